@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/line_splitter.h"
+
+namespace tarnwick {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines Split(std::string_view text) {
+    Lines lines;
+    ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+// Feeds the text in pieces of the given size, so breaks fall across chunk edges.
+Lines SplitInPieces(std::string_view text, std::size_t piece) {
+    Lines lines;
+    LineSplitter splitter;
+    auto onLine = [&](std::string_view line) { lines.emplace_back(line); };
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        splitter.Feed(text.substr(at, piece), onLine);
+    }
+    splitter.Finish(onLine);
+    return lines;
+}
+
+struct Case {
+    std::string text;
+    Lines lines;
+};
+
+const Case kCases[] = {
+    {"", {}},
+    {"a", {"a"}},
+    {"a\r\nb", {"a", "b"}},
+    {"a\rb", {"a", "b"}},
+    {"a\nb", {"a", "b"}},
+    {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+    {"a\r\n", {"a"}},
+    {"a\r", {"a"}},
+    {"a\n", {"a"}},
+    {"a\r\n\r\n", {"a", ""}},
+    {"\n", {""}},
+    {"\r\n", {""}},
+    {"\n\r", {"", ""}},
+    {"\r\r\n\n", {"", "", ""}},
+    {"a\n\nb", {"a", "", "b"}},
+    {" x \t\r\n", {" x \t"}},
+};
+
+TEST(LineSplitter, SplitsOnEveryBreakKind) {
+    for (const Case& c : kCases) {
+        EXPECT_EQ(Split(c.text), c.lines) << testing::PrintToString(c.text);
+    }
+}
+
+TEST(LineSplitter, GivesTheSameLinesWhateverTheChunkSize) {
+    for (const Case& c : kCases) {
+        for (std::size_t piece = 1; piece <= 4; ++piece) {
+            EXPECT_EQ(SplitInPieces(c.text, piece), c.lines)
+                << testing::PrintToString(c.text) << " in pieces of " << piece;
+        }
+    }
+}
+
+TEST(LineSplitter, LongCrOnlyTextSplitsEveryLine) {
+    const std::string text(200000, '\r');
+    EXPECT_EQ(Split(text).size(), 200000u);
+}
+
+}  // namespace
+}  // namespace tarnwick
