@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-translations-l10n libgl-dev
     fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk
+    desktop-file-utils appstream dpkg-dev file man-db groff-base
 )
 
 missing=()

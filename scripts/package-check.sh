@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a Release build, installs it (as root, or with sudo) and checks
+# that the installed programs, desktop entry, icon, metainfo and manual page work.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+step() { printf '\n== %s\n' "$*"; }
+fail() {
+    echo "package check failed: $*" >&2
+    exit 1
+}
+# man-db prints troff's warnings on standard error and still exits 0.
+man_renders_cleanly() {
+    local warnings
+    warnings=$(MANWIDTH=80 man --warnings -l "$1" 2>&1 >/dev/null) || fail "man -l $1 failed"
+    [ -z "$warnings" ] || fail "man -l $1 warns: $warnings"
+}
+
+step "Desktop entry, metainfo and manual page as committed"
+desktop-file-validate packaging/tarnwick.desktop
+appstreamcli validate --no-net packaging/org.example.tarnwick.metainfo.xml
+man_renders_cleanly packaging/tarnwick-convert.1
+
+step "Release build and package"
+bash scripts/build.sh build-package -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF
+rm -f build-package/tarnwick_*.deb
+(cd build-package && cpack -G DEB)
+deb=$(echo build-package/tarnwick_*.deb)
+[ -f "$deb" ] || fail "cpack made no tarnwick_*.deb"
+dpkg-deb --field "$deb" Package Version Depends Recommends
+dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || fail "no computed Qt dependency"
+dpkg-deb --field "$deb" Depends | grep -q 'fonts-noto-cjk' || fail "no CJK font dependency"
+
+step "Install"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --reinstall "./$deb"
+version=$(dpkg-query -W -f='${Version}' tarnwick)
+[ "$(command -v tarnwick)" = /usr/bin/tarnwick ] || fail "tarnwick is not /usr/bin/tarnwick"
+[ "$(command -v tarnwick-convert)" = /usr/bin/tarnwick-convert ] || fail "no /usr/bin/tarnwick-convert"
+
+step "Desktop entry, icon and metainfo as installed"
+entry=/usr/share/applications/tarnwick.desktop
+desktop-file-validate "$entry"
+grep -qx 'Exec=tarnwick' "$entry" || fail "$entry does not start tarnwick"
+icon=$(sed -n 's/^Icon=//p' "$entry")
+for f in /usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/"$icon".png \
+    /usr/share/icons/hicolor/scalable/apps/"$icon".svg; do
+    [ -s "$f" ] || fail "icon $f missing"
+done
+file /usr/share/icons/hicolor/48x48/apps/"$icon".png | grep -q 'PNG image data, 48 x 48' ||
+    fail "the 48x48 icon is not a 48 x 48 PNG"
+appstreamcli validate --no-net /usr/share/metainfo/org.example.tarnwick.metainfo.xml
+
+step "tarnwick-convert"
+said=$(tarnwick-convert --version)
+echo "$said"
+grep -qF "$version" <<<"$said" || fail "tarnwick-convert --version does not name version $version"
+expected=$(printf '<?php\r\necho "<p class=\\"greeting\\">Hello, \\"world\\"</p>\\n";\r\n?>\r\n' | od -An -c)
+actual=$(printf '<p class="greeting">Hello, "world"</p>\n' | tarnwick-convert --form php | od -An -c)
+[ "$actual" = "$expected" ] || fail "unexpected PHP from standard input:$actual"
+printf '%s\n' 'a "b" $c \d' | tarnwick-convert --form perl --exact >/dev/null ||
+    fail "tarnwick-convert --exact failed"
+
+step "tarnwick starts (offscreen, 3 seconds)"
+status=0
+(cd / && QT_QPA_PLATFORM=offscreen timeout 3 /usr/bin/tarnwick) || status=$?
+# 124 is timeout's own status: the window was still running when it was stopped.
+[ "$status" -eq 124 ] || fail "tarnwick ended with status $status instead of running"
+
+step "Manual page"
+if ! page=$(man -w tarnwick-convert 2>/dev/null); then
+    grep -rs 'path-exclude.*/man' /etc/dpkg/dpkg.cfg.d/ >&2 &&
+        fail "dpkg is set to leave manual pages out (above); the package holds $(dpkg-deb -c "$deb" | grep -o '/usr/share/man/.*')"
+    fail "man -w tarnwick-convert finds no page"
+fi
+echo "$page"
+man_renders_cleanly "$page"
+shown=$(MANWIDTH=80 man tarnwick-convert)
+grep -q '^EXIT STATUS' <<<"$shown" || fail "man tarnwick-convert shows no exit statuses"
+
+echo
+echo "Package check passed: $deb"
