@@ -1,0 +1,40 @@
+#include "fileio/file_messages.h"
+
+#include <cstring>
+
+namespace tarnwick {
+
+QString SystemErrorText(int errnum) {
+    QString text = QString::fromLocal8Bit(std::strerror(errnum));
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1].isSpace() || text[end - 1] == u'.')) {
+        --end;
+    }
+    text.truncate(end);
+    return text;
+}
+
+QString CannotOpenFileMessage(const QString& path, int errnum) {
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(path, SystemErrorText(errnum));
+}
+
+QString CannotCreateFileMessage(const QString& path, int errnum) {
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(path, SystemErrorText(errnum));
+}
+
+QString StreamWriteErrorMessage() {
+    return QStringLiteral("Stream write error");
+}
+
+QString NotTextFileMessage(const QString& path) {
+    return QStringLiteral("File \"%1\" is not a text file: it holds a zero byte").arg(path);
+}
+
+QString WithFullStop(const QString& message) {
+    if (message.isEmpty() || message.endsWith(u'.')) {
+        return message;
+    }
+    return message + u'.';
+}
+
+}  // namespace tarnwick

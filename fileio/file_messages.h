@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace tarnwick {
+
+// The messages of failed file commands, worded as the window shows them. They come without the
+// final full stop: whoever shows a message adds it (see WithFullStop).
+
+// The C library's description of errnum, without trailing blanks, line breaks or full stops.
+QString SystemErrorText(int errnum);
+
+// Cannot open file "PATH". <description>
+QString CannotOpenFileMessage(const QString& path, int errnum);
+
+// Cannot create file "PATH". <description>
+QString CannotCreateFileMessage(const QString& path, int errnum);
+
+// Stream write error
+QString StreamWriteErrorMessage();
+
+// For a file that holds a zero byte.
+QString NotTextFileMessage(const QString& path);
+
+// The message as it is shown: with a full stop at its end unless it already has one.
+QString WithFullStop(const QString& message);
+
+}  // namespace tarnwick
