@@ -1,0 +1,168 @@
+#include "cli/options.h"
+
+#include <charconv>
+
+#include "conversion/script_forms.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: tarnwick-convert [--kind N | --form NAME] [--exact] [-o OUT] [FILE | -]\n"
+    "Turns a text file (as a rule a piece of HTML) into a script that writes it back line by "
+    "line.\n"
+    "\n"
+    "  --kind N      the script form by number: 1 JavaScript, 2 Asp, 3 Php, 4 Jsp, 5 Perl,\n"
+    "                6 vb.net; any other integer acts as 1\n"
+    "  --form NAME   the script form by name: javascript, asp, php, jsp, perl or vbnet\n"
+    "                (any case; the default is javascript)\n"
+    "  --exact       escape so that the script writes every line back byte for byte\n"
+    "  -o OUT        write to OUT (replaced only once everything is written) instead of\n"
+    "                standard output\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n"
+    "\n"
+    "With no FILE, or when FILE is -, standard input is read. Every output line ends in CR LF.\n"
+    "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a usage error.\n";
+
+// Any integer is a kind; those outside 2..6 act as 1, however large.
+std::optional<int> ParseKind(std::string_view text) {
+    std::string_view digits = text;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    if (text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    int kind = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), kind);
+    return error == std::errc() ? kind : 1;
+}
+
+class Parser {
+  public:
+    explicit Parser(std::span<const char* const> args) : args_(args) {}
+
+    ParsedOptions Run() {
+        while (at_ < args_.size() && result_.error.empty()) {
+            const std::string_view arg = args_[at_++];
+            if (arg == "--help" || arg == "-h") {
+                result_.options.action = Options::Action::Help;
+                return result_;
+            }
+            if (arg == "--version") {
+                result_.options.action = Options::Action::Version;
+                return result_;
+            }
+            if (arg == "--") {
+                while (at_ < args_.size() && result_.error.empty()) {
+                    Input(args_[at_++]);
+                }
+            } else if (arg.size() > 1 && arg.front() == '-') {
+                Option(arg);
+            } else {
+                Input(arg);
+            }
+        }
+        return result_;
+    }
+
+  private:
+    void Option(std::string_view arg) {
+        std::optional<std::string_view> inlineValue;
+        if (arg.starts_with("--")) {
+            if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+            }
+        } else if (arg.starts_with("-o") && arg.size() > 2) {
+            inlineValue = arg.substr(2);
+            arg = "-o";
+        }
+        if (arg == "--exact" && !inlineValue) {
+            result_.options.exact = true;
+        } else if (arg == "--kind" || arg == "--form") {
+            const auto value = Value(arg, inlineValue);
+            if (value) {
+                Form(arg, *value);
+            }
+        } else if (arg == "-o" || arg == "--output") {
+            const auto value = Value(arg, inlineValue);
+            if (value && result_.options.output) {
+                Error("only one output may be given");
+            } else if (value) {
+                result_.options.output = std::string(*value);
+            }
+        } else {
+            Error("unknown option " + std::string(arg));
+        }
+    }
+
+    void Form(std::string_view option, std::string_view value) {
+        if (formChosen_) {
+            Error("the script form may be chosen only once (--kind or --form)");
+            return;
+        }
+        formChosen_ = true;
+        if (option == "--kind") {
+            const auto kind = ParseKind(value);
+            if (!kind) {
+                Error("--kind needs an integer, not \"" + std::string(value) + "\"");
+                return;
+            }
+            result_.options.kind = *kind;
+        } else {
+            const int kind = KindForName(value);
+            if (kind == 0) {
+                Error("unknown form \"" + std::string(value) +
+                      "\" (javascript, asp, php, jsp, perl or vbnet)");
+                return;
+            }
+            result_.options.kind = kind;
+        }
+    }
+
+    std::optional<std::string_view> Value(std::string_view option,
+                                          std::optional<std::string_view> inlineValue) {
+        if (inlineValue) {
+            return inlineValue;
+        }
+        if (at_ < args_.size()) {
+            return args_[at_++];
+        }
+        Error(std::string(option) + " needs a value");
+        return std::nullopt;
+    }
+
+    void Input(std::string_view arg) {
+        if (inputGiven_) {
+            Error("only one input file may be given");
+            return;
+        }
+        inputGiven_ = true;
+        result_.options.input = std::string(arg);
+    }
+
+    void Error(std::string message) { result_.error = std::move(message); }
+
+    std::span<const char* const> args_;
+    std::size_t at_ = 0;
+    ParsedOptions result_;
+    bool formChosen_ = false;
+    bool inputGiven_ = false;
+};
+
+}  // namespace
+
+ParsedOptions ParseOptions(std::span<const char* const> args) {
+    return Parser(args).Run();
+}
+
+std::string_view UsageText() {
+    return kUsage;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+struct Options {
+    enum class Action { Convert, Help, Version };
+
+    Action action = Action::Convert;
+    int kind = 1;
+    bool exact = false;
+    std::string input = "-";  // "-" is standard input
+    std::optional<std::string> output;
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // a usage error when not empty
+};
+
+// The arguments after the program name.
+ParsedOptions ParseOptions(std::span<const char* const> args);
+
+std::string_view UsageText();
+
+}  // namespace tarnwick
