@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include "fileio/text_file_reader.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr qint64 kCapacity = 64;
+
+class ReadTextFileTest : public testing::Test {
+  protected:
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir dir_;
+    QString error_;
+};
+
+TEST_F(ReadTextFileTest, EveryLineBreakGivesTheSameLines) {
+    for (const QByteArray& bytes :
+         {QByteArray("<p>\n\"a\"\n\n</p>\n"), QByteArray("<p>\r\"a\"\r\r</p>\r"),
+          QByteArray("<p>\r\n\"a\"\r\n\r\n</p>\r\n"), QByteArray("<p>\r\"a\"\n\r\n</p>\r")}) {
+        const auto text = ReadTextFile(Write("page.html", bytes), kCapacity, error_);
+        ASSERT_TRUE(text) << error_.toStdString();
+        EXPECT_EQ(text->text, "<p>\n\"a\"\n\n</p>\n") << bytes.toHex().constData();
+    }
+}
+
+TEST_F(ReadTextFileTest, DecodesAndRemembersTheEncoding) {
+    struct Case {
+        QByteArray bytes;
+        QString text;
+        TextEncoding encoding;
+    };
+    for (const Case& c : {Case{"", "", {Charset::Utf8, false}},
+                          Case{"\xEF\xBB\xBF\xE4\xBD\xA0\r\n", u"你\n"_qs, {Charset::Utf8, true}},
+                          Case{"\xC4\xE3\r\n\xBA\xC3", u"你\n好"_qs, {Charset::Gb18030, false}}}) {
+        const auto text = ReadTextFile(Write("page.html", c.bytes), kCapacity, error_);
+        ASSERT_TRUE(text) << error_.toStdString();
+        EXPECT_EQ(text->text, c.text);
+        EXPECT_EQ(text->encoding, c.encoding);
+    }
+}
+
+TEST_F(ReadTextFileTest, TakesTextUpToTheCapacity) {
+    const auto text = ReadTextFile(Write("full", QByteArray(kCapacity, 'x')), kCapacity, error_);
+    ASSERT_TRUE(text) << error_.toStdString();
+    EXPECT_EQ(text->text.size(), kCapacity);
+}
+
+TEST_F(ReadTextFileTest, RefusesWithAClearMessage) {
+    const QString missing = dir_.filePath("missing.html");
+    const QString zero = Write("zero.html", QByteArray("<p>a\0b</p>", 10));
+    const QString latin1 = Write("latin1.html", "caf\xE9 \xFF");
+    const QString tooBig = Write("big.html", QByteArray(kCapacity + 1, 'x'));
+    struct Case {
+        QString path;
+        QString message;
+    };
+    for (const Case& c : {
+             Case{missing,
+                  QString("Cannot open file \"%1\". No such file or directory").arg(missing)},
+             Case{dir_.path(), QString("Cannot open file \"%1\". Is a directory").arg(dir_.path())},
+             Case{zero, QString("File \"%1\" is not a text file: it holds a zero byte").arg(zero)},
+             Case{latin1, QString("File \"%1\" is neither UTF-8 nor GB18030 text").arg(latin1)},
+             Case{tooBig, "Text exceeds memo capacity"},
+             Case{"/dev/zero", "Text exceeds memo capacity"},  // an endless device stops too
+         }) {
+        error_.clear();
+        EXPECT_FALSE(ReadTextFile(c.path, kCapacity, error_));
+        EXPECT_EQ(error_, c.message);
+    }
+}
+
+TEST_F(ReadTextFileTest, AFifoWithoutWriterReadsAsEmptyInsteadOfBlocking) {
+    const QString fifo = dir_.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto text = ReadTextFile(fifo, kCapacity, error_);
+    ASSERT_TRUE(text) << error_.toStdString();
+    EXPECT_EQ(text->text, "");
+}
+
+}  // namespace
+}  // namespace tarnwick
