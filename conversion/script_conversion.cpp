@@ -3,16 +3,69 @@
 #include "conversion/line_splitter.h"
 
 namespace tarnwick {
+namespace {
 
-ScriptWriter::ScriptWriter(int scriptKind, std::string_view lineEnd, Escaping mode)
-    : form_(FormForKind(scriptKind)), dialect_(form_.DialectFor(mode)), lineEnd_(lineEnd) {
-    for (const Escape& escape : dialect_.escapes) {
+unsigned char ByteAt(std::string_view text, std::size_t at) {
+    return at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
+}
+
+bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
+    return byte >= low && byte <= high;
+}
+
+// The length of the character starting at `at`; a malformed sequence is taken a byte at a time.
+std::size_t CharLength(std::string_view text, std::size_t at, LineEncoding encoding) {
+    const unsigned char lead = ByteAt(text, at);
+    if (encoding == LineEncoding::Utf8) {
+        const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        std::size_t length = 1;
+        while (length < expected && (ByteAt(text, at + length) & 0xC0) == 0x80) {
+            ++length;
+        }
+        return length;
+    }
+    if (!InRange(lead, 0x81, 0xFE)) {
+        return 1;
+    }
+    const unsigned char second = ByteAt(text, at + 1);
+    if (InRange(second, 0x40, 0x7E) || InRange(second, 0x80, 0xFE)) {
+        return 2;
+    }
+    if (InRange(second, 0x30, 0x39) && InRange(ByteAt(text, at + 2), 0x81, 0xFE) &&
+        InRange(ByteAt(text, at + 3), 0x30, 0x39)) {
+        return 4;
+    }
+    return 1;
+}
+
+void AppendHexByte(std::string_view prefix, unsigned char byte, std::string& out) {
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    out.append(prefix).push_back(kDigits[byte >> 4]);
+    out.push_back(kDigits[byte & 0xF]);
+}
+
+}  // namespace
+
+ScriptWriter::ScriptWriter(int scriptKind, std::string_view lineEnd, Escaping mode,
+                           LineEncoding encoding)
+    : form_(FormForKind(scriptKind)),
+      dialect_(form_.DialectFor(mode)),
+      lineEnd_(lineEnd),
+      encoding_(mode == Escaping::Exact ? encoding : LineEncoding::Utf8) {
+    const bool gb18030 = encoding_ == LineEncoding::Gb18030;
+    if (gb18030) {
+        byteEscapedTrails_ = dialect_.gb18030TrailBytes;
+    }
+    for (Escape escape : dialect_.escapes) {
+        if (gb18030 && !escape.fromGb18030.empty()) {
+            escape.from = escape.fromGb18030;
+        }
+        escapes_.push_back(escape);
         mayStartEscape_[static_cast<unsigned char>(escape.from.front())] = true;
     }
-    const auto& escapes = dialect_.escapes;
-    if (!escapes.empty()) {
-        onlyEscapeStart_ = escapes.front().from.front();
-        for (const Escape& escape : escapes) {
+    if (!escapes_.empty()) {
+        onlyEscapeStart_ = escapes_.front().from.front();
+        for (const Escape& escape : escapes_) {
             if (escape.from.front() != onlyEscapeStart_) {
                 onlyEscapeStart_ = 0;
             }
@@ -33,12 +86,61 @@ void ScriptWriter::End(std::string& out) const {
 }
 
 void ScriptWriter::Statement(std::string_view sourceLine, std::string& out) const {
+    std::size_t at = 0;
+    if (dialect_.chunkBytes != 0) {
+        while (sourceLine.size() - at > dialect_.chunkBytes) {
+            out.append(dialect_.chunkHead);
+            at = AppendEscaped(sourceLine, at, dialect_.chunkBytes, out);
+            out.append(dialect_.chunkTail);
+        }
+    }
     out.append(dialect_.head);
-    AppendEscaped(sourceLine, out);
+    AppendEscaped(sourceLine, at, std::string_view::npos, out);
     out.append(dialect_.tail).append(lineEnd_);
 }
 
-void ScriptWriter::AppendEscaped(std::string_view line, std::string& out) const {
+const Escape* ScriptWriter::EscapeAt(std::string_view line, std::size_t at) const {
+    for (const Escape& escape : escapes_) {
+        if (line.substr(at).starts_with(escape.from)) {
+            return &escape;
+        }
+    }
+    return nullptr;
+}
+
+std::size_t ScriptWriter::AppendEscaped(std::string_view line, std::size_t begin, std::size_t limit,
+                                        std::string& out) const {
+    // UTF-8 patterns start with a lead byte, so a plain byte scan finds them only where a
+    // character starts.
+    if (encoding_ == LineEncoding::Utf8 && limit == std::string_view::npos) {
+        AppendEscapedBytes(line.substr(begin), out);
+        return line.size();
+    }
+    std::size_t done = begin;
+    std::size_t at = begin;
+    while (at < line.size()) {
+        const Escape* match =
+            mayStartEscape_[static_cast<unsigned char>(line[at])] ? EscapeAt(line, at) : nullptr;
+        const std::size_t length = match ? match->from.size() : CharLength(line, at, encoding_);
+        if (at > begin && at + length - begin > limit) {
+            break;
+        }
+        if (match != nullptr) {
+            out.append(line.substr(done, at - done)).append(match->to);
+            done = at + length;
+        } else if (length == 2 && byteEscapedTrails_.find(line[at + 1]) != std::string_view::npos) {
+            out.append(line.substr(done, at - done));
+            AppendHexByte(dialect_.byteEscape, static_cast<unsigned char>(line[at]), out);
+            AppendHexByte(dialect_.byteEscape, static_cast<unsigned char>(line[at + 1]), out);
+            done = at + length;
+        }
+        at += length;
+    }
+    out.append(line.substr(done, at - done));
+    return at;
+}
+
+void ScriptWriter::AppendEscapedBytes(std::string_view line, std::string& out) const {
     std::size_t done = 0;
     std::size_t at = 0;
     while (at < line.size()) {
@@ -51,13 +153,7 @@ void ScriptWriter::AppendEscaped(std::string_view line, std::string& out) const 
             ++at;
             continue;
         }
-        const Escape* match = nullptr;
-        for (const Escape& escape : dialect_.escapes) {
-            if (line.substr(at).starts_with(escape.from)) {
-                match = &escape;
-                break;
-            }
-        }
+        const Escape* match = EscapeAt(line, at);
         if (match == nullptr) {
             ++at;
             continue;
@@ -70,8 +166,8 @@ void ScriptWriter::AppendEscaped(std::string_view line, std::string& out) const 
 }
 
 std::vector<std::string> ConvertLines(int scriptKind, const std::vector<std::string>& lines,
-                                      Escaping mode) {
-    const ScriptWriter writer(scriptKind, {}, mode);
+                                      Escaping mode, LineEncoding encoding) {
+    const ScriptWriter writer(scriptKind, {}, mode, encoding);
     const ScriptForm& form = FormForKind(scriptKind);
     std::vector<std::string> out(form.opening.begin(), form.opening.end());
     out.reserve(out.size() + lines.size() + form.closing.size());
@@ -85,8 +181,8 @@ std::vector<std::string> ConvertLines(int scriptKind, const std::vector<std::str
 }
 
 std::string ConvertText(int scriptKind, std::string_view text, std::string_view lineEnd,
-                        Escaping mode) {
-    const ScriptWriter writer(scriptKind, lineEnd, mode);
+                        Escaping mode, LineEncoding encoding) {
+    const ScriptWriter writer(scriptKind, lineEnd, mode, encoding);
     std::string out;
     // Most pages grow by the statement's head and tail per line; reserving a little over the
     // source size avoids most reallocations.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -9,6 +10,8 @@ namespace tarnwick {
 struct Escape {
     std::string_view from;
     std::string_view to;
+    // The same text in GB18030, needed only where `from` is not ASCII.
+    std::string_view fromGb18030 = {};
 };
 
 // How one form writes a source line as a statement in one escaping mode.
@@ -16,9 +19,26 @@ struct Dialect {
     std::string_view head;
     std::span<const Escape> escapes;
     std::string_view tail;
+
+    // A line longer than this many bytes is written as several statements on its output line:
+    // chunkHead, piece, chunkTail for each piece but the last, which gets head and tail.
+    // Pieces end between escapes and characters. Zero: never.
+    std::size_t chunkBytes = 0;
+    std::string_view chunkHead = {};
+    std::string_view chunkTail = {};
+
+    // In GB18030 text, a two-byte character whose second byte is one of these would be read
+    // byte-wise by the target language as an escape or an interpolation; each of its bytes is
+    // written as byteEscape followed by two hex digits instead.
+    std::string_view gb18030TrailBytes = {};
+    std::string_view byteEscape = {};
 };
 
 enum class Escaping { Table, Exact };
+
+// What the source lines are: the exact mode steps over multi-byte characters whole and matches
+// escapes only at their starts. The table mode works byte by byte in either.
+enum class LineEncoding { Utf8, Gb18030 };
 
 struct ScriptForm {
     std::string_view name;
@@ -27,7 +47,9 @@ struct ScriptForm {
     Dialect table;
     Dialect exact;
 
-    const Dialect& DialectFor(Escaping mode) const { return mode == Escaping::Exact ? exact : table; }
+    const Dialect& DialectFor(Escaping mode) const {
+        return mode == Escaping::Exact ? exact : table;
+    }
 };
 
 inline constexpr int kFormCount = 6;

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "conversion/script_conversion.h"
+
+namespace tarnwick {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The one statement that a source line becomes.
+std::string StatementFor(int kind, const std::string& line, Escaping mode,
+                         LineEncoding encoding = LineEncoding::Utf8) {
+    const Lines out = ConvertLines(kind, {line}, mode, encoding);
+    return out.at(FormForKind(kind).opening.size());
+}
+
+struct Case {
+    const char* what;
+    int kind;
+    std::string source;
+    std::string expected;
+};
+
+const Case kExactCases[] = {
+    {"JavaScript: backslashes, quotes, closing tags of any case", 1, R"(a\"b\n </SCRIPT > </p>)",
+     R"(document.writeln("a\\\"b\\n <\/SCRIPT > <\/p>");)"},
+    {"JavaScript: comment openers and line separators", 1, "<!-- x --> \u2028\u2029",
+     R"(document.writeln("<\!-- x --> \u2028\u2029");)"},
+    {"JavaScript: dollar, at, percent pass", 1, "$x @y %> ?>",
+     R"(document.writeln("$x @y %> ?>");)"},
+    {"Asp: quotes doubled, line break written", 2, "say \"hi\"",
+     R"(Response.Write "say ""hi""" & vbCrLf)"},
+    {"Asp: block end and include opener cut in two", 2, "%> <!-- #include -->",
+     R"(Response.Write "%" & "> <!-" & "- #include -->" & vbCrLf)"},
+    {"Asp: backslashes pass", 2, R"(\"\)", R"(Response.Write "\""\" & vbCrLf)"},
+    {"Php: backslash, quote, dollar", 3, R"(\n "$x" {$y} \)", R"(echo "\\n \"\$x\" {\$y} \\\n";)"},
+    {"Php: at and block end pass", 3, "@x ?> %>", R"(echo "@x ?> %>\n";)"},
+    {"Jsp: unicode escapes defused by doubling", 4, R"(\u0022)", R"(out.println("\\u0022");)"},
+    {"Jsp: container quoting of the block end", 4, R"(a%>b "q" %\>)",
+     R"(out.println("a%\>b \"q\" %\\>");)"},
+    {"Perl: backslash, quote, dollar, at", 5, R"(user@example.com $x @x \ ")",
+     R"(print "user\@example.com \$x \@x \\ \"\n";)"},
+    {"vb.net: valid statement with its line break", 6, "say \"hi\"",
+     R"(Response.Write ("say ""hi""" & vbCrLf))"},
+    {"vb.net: curly and full-width quotes as character codes", 6, "\u201cq\u201d \uff02",
+     R"(Response.Write ("" & ChrW(&H201C) & "q" & ChrW(&H201D) & " " & ChrW(&HFF02) & "" & vbCrLf))"},
+    {"vb.net: line separators as character codes", 6, "a\u2028b\u2029\u0085",
+     R"(Response.Write ("a" & ChrW(&H2028) & "b" & ChrW(&H2029) & "" & ChrW(&H85) & "" & vbCrLf))"},
+    {"vb.net: block end and include opener cut in two", 6, "%><!--",
+     R"(Response.Write ("%" & "><!-" & "-" & vbCrLf))"},
+    {"empty line, JavaScript", 1, "", R"(document.writeln("");)"},
+    {"empty line, Asp", 2, "", R"(Response.Write "" & vbCrLf)"},
+    {"empty line, Php", 3, "", R"(echo "\n";)"},
+    {"empty line, Jsp", 4, "", R"(out.println("");)"},
+    {"empty line, Perl", 5, "", R"(print "\n";)"},
+    {"empty line, vb.net", 6, "", R"(Response.Write ("" & vbCrLf))"},
+    {"Chinese, tabs and blanks pass", 5, " \t\u4e2d\u6587 ", "print \" \t\u4e2d\u6587 \\n\";"},
+    {"inserted text is not escaped again", 1, R"(\\")", R"(document.writeln("\\\\\"");)"},
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ExactModeTest : public testing::TestWithParam<Case> {};
+
+TEST_P(ExactModeTest, WritesTheLineExactly) {
+    const Case& c = GetParam();
+    EXPECT_EQ(StatementFor(c.kind, c.source, Escaping::Exact), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ExactModeTest, testing::ValuesIn(kExactCases),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
+
+// 乗 is 0x81 0x5C and 丂 is 0x81 0x40 in GB18030; 中 is 0xD6 0xD0.
+const Case kGb18030Cases[] = {
+    {"Php: a backslash trail byte goes in as hex bytes", 3, "\x81\x5c\"",
+     R"(echo "\x81\x5c\"\n";)"},
+    {"Php: an at-sign trail byte is harmless", 3, "\x81\x40$", "echo \"\x81\x40\\$\\n\";"},
+    {"Perl: both trail bytes go in as hex bytes", 5, "\x81\x5c\x81\x40@",
+     R"(print "\x81\x5c\x81\x40\@\n";)"},
+    {"JavaScript: a trail byte is part of its character", 1, "\x81\x5c\"\xd6\xd0",
+     "document.writeln(\"\x81\x5c\\\"\xd6\xd0\");"},
+    {"Jsp: a trail byte is part of its character", 4, "\x81\x5c%>",
+     "out.println(\"\x81\x5c%\\>\");"},
+    {"vb.net: curly quotes in their GB18030 bytes", 6, "\xa1\xb0q\xa1\xb1",
+     R"(Response.Write ("" & ChrW(&H201C) & "q" & ChrW(&H201D) & "" & vbCrLf))"},
+    {"JavaScript: U+2028 in its four GB18030 bytes", 1, "\x81\x36\xa6\x35",
+     R"(document.writeln("\u2028");)"},
+    {"a lone lead byte leaves the next byte to be escaped", 3, "\x81\"", "echo \"\x81\\\"\\n\";"},
+};
+
+class ExactGb18030Test : public testing::TestWithParam<Case> {};
+
+TEST_P(ExactGb18030Test, StepsOverCharactersWhole) {
+    const Case& c = GetParam();
+    EXPECT_EQ(StatementFor(c.kind, c.source, Escaping::Exact, LineEncoding::Gb18030), c.expected)
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ExactGb18030Test, testing::ValuesIn(kGb18030Cases),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
+
+TEST(ExactMode, TableModeIgnoresTheEncoding) {
+    const std::string line = "\x81\x5c\"\x81\x40$";
+    for (int kind = 1; kind <= 6; ++kind) {
+        EXPECT_EQ(ConvertLines(kind, {line}, Escaping::Table, LineEncoding::Gb18030),
+                  ConvertLines(kind, {line}))
+            << kind;
+    }
+}
+
+TEST(ExactMode, KeepsTheOpeningAndClosingLinesAndOneStatementPerLine) {
+    const Lines source{"a", "", "b"};
+    for (int kind = 1; kind <= 6; ++kind) {
+        const ScriptForm& form = FormForKind(kind);
+        const Lines out = ConvertLines(kind, source, Escaping::Exact);
+        ASSERT_EQ(out.size(), form.opening.size() + source.size() + form.closing.size());
+        EXPECT_TRUE(std::equal(form.opening.begin(), form.opening.end(), out.begin())) << kind;
+        EXPECT_TRUE(std::equal(form.closing.begin(), form.closing.end(),
+                               out.end() - static_cast<long>(form.closing.size())))
+            << kind;
+    }
+}
+
+TEST(ExactMode, ConvertTextAgreesWithConvertLines) {
+    for (int kind = 1; kind <= 6; ++kind) {
+        std::string expected;
+        for (const std::string& line :
+             ConvertLines(kind, {"<a href=\"$x\">\\", "", "%>"}, Escaping::Exact)) {
+            expected += line + "\n";
+        }
+        EXPECT_EQ(ConvertText(kind, "<a href=\"$x\">\\\r\n\r\n%>", "\n", Escaping::Exact), expected)
+            << kind;
+    }
+}
+
+// Java string constants are limited, so a long Jsp line becomes several statements on its line;
+// the cut never falls inside an escape or a character.
+struct Cut {
+    const char* what;
+    std::string line;
+    std::vector<std::size_t> pieces;  // source bytes per statement
+};
+
+const std::string kAs(15999, 'a');
+
+const Cut kCuts[] = {
+    {"exactly the limit stays whole", std::string(16000, 'a'), {16000}},
+    {"one byte over makes two", std::string(16001, 'a'), {16000, 1}},
+    {"long lines make several", std::string(40000, 'a'), {16000, 16000, 8000}},
+    {"an escape is not cut", kAs + "%>" + std::string(100, 'b'), {15999, 102}},
+    {"a character is not cut", kAs + "\u4e2d" + std::string(100, 'b'), {15999, 103}},
+    {"a one-byte escape at the edge fits", kAs + "\\" + std::string(100, 'b'), {16000, 100}},
+};
+
+void PrintTo(const Cut& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class JspChunkTest : public testing::TestWithParam<Cut> {};
+
+TEST_P(JspChunkTest, CutsBetweenWholeUnits) {
+    const Cut& c = GetParam();
+    std::string expected;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+        const bool last = i + 1 == c.pieces.size();
+        const std::string piece = c.line.substr(at, c.pieces[i]);
+        std::string escaped;
+        for (char ch : piece) {
+            escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+        }
+        const std::size_t block = escaped.find("%>");
+        if (block != std::string::npos) {
+            escaped.replace(block, 2, "%\\>");
+        }
+        expected += (last ? "out.println(\"" : "out.print(\"") + escaped + "\");";
+        at += c.pieces[i];
+    }
+    EXPECT_EQ(StatementFor(4, c.line, Escaping::Exact), expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, JspChunkTest, testing::ValuesIn(kCuts),
+                         [](const testing::TestParamInfo<Cut>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
+
+TEST(ExactMode, OnlyJspCutsLongLines) {
+    const std::string line(40000, 'a');
+    for (int kind : {1, 2, 3, 5, 6}) {
+        const std::string statement = StatementFor(kind, line, Escaping::Exact);
+        EXPECT_EQ(statement.find(line), statement.find('a')) << kind;
+    }
+}
+
+// What the table mode gets wrong, one case per form: the table stays as it is, the exact mode
+// is the remedy.
+struct Difference {
+    const char* fault;
+    int kind;
+    std::string source;
+    std::string table;
+    std::string exact;
+};
+
+const Difference kDifferences[] = {
+    {"the literal holds </script>, which ends the script element", 1, "</script>",
+     R"(document.writeln("</script>");)", R"(document.writeln("<\/script>");)"},
+    {"no line break is written, so lines run together", 2, "a", R"(Response.Write "a")",
+     R"(Response.Write "a" & vbCrLf)"},
+    {"$x interpolates a variable", 3, "$x", R"(echo "$x\n";)", R"(echo "\$x\n";)"},
+    {"Java reads \\u0022 as a quote before lexing", 4, R"(\u0022)", R"(out.println("\u0022");)",
+     R"(out.println("\\u0022");)"},
+    {"@example interpolates an array", 5, "user@example.com", R"(print "user@example.com\n";)",
+     R"(print "user\@example.com\n";)"},
+    {"curly quotes end the string and ';' is not VB.NET", 6, "\u201cq\u201d",
+     "Response.Write (\"\u201cq\u201d\");",
+     R"(Response.Write ("" & ChrW(&H201C) & "q" & ChrW(&H201D) & "" & vbCrLf))"},
+};
+
+void PrintTo(const Difference& d, std::ostream* os) {
+    *os << d.fault;
+}
+
+class TableModeFaultTest : public testing::TestWithParam<Difference> {};
+
+TEST_P(TableModeFaultTest, ExactModeMendsIt) {
+    const Difference& d = GetParam();
+    EXPECT_EQ(StatementFor(d.kind, d.source, Escaping::Table), d.table) << d.fault;
+    EXPECT_EQ(StatementFor(d.kind, d.source, Escaping::Exact), d.exact) << d.fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TableModeFaultTest, testing::ValuesIn(kDifferences),
+                         [](const testing::TestParamInfo<Difference>& info) {
+                             return "kind" + std::to_string(info.param.kind);
+                         });
+
+}  // namespace
+}  // namespace tarnwick
