@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-translations-l10n libgl-dev
     fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk
     desktop-file-utils appstream dpkg-dev file man-db groff-base
+    nodejs php-cli perl default-jdk-headless clang libclang-rt-14-dev
 )
 
 missing=()
