@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a Release build, installs it (as root, or with sudo) and checks
 # that the installed programs, desktop entry, icon, metainfo and manual page work.
+# Usage: package-check.sh [BUILD_DIR]   (default build-package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+dir=${1:-build-package}
 bash scripts/install-deps.sh
 
 sudo=""
@@ -25,17 +27,17 @@ appstreamcli validate --no-net packaging/org.example.tarnwick.metainfo.xml
 man_renders_cleanly packaging/tarnwick-convert.1
 
 step "Release build and package"
-bash scripts/build.sh build-package -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF
-rm -f build-package/tarnwick_*.deb
-(cd build-package && cpack -G DEB)
-deb=$(echo build-package/tarnwick_*.deb)
+bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF
+rm -f "$dir"/tarnwick_*.deb
+(cd "$dir" && cpack -G DEB)
+deb=$(echo "$dir"/tarnwick_*.deb)
 [ -f "$deb" ] || fail "cpack made no tarnwick_*.deb"
 dpkg-deb --field "$deb" Package Version Depends Recommends
 dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || fail "no computed Qt dependency"
 dpkg-deb --field "$deb" Depends | grep -q 'fonts-noto-cjk' || fail "no CJK font dependency"
 
 step "Install"
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --reinstall "./$deb"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --reinstall -o DPkg::Lock::Timeout=600 "$(realpath "$deb")"
 version=$(dpkg-query -W -f='${Version}' tarnwick)
 [ "$(command -v tarnwick)" = /usr/bin/tarnwick ] || fail "tarnwick is not /usr/bin/tarnwick"
 [ "$(command -v tarnwick-convert)" = /usr/bin/tarnwick-convert ] || fail "no /usr/bin/tarnwick-convert"
