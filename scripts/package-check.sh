@@ -23,7 +23,7 @@ man_renders_cleanly() {
 
 step "Desktop entry, metainfo and manual page as committed"
 desktop-file-validate packaging/tarnwick.desktop
-appstreamcli validate --no-net packaging/org.example.tarnwick.metainfo.xml
+appstreamcli validate --no-net packaging/com.example.tarnwick.metainfo.xml
 man_renders_cleanly packaging/tarnwick-convert.1
 
 step "Release build and package"
@@ -53,7 +53,7 @@ for f in /usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/"$icon".png \
 done
 file /usr/share/icons/hicolor/48x48/apps/"$icon".png | grep -q 'PNG image data, 48 x 48' ||
     fail "the 48x48 icon is not a 48 x 48 PNG"
-appstreamcli validate --no-net /usr/share/metainfo/org.example.tarnwick.metainfo.xml
+appstreamcli validate --no-net /usr/share/metainfo/com.example.tarnwick.metainfo.xml
 
 step "tarnwick-convert"
 said=$(tarnwick-convert --version)
