@@ -1,0 +1,38 @@
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "mainwindow/main_window.h"
+
+namespace {
+
+// Qt aborts with a long plugin message when it finds no display; say it plainly instead.
+bool HasDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && *platform != '\0') {
+        return true;
+    }
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!HasDisplay()) {
+        std::fputs(
+            "tarnwick: no display (DISPLAY and WAYLAND_DISPLAY are unset), so the window cannot "
+            "open; convert on the command line instead: tarnwick-convert --form php page.html\n",
+            stderr);
+        return 1;
+    }
+    QApplication application(argc, argv);
+    tarnwick::TForm1 Form1;
+    Form1.show();
+    return QApplication::exec();
+}

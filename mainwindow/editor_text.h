@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QPlainTextEdit;
+
+namespace tarnwick {
+
+// The editor's text exactly as held: its lines joined by '\n'. Unlike toPlainText(), this keeps
+// no-break spaces and line separators (U+2028) as they are, so text round-trips.
+QString EditorText(const QPlainTextEdit& editor);
+
+}  // namespace tarnwick

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+class QWidget;
+
+namespace tarnwick {
+
+// A failure a command reports to the user; its text is shown as it is (UTF-8).
+class UserError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+    explicit UserError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The title of every message box: the executable's file name up to its first full stop, its
+// first character kept and every later letter in lower case.
+QString ApplicationTitle(const QString& executablePath);
+
+// The text with a full stop added when its last character sorts after the full stop.
+QString WithFullStop(const QString& text);
+
+// Shows one error modally (error icon, OK button, the application title) and returns when the
+// user has closed it.
+void ShowError(QWidget* parent, const QString& text);
+
+// Runs one command handler; an error it raises is shown and the event loop goes on.
+template <class Handler>
+void RunHandler(QWidget* parent, Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowError(parent, QString::fromUtf8(error.what()));
+    }
+}
+
+}  // namespace tarnwick

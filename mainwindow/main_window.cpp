@@ -1,0 +1,247 @@
+#include "mainwindow/main_window.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <string>
+#include <string_view>
+
+#include "conversion/script_conversion.h"
+#include "mainwindow/editor_text.h"
+#include "mainwindow/error_display.h"
+#include "mainwindow/flat_option.h"
+#include "mainwindow/flat_style.h"
+
+namespace tarnwick {
+
+int ScriptKind = 0;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Tarnwick____欢迎访问http://www.example.com");
+const QString kCredit = QStringLiteral("example.com  2026.12.15");
+const QString kEditorInputMethod = QStringLiteral("中文 (简体) - 微软拼音");
+constexpr QSize kClientSize(666, 517);
+constexpr QSize kContentSize(649, 517);
+constexpr QPoint kPosition(234, 134);
+
+void SetText(QLabel* control, const QString& text) {
+    control->setText(text);
+}
+void SetText(QAbstractButton* control, const QString& text) {
+    control->setText(text);
+}
+void SetText(QGroupBox* control, const QString& text) {
+    control->setTitle(text);
+}
+void SetText(QPlainTextEdit* control, const QString& text) {
+    control->setPlainText(text);
+}
+
+// Every control sits at a fixed place in the content, which never stretches.
+template <class Control>
+Control* Make(QWidget* parent, const char* name, const QRect& place, const QString& text,
+              const QFont& font = WindowFont()) {
+    auto* control = new Control(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(place);
+    control->setFont(font);
+    SetText(control, text);
+    return control;
+}
+
+class BusyCursor {
+  public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace
+
+TForm1::TForm1(InputMethodPlatform& inputMethods, QWidget* parent)
+    : QWidget(parent), inputMethods_(inputMethods) {
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("Content"));
+    content->setMinimumSize(kContentSize);
+    content->setBackgroundRole(QPalette::Button);
+    content->setAutoFillBackground(true);
+
+    // clang-format off
+    FlatGroupBox1    = Make<QGroupBox>(content, "FlatGroupBox1", {16, 237, 633, 33}, "转换为：");
+    FlatRadioButton1 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton1", {79, 12, 93, 17}, "JavaScript");
+    FlatRadioButton2 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton2", {176, 12, 80, 17}, "Asp");
+    FlatRadioButton3 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton3", {260, 12, 75, 17}, "Php");
+    FlatRadioButton4 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton4", {339, 12, 71, 17}, "Jsp");
+    FlatRadioButton5 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton5", {414, 12, 74, 17}, "Perl");
+    FlatRadioButton6 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton6", {492, 12, 61, 17}, "vb.net");
+    FlatButton1      = Make<QPushButton>(content, "FlatButton1", {16, 474, 105, 25}, "开始转换");
+    FlatButton2      = Make<QPushButton>(content, "FlatButton2", {560, 21, 89, 25}, "从文件导入");
+    FlatButton3      = Make<QPushButton>(content, "FlatButton3", {560, 474, 89, 25}, "保存为文件");
+    FlatButton4      = Make<QPushButton>(content, "FlatButton4", {472, 474, 81, 25}, "清除");
+    FlatButton5      = Make<QPushButton>(content, "FlatButton5", {384, 474, 81, 25}, "复制");
+    Label1           = Make<QLabel>(content, "Label1", {16, 32, 108, 13}, "将代码粘贴到此处：");
+    Memo1            = MakeEditor(content, "Memo1", {16, 48, 633, 185}, palette().color(QPalette::Base));
+    Memo2            = MakeEditor(content, "Memo2", {16, 277, 633, 193}, Qt::white);
+    Label2           = Make<QLabel>(content, "Label2", {16, 6, 180, 19}, "Tarnwick", TitleFont());
+    Label3           = Make<QLabel>(content, "Label3", {529, 504, 119, 13}, kCredit);
+    // clang-format on
+    Memo2->setPlainText(QStringLiteral("\n"));
+    // The sans faces that stand in for the old window font are wider than it was.
+    Label3->setFont(FittedFont(Label3->font(), kCredit, Label3->width()));
+
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+
+    for (QLabel* label : {Label1, Label2, Label3}) {
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    for (QPushButton* button : {FlatButton1, FlatButton2, FlatButton3, FlatButton4, FlatButton5}) {
+        button->setFocusPolicy(Qt::ClickFocus);
+        button->setAutoDefault(false);
+    }
+    // Only the selected option is a stop of the Tab key; a click still focuses any of them.
+    for (FlatOption* option : {FlatRadioButton1, FlatRadioButton2, FlatRadioButton3,
+                               FlatRadioButton4, FlatRadioButton5, FlatRadioButton6}) {
+        option->setFocusPolicy(Qt::ClickFocus);
+        connect(option, &QAbstractButton::toggled, option, [option](bool selected) {
+            option->setFocusPolicy(selected ? Qt::StrongFocus : Qt::ClickFocus);
+        });
+    }
+
+    Bind(FlatButton1, &TForm1::FlatButton1Click);
+    Bind(FlatButton2, &TForm1::FlatButton2Click);
+    Bind(FlatButton3, &TForm1::FlatButton3Click);
+    Bind(FlatButton4, &TForm1::FlatButton4Click);
+    Bind(FlatButton5, &TForm1::FlatButton5Click);
+    Bind(FlatRadioButton1, &TForm1::FlatRadioButton1Click);
+    Bind(FlatRadioButton2, &TForm1::FlatRadioButton2Click);
+    Bind(FlatRadioButton3, &TForm1::FlatRadioButton3Click);
+    Bind(FlatRadioButton4, &TForm1::FlatRadioButton4Click);
+    Bind(FlatRadioButton5, &TForm1::FlatRadioButton5Click);
+    Bind(FlatRadioButton6, &TForm1::FlatRadioButton6Click);
+
+    // The window opens on the form it will convert to.
+    FlatRadioButton1->setChecked(true);
+    FlatRadioButton1Click();
+    FlatRadioButton1->setFocus();
+
+    scrollArea_ = new QScrollArea;
+    scrollArea_->setObjectName(QStringLiteral("ScrollArea"));
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
+    scrollArea_->setWidgetResizable(true);
+    scrollArea_->setWidget(content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scrollArea_);
+
+    setStyleSheet(FlatStyleSheet());
+    setWindowTitle(kCaption);
+    resize(kClientSize);
+    move(kPosition);
+}
+
+QPlainTextEdit* TForm1::MakeEditor(QWidget* content, const char* name, const QRect& place,
+                                   const QColor& background) {
+    auto* editor = Make<QPlainTextEdit>(content, name, place, QString(), EditorFont());
+    editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    editor->setTabChangesFocus(true);
+    QPalette colours = editor->palette();
+    colours.setColor(QPalette::Base, background);
+    // Without the focus the selection is drawn as plain text, so it does not show.
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, background);
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::Text));
+    editor->setPalette(colours);
+    editor->installEventFilter(new InputMethodRule(inputMethods_, kEditorInputMethod, editor));
+    return editor;
+}
+
+void TForm1::Bind(QAbstractButton* control, void (TForm1::*handler)()) {
+    connect(control, &QAbstractButton::clicked, this,
+            [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
+}
+
+QRadioButton* TForm1::SelectedOption() const {
+    for (FlatOption* option : {FlatRadioButton1, FlatRadioButton2, FlatRadioButton3,
+                               FlatRadioButton4, FlatRadioButton5, FlatRadioButton6}) {
+        if (option->isChecked()) {
+            return option;
+        }
+    }
+    return FlatRadioButton1;
+}
+
+bool TForm1::focusNextPrevChild(bool next) {
+    // The Tab key cycles the selected option, Memo1 and Memo2. Any option of the group stands
+    // for the selected one; the buttons lie between the group and Memo1.
+    QWidget* const focus = focusWidget();
+    QWidget* const stops[] = {SelectedOption(), Memo1, Memo2};
+    if (qobject_cast<QPushButton*>(focus) != nullptr) {
+        stops[next ? 1 : 0]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    int at = 0;
+    if (focus == Memo1) {
+        at = 1;
+    } else if (focus == Memo2) {
+        at = 2;
+    } else if (qobject_cast<FlatOption*>(focus) == nullptr) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    stops[(at + (next ? 1 : 2)) % 3]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void TForm1::FlatButton1Click() {
+    const BusyCursor busy;
+    Memo2->clear();
+    const QByteArray source = EditorText(*Memo1).toUtf8();
+    const std::string script = ConvertText(
+        ScriptKind, std::string_view(source.constData(), static_cast<std::size_t>(source.size())),
+        "\n");
+    // One replacement of the whole text: appending line by line is many times slower.
+    Memo2->setPlainText(QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())));
+    Memo2->moveCursor(QTextCursor::End);
+}
+
+void TForm1::FlatButton2Click() {}
+
+void TForm1::FlatButton3Click() {}
+
+void TForm1::FlatButton4Click() {}
+
+void TForm1::FlatButton5Click() {}
+
+void TForm1::FlatRadioButton1Click() {
+    ScriptKind = 1;
+}
+void TForm1::FlatRadioButton2Click() {
+    ScriptKind = 2;
+}
+void TForm1::FlatRadioButton3Click() {
+    ScriptKind = 3;
+}
+void TForm1::FlatRadioButton4Click() {
+    ScriptKind = 4;
+}
+void TForm1::FlatRadioButton5Click() {
+    ScriptKind = 5;
+}
+void TForm1::FlatRadioButton6Click() {
+    ScriptKind = 6;
+}
+
+}  // namespace tarnwick
