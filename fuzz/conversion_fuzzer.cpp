@@ -1,0 +1,112 @@
+// Feeds arbitrary text to the engine and checks what must hold for every input. The first byte
+// chooses the script kind (values beyond 1..6 included) and the encoding; the rest is the text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/line_splitter.h"
+#include "conversion/script_conversion.h"
+#include "tests/interpreters/literal_decoder.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr Escaping kMode = Escaping::TARNWICK_FUZZ_MODE;
+
+void Check(bool holds, const char* what) {
+    if (!holds) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+// The table mode written out again from its description: head, each quote replaced, tail.
+struct Plain {
+    std::string_view head;
+    std::string_view quote;
+    std::string_view tail;
+};
+
+constexpr Plain kPlain[] = {
+    {"document.writeln(\"", "\\\"", "\");"}, {"Response.Write \"", "\"\"", "\""},
+    {"echo \"", "\\\"", "\\n\";"},           {"out.println(\"", "\\\"", "\");"},
+    {"print \"", "\\\"", "\\n\";"},          {"Response.Write (\"", "\"\"", "\");"},
+};
+
+std::string PlainStatement(int kind, std::string_view line) {
+    const Plain& plain = kPlain[kind >= 2 && kind <= 6 ? kind - 1 : 0];
+    std::string out(plain.head);
+    for (char c : line) {
+        if (c == '"') {
+            out += plain.quote;
+        } else {
+            out += c;
+        }
+    }
+    return out += plain.tail;
+}
+
+// Exact mode promises a round trip only for text that is well formed in its encoding (UTF-8
+// is safe either way: none of its continuation bytes is ASCII).
+bool WellFormedGb18030(std::string_view line) {
+    decoding::Cursor c{line};
+    while (!c.AtEnd()) {
+        const std::size_t n = decoding::CharSize(c, LineEncoding::Gb18030);
+        if (n == 1 && c.Peek() >= 0x80) {
+            return false;
+        }
+        c.at += n;
+    }
+    return true;
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tarnwick;
+    if (size == 0) {
+        return 0;
+    }
+    const int kind = static_cast<int>(data[0] & 7);
+    const LineEncoding encoding = data[0] & 8 ? LineEncoding::Gb18030 : LineEncoding::Utf8;
+    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    std::vector<std::string> lines;
+    ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
+
+    const ScriptForm& form = FormForKind(kind);
+    const std::vector<std::string> out = ConvertLines(kind, lines, kMode, encoding);
+    Check(out.size() == form.opening.size() + lines.size() + form.closing.size(),
+          "one statement per source line");
+
+    std::string joined;
+    for (const std::string& line : out) {
+        joined += line + "\n";
+    }
+    Check(ConvertText(kind, text, "\n", kMode, encoding) == joined,
+          "the whole text converts as its lines do");
+
+    const int realKind = kind >= 2 && kind <= 6 ? kind : 1;
+    const std::string lineEnd = realKind == 2 || realKind == 6 ? "\r\n" : "\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& statement = out[form.opening.size() + i];
+        Check(statement.find_first_of("\r\n") == std::string::npos, "a statement is one line");
+        if (kMode == Escaping::Table) {
+            Check(statement == PlainStatement(kind, lines[i]), "table mode as described");
+            continue;
+        }
+        if (encoding == LineEncoding::Gb18030 && !WellFormedGb18030(lines[i])) {
+            continue;
+        }
+        const auto written = decoding::DecodeStatement(realKind, statement, encoding);
+        Check(written.has_value(), "the statement reads back");
+        Check(*written == lines[i] + lineEnd, "the statement writes its line");
+    }
+    return 0;
+}
