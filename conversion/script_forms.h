@@ -37,7 +37,8 @@ struct Dialect {
 enum class Escaping { Table, Exact };
 
 // What the source lines are: the exact mode steps over multi-byte characters whole and matches
-// escapes only at their starts. The table mode works byte by byte in either.
+// escapes only at their starts. The table mode works byte by byte in either. The exact mode
+// reads back as written for text well formed in its encoding; malformed bytes pass as they are.
 enum class LineEncoding { Utf8, Gb18030 };
 
 struct ScriptForm {
