@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,6 +23,31 @@ private:
     bool afterCr_ = false;
 };
 
+// The first CR or LF in [from, end), or end. Lines are short on the whole, so eight bytes are
+// tested at a time in place of a library call per line.
+inline const char* FindLineBreak(const char* from, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // A byte equal to CR or LF becomes zero under one of the xors; the lowest set high bit of
+        // `found` marks the first such byte (higher ones may be false, and are not used).
+        constexpr std::uint64_t kLow = 0x0101010101010101;
+        constexpr std::uint64_t kHigh = 0x8080808080808080;
+        for (; end - from >= 8; from += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, from, 8);
+            const std::uint64_t lf = word ^ (kLow * '\n');
+            const std::uint64_t cr = word ^ (kLow * '\r');
+            const std::uint64_t found = (((lf - kLow) & ~lf) | ((cr - kLow) & ~cr)) & kHigh;
+            if (found != 0) {
+                return from + std::countr_zero(found) / 8;
+            }
+        }
+    }
+    while (from != end && *from != '\n' && *from != '\r') {
+        ++from;
+    }
+    return from;
+}
+
 template <class OnLine>
 void ForEachLine(std::string_view text, OnLine&& onLine) {
     LineSplitter splitter;
@@ -35,21 +63,8 @@ void LineSplitter::Feed(std::string_view chunk, OnLine&& onLine) {
         ++p;
     }
     afterCr_ = false;
-    // The next CR and LF are looked up once each and kept, so CR-only text stays linear.
-    const char* nextLf = nullptr;
-    const char* nextCr = nullptr;
-    auto find = [end](const char* from, char c) {
-        const void* hit = std::char_traits<char>::find(from, static_cast<std::size_t>(end - from), c);
-        return hit ? static_cast<const char*>(hit) : end;
-    };
     while (p != end) {
-        if (nextLf == nullptr || nextLf < p) {
-            nextLf = find(p, '\n');
-        }
-        if (nextCr == nullptr || nextCr < p) {
-            nextCr = find(p, '\r');
-        }
-        const char* lineEnd = nextLf < nextCr ? nextLf : nextCr;
+        const char* lineEnd = FindLineBreak(p, end);
         if (lineEnd == end) {
             carry_.append(p, end);
             return;

@@ -1,5 +1,10 @@
 #include "conversion/script_conversion.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "conversion/line_splitter.h"
 
 namespace tarnwick {
@@ -42,6 +47,53 @@ void AppendHexByte(std::string_view prefix, unsigned char byte, std::string& out
     constexpr std::string_view kDigits = "0123456789abcdef";
     out.append(prefix).push_back(kDigits[byte >> 4]);
     out.push_back(kDigits[byte & 0xF]);
+}
+
+// The table's escapes replace a single byte, so this is where a conversion spends its time: the
+// buffer is grown once per line, and eight bytes at a time are copied and searched at once.
+void AppendReplacingByte(std::string_view line, char from, std::string_view to, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + line.size() * std::max<std::size_t>(to.size(), 1));
+    char* write = out.data() + start;
+    const char* read = line.data();
+    const char* const end = read + line.size();
+    auto replace = [&] {
+        for (char c : to) {
+            *write++ = c;
+        }
+        ++read;
+    };
+    if constexpr (std::endian::native == std::endian::little) {
+        // A word's bytes equal to `from` become zero bytes under the xor; the lowest set high
+        // bit of `found` marks the first of them (higher ones may be false, and are not used).
+        constexpr std::uint64_t kLow = 0x0101010101010101;
+        constexpr std::uint64_t kHigh = 0x8080808080808080;
+        const std::uint64_t pattern = kLow * static_cast<unsigned char>(from);
+        while (end - read >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, read, 8);
+            std::memcpy(write, &word, 8);  // the room is there: the rest of the line still follows
+            const std::uint64_t x = word ^ pattern;
+            const std::uint64_t found = (x - kLow) & ~x & kHigh;
+            if (found == 0) {
+                read += 8;
+                write += 8;
+                continue;
+            }
+            const int at = std::countr_zero(found) / 8;
+            read += at;
+            write += at;
+            replace();
+        }
+    }
+    while (read != end) {
+        if (*read == from) {
+            replace();
+        } else {
+            *write++ = *read++;
+        }
+    }
+    out.resize(static_cast<std::size_t>(write - out.data()));
 }
 
 }  // namespace
@@ -141,6 +193,10 @@ std::size_t ScriptWriter::AppendEscaped(std::string_view line, std::size_t begin
 }
 
 void ScriptWriter::AppendEscapedBytes(std::string_view line, std::string& out) const {
+    if (escapes_.size() == 1 && escapes_.front().from.size() == 1) {
+        AppendReplacingByte(line, escapes_.front().from.front(), escapes_.front().to, out);
+        return;
+    }
     std::size_t done = 0;
     std::size_t at = 0;
     while (at < line.size()) {

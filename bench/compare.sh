@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Times tarnwick-convert on a generated 100 MB HTML-like page against the sed one-liner that does
+# the same (form 1, JavaScript) and against a plain copy, and prints medians, ratios and peak
+# memory. Measurements only: nothing here fails on a time.
+#
+#   bench/compare.sh [PATH/TO/tarnwick-convert]     (RUNS=5 SIZE_MB=100 to change the defaults)
+#
+# Without an argument a Release build is made in build-bench/.
+set -euo pipefail
+convert=${1:+$(realpath "$1")}
+cd "$(dirname "$0")/.."
+
+runs=${RUNS:-5}
+size_mb=${SIZE_MB:-100}
+if [ -z "$convert" ]; then
+    bash scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DTARNWICK_GUI=OFF \
+        -DTARNWICK_TESTS=OFF >/dev/null
+    convert=$PWD/build-bench/cli/tarnwick-convert
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# Lines of a typical page: attributes in double quotes, Chinese text, blank and indented lines.
+block='<div class="item" id="row">
+    <a href="/list.html?page=2&amp;sort=name" title="下一页">下一页 &raquo;</a>
+    <p style="color: #333; margin: 0 4px">这是一段用于测试的中文文字, with some English text.</p>
+
+    <img src="images/logo.gif" width="120" height="60" alt="">
+    <script>var s = '"'"'single'"'"' + "double" + "\"escaped\"";</script>
+	<td align="center" valign="top"><font face="宋体" size="2">表格</font></td>
+</div>'
+yes "$block" | head -c $((size_mb << 20)) > page.html || true
+printf '\n' >> page.html
+
+# The same conversion with sed (the page has LF line ends; sed runs in the C locale, its fastest).
+sed_form1() {
+    LC_ALL=C sed -e 's/"/\\"/g; s/.*/document.writeln("&");\r/' \
+        -e '1i <script language="JavaScript">\r\n<!--\r' -e '$a //-->\r\n</script>\r' "$1"
+}
+"$convert" page.html > ours.js
+sed_form1 page.html > sed.js
+cmp -s ours.js sed.js || { echo "sed output differs from tarnwick-convert's" >&2; exit 1; }
+rm -f ours.js sed.js
+
+declare -A median
+time_runs() {  # name command...
+    local name=$1 times=() start end
+    shift
+    "$@"  # one warm-up run
+    for ((i = 0; i < runs; ++i)); do
+        start=$(date +%s%N)
+        "$@"
+        end=$(date +%s%N)
+        times+=($(((end - start) / 1000000)))
+    done
+    median[$name]=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
+    printf '%-34s median %6d ms   runs: %s\n' "$name" "${median[$name]}" "${times[*]}"
+}
+
+run_convert_stdout() { "$convert" page.html > out; }
+run_convert_o() { "$convert" -o out page.html; }
+run_sed() { sed_form1 page.html > out; }
+run_cat() { cat page.html > out; }
+
+echo "Page: $(du -m page.html | cut -f1) MB, $(wc -l < page.html) lines; $runs runs each"
+time_runs "tarnwick-convert page > out" run_convert_stdout
+time_runs "tarnwick-convert -o out page" run_convert_o
+time_runs "sed one-liner page > out" run_sed
+time_runs "cat page > out" run_cat
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+echo
+echo "sed / tarnwick-convert:            $(ratio "${median[sed one-liner page > out]}" "${median[tarnwick-convert page > out]}")x faster (target >= 10)"
+echo "tarnwick-convert / cat:            $(ratio "${median[tarnwick-convert page > out]}" "${median[cat page > out]}")x the time of cat (target <= 3)"
+echo "tarnwick-convert -o (atomic) / cat: $(ratio "${median[tarnwick-convert -o out page]}" "${median[cat page > out]}")x"
+
+if [ -x /usr/bin/time ]; then
+    rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+    echo "peak RSS, tarnwick-convert page:     $(rss "$convert" page.html) KiB (target < 65536)"
+    echo "peak RSS, tarnwick-convert -o:       $(rss "$convert" -o out page.html) KiB"
+    tr '\n' ' ' < page.html | head -c $((size_mb << 20)) > oneline.html
+    echo "peak RSS, the page as a single line: $(rss "$convert" oneline.html) KiB"
+else
+    echo "peak RSS: /usr/bin/time (Debian package time) is not installed"
+fi
