@@ -2,6 +2,7 @@
 #include <span>
 
 #include "cli/convert_command.h"
+#include "cli/exact_conversion.h"
 #include "cli/options.h"
 
 int main(int argc, char** argv) {
@@ -24,9 +25,5 @@ int main(int argc, char** argv) {
         case Options::Action::Convert:
             break;
     }
-    if (options.exact) {
-        std::fputs("tarnwick-convert: --exact is not supported yet\n", stderr);
-        return 2;
-    }
-    return tarnwick::RunConversion(options);
+    return options.exact ? tarnwick::RunExactConversion(options) : tarnwick::RunConversion(options);
 }

@@ -322,5 +322,48 @@ TEST(Interpreters, EveryFormsLiteralsReadBackInBothEncodings) {
     }
 }
 
+#ifdef TARNWICK_CONVERT
+// As a user would: a page in a file, tarnwick-convert --exact, the script run. The page comes
+// with CR LF line breaks; the script writes LF.
+TEST(ConverterProgram, ExactScriptsWriteUtf8AndGb18030PagesBack) {
+    REQUIRE_PROGRAM("php");
+    REQUIRE_PROGRAM("perl");
+    struct Page {
+        const char* name;
+        Lines lines;
+    };
+    const Page pages[] = {{"utf8.html", Utf8Corpus()}, {"gb18030.html", Gb18030Corpus()}};
+    Workspace work;
+    for (const Page& page : pages) {
+        std::string text;
+        for (const std::string& line : page.lines) {
+            text += line + "\r\n";
+        }
+        const std::string input = Quoted(work.Write(page.name, text));
+        for (const char* form : {"php", "perl"}) {
+            const std::string script = Quoted((work.Dir() / form).string());
+            const Result convert = RunCommand(std::string(TARNWICK_CONVERT) + " --exact --form " +
+                                              form + " -o " + script + " " + input);
+            ASSERT_EQ(convert.exitCode, 0) << page.name << " " << form;
+            const Result run =
+                RunCommand(std::string(form == std::string("php") ? "php -n " : "perl ") + script);
+            EXPECT_EQ(run.exitCode, 0);
+            SCOPED_TRACE(std::string(page.name) + " " + form);
+            ExpectSameBytes(run.out, Written(page.lines));
+        }
+    }
+}
+
+TEST(ConverterProgram, ExactRefusesTextInNeitherEncoding) {
+    Workspace work;
+    const std::string input = Quoted(work.Write("bad.txt", "\xff\xfe\x81"));
+    const Result convert =
+        RunCommand(std::string(TARNWICK_CONVERT) + " --exact " + input + " 2>&1");
+    EXPECT_EQ(convert.exitCode, 1);
+    EXPECT_NE(convert.out.find("is neither UTF-8 nor GB18030 text."), std::string::npos)
+        << convert.out;
+}
+#endif
+
 }  // namespace
 }  // namespace tarnwick
