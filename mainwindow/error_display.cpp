@@ -12,7 +12,7 @@ QString ApplicationTitle(const QString& executablePath) {
     return name.left(1) + name.mid(1).toLower();
 }
 
-QString WithFullStop(const QString& text) {
+QString ShownErrorText(const QString& text) {
     if (!text.isEmpty() && text.back() > u'.') {
         return text + u'.';
     }
@@ -21,7 +21,7 @@ QString WithFullStop(const QString& text) {
 
 void ShowError(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Critical,
-                    ApplicationTitle(QCoreApplication::applicationFilePath()), WithFullStop(text),
+                    ApplicationTitle(QCoreApplication::applicationFilePath()), ShownErrorText(text),
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.exec();

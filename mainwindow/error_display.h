@@ -20,7 +20,7 @@ class UserError : public std::runtime_error {
 QString ApplicationTitle(const QString& executablePath);
 
 // The text with a full stop added when its last character sorts after the full stop.
-QString WithFullStop(const QString& text);
+QString ShownErrorText(const QString& text);
 
 // Shows one error modally (error icon, OK button, the application title) and returns when the
 // user has closed it.

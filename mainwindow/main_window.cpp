@@ -14,6 +14,8 @@
 #include "conversion/script_conversion.h"
 #include "mainwindow/editor_text.h"
 #include "mainwindow/error_display.h"
+#include "mainwindow/file_commands.h"
+#include "mainwindow/flat_check_box.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/flat_style.h"
 
@@ -26,6 +28,9 @@ namespace {
 const QString kCaption = QStringLiteral("Tarnwick____欢迎访问http://www.example.com");
 const QString kCredit = QStringLiteral("example.com  2026.12.15");
 const QString kEditorInputMethod = QStringLiteral("中文 (简体) - 微软拼音");
+const QString kExactToolTip = QStringLiteral(
+    "勾选后按所选脚本语言的规则转义每一行中的反斜杠、引号、$、@、</script>、%> 等，"
+    "生成的脚本运行时逐字节写回原文；不勾选时只转义双引号。");
 constexpr QSize kClientSize(666, 517);
 constexpr QSize kContentSize(649, 517);
 constexpr QPoint kPosition(234, 134);
@@ -91,6 +96,7 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, QWidget* parent)
     Memo2            = MakeEditor(content, "Memo2", {16, 277, 633, 193}, Qt::white);
     Label2           = Make<QLabel>(content, "Label2", {16, 6, 180, 19}, "Tarnwick", TitleFont());
     Label3           = Make<QLabel>(content, "Label3", {529, 504, 119, 13}, kCredit);
+    FlatCheckBox1    = Make<FlatCheckBox>(content, "FlatCheckBox1", {136, 478, 81, 17}, "精确转义");
     // clang-format on
     Memo2->setPlainText(QStringLiteral("\n"));
     // The sans faces that stand in for the old window font are wider than it was.
@@ -101,7 +107,10 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, QWidget* parent)
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    new FileCommands(*this);
 
+    FlatCheckBox1->setToolTip(kExactToolTip);
+    FlatCheckBox1->setFocusPolicy(Qt::ClickFocus);
     for (QLabel* label : {Label1, Label2, Label3}) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
@@ -189,7 +198,7 @@ bool TForm1::focusNextPrevChild(bool next) {
     // for the selected one; the buttons lie between the group and Memo1.
     QWidget* const focus = focusWidget();
     QWidget* const stops[] = {SelectedOption(), Memo1, Memo2};
-    if (qobject_cast<QPushButton*>(focus) != nullptr) {
+    if (qobject_cast<QPushButton*>(focus) != nullptr || focus == FlatCheckBox1) {
         stops[next ? 1 : 0]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
     }
@@ -211,19 +220,27 @@ void TForm1::FlatButton1Click() {
     const QByteArray source = EditorText(*Memo1).toUtf8();
     const std::string script = ConvertText(
         ScriptKind, std::string_view(source.constData(), static_cast<std::size_t>(source.size())),
-        "\n");
+        "\n", FlatCheckBox1->isChecked() ? Escaping::Exact : Escaping::Table);
     // One replacement of the whole text: appending line by line is many times slower.
     Memo2->setPlainText(QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())));
     Memo2->moveCursor(QTextCursor::End);
 }
 
-void TForm1::FlatButton2Click() {}
+void TForm1::FlatButton2Click() {
+    FileCommands::Of(*this).Import();
+}
 
-void TForm1::FlatButton3Click() {}
+void TForm1::FlatButton3Click() {
+    FileCommands::Of(*this).Save();
+}
 
-void TForm1::FlatButton4Click() {}
+void TForm1::FlatButton4Click() {
+    FileCommands::Of(*this).Clear();
+}
 
-void TForm1::FlatButton5Click() {}
+void TForm1::FlatButton5Click() {
+    FileCommands::Of(*this).Copy();
+}
 
 void TForm1::FlatRadioButton1Click() {
     ScriptKind = 1;

@@ -15,6 +15,7 @@ class QScrollArea;
 
 namespace tarnwick {
 
+class FlatCheckBox;
 class FlatOption;
 
 // The output form chosen last: written only by the option handlers, read only by Convert.
@@ -46,6 +47,7 @@ class TForm1 : public QWidget {
     QPlainTextEdit* Memo2;
     QLabel* Label2;
     QLabel* Label3;
+    FlatCheckBox* FlatCheckBox1;  // exact escaping, read by Convert
 
   public slots:
     // Each may raise an error; the window shows it and goes on.

@@ -1,16 +1,216 @@
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
+#include "mainwindow/editor_text.h"
+#include "mainwindow/flat_option.h"
 #include "mainwindow/main_window.h"
+
+namespace tarnwick {
+namespace {
+
+QString TextOf(QWidget* control) {
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        return label->text();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        return button->text();
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        return group->title();
+    }
+    return EditorText(*qobject_cast<QPlainTextEdit*>(control));
+}
+
+QPoint ClientPosition(QWidget* control, QWidget* window) {
+    return control->mapTo(window, QPoint(0, 0));
+}
+
+}  // namespace
 
 class WindowLayoutTest : public QObject {
     Q_OBJECT
+
   private slots:
-    void opens() {
-        tarnwick::TForm1 window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    void init() {
+        window_ = std::make_unique<TForm1>();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
+    void cleanup() { window_.reset(); }
+
+    void controlsSitWhereTheLayoutPutsThem_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("client");  // in window client-area pixels
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char* name, QRect client, const QString& text) {
+            QTest::newRow(name) << QString::fromLatin1(name) << client << text;
+        };
+        // The options lie inside the group box at (16, 237).
+        row("Label2", {16, 6, 180, 19}, "Tarnwick");
+        row("Label1", {16, 32, 108, 13}, "将代码粘贴到此处：");
+        row("FlatButton2", {560, 21, 89, 25}, "从文件导入");
+        row("Memo1", {16, 48, 633, 185}, "");
+        row("FlatGroupBox1", {16, 237, 633, 33}, "转换为：");
+        row("FlatRadioButton1", {16 + 79, 237 + 12, 93, 17}, "JavaScript");
+        row("FlatRadioButton2", {16 + 176, 237 + 12, 80, 17}, "Asp");
+        row("FlatRadioButton3", {16 + 260, 237 + 12, 75, 17}, "Php");
+        row("FlatRadioButton4", {16 + 339, 237 + 12, 71, 17}, "Jsp");
+        row("FlatRadioButton5", {16 + 414, 237 + 12, 74, 17}, "Perl");
+        row("FlatRadioButton6", {16 + 492, 237 + 12, 61, 17}, "vb.net");
+        row("Memo2", {16, 277, 633, 193}, "\n");
+        row("FlatButton1", {16, 474, 105, 25}, "开始转换");
+        row("FlatButton5", {384, 474, 81, 25}, "复制");
+        row("FlatButton4", {472, 474, 81, 25}, "清除");
+        row("FlatButton3", {560, 474, 89, 25}, "保存为文件");
+        row("Label3", {529, 504, 119, 13}, "example.com  2026.12.15");
+    }
+    void controlsSitWhereTheLayoutPutsThem() {
+        QFETCH(QString, name);
+        QFETCH(QRect, client);
+        QFETCH(QString, text);
+        auto* control = window_->findChild<QWidget*>(name);
+        QVERIFY(control != nullptr);
+        QCOMPARE(QRect(ClientPosition(control, window_.get()), control->size()), client);
+        QCOMPARE(TextOf(control), text);
+        QVERIFY(control->isVisible());
+    }
+
+    void membersCarryTheirNames() {
+        const std::pair<QObject*, const char*> members[] = {
+            {window_->FlatGroupBox1, "FlatGroupBox1"},
+            {window_->FlatRadioButton1, "FlatRadioButton1"},
+            {window_->FlatRadioButton6, "FlatRadioButton6"},
+            {window_->FlatButton1, "FlatButton1"},
+            {window_->FlatButton5, "FlatButton5"},
+            {window_->Label1, "Label1"},
+            {window_->Label2, "Label2"},
+            {window_->Label3, "Label3"},
+            {window_->Memo1, "Memo1"},
+            {window_->Memo2, "Memo2"},
+            {window_->OpenDialog1, "OpenDialog1"},
+            {window_->SaveDialog1, "SaveDialog1"},
+        };
+        for (const auto& [member, name] : members) {
+            QCOMPARE(member->objectName(), QString::fromLatin1(name));
+            QCOMPARE(window_->findChild<QObject*>(QString::fromLatin1(name)), member);
+        }
+    }
+
+    void windowHasItsCaptionSizeAndPlace() {
+        QCOMPARE(window_->windowTitle(),
+                 QStringLiteral("Tarnwick____欢迎访问http://www.example.com"));
+        QCOMPARE(window_->size(), QSize(666, 517));
+        QCOMPARE(window_->pos(), QPoint(234, 134));
+        auto* area = window_->findChild<QScrollArea*>("ScrollArea");
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+    }
+
+    void smallerWindowScrollsTheWholeContent() {
+        auto* area = window_->findChild<QScrollArea*>("ScrollArea");
+        const QRect memo2 = window_->Memo2->geometry();
+        window_->resize(400, 300);
+        QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
+        QVERIFY(area->verticalScrollBar()->isVisible());
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QCOMPARE(window_->Memo2->geometry(), memo2);
+        QVERIFY(ClientPosition(window_->Memo2, window_.get()).y() < 277);
+
+        window_->showMaximized();
+        window_->resize(1200, 900);
+        QTRY_VERIFY(!area->verticalScrollBar()->isVisible());
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QCOMPARE(window_->Memo2->geometry(), memo2);
+        QCOMPARE(ClientPosition(window_->Memo2, window_.get()), QPoint(16, 277));
+    }
+
+    void everyControlHasItsFontWithLinuxFallbacks() {
+        const auto expect = [](QWidget* control, const QString& first, const QString& fallback,
+                               int pixels) {
+            const QFont font = control->font();
+            QCOMPARE(font.families().value(0), first);
+            QVERIFY2(font.families().contains(fallback), qPrintable(control->objectName()));
+            QCOMPARE(font.pixelSize(), pixels);
+            // The face actually used must be one the list names, not a random substitute.
+            QVERIFY2(font.families().contains(QFontInfo(font).family()),
+                     qPrintable(QFontInfo(font).family()));
+        };
+        expect(window_->Label2, "楷体_GB2312", "AR PL UKai CN", 19);
+        for (QWidget* memo : {window_->Memo1, window_->Memo2}) {
+            expect(memo, "宋体", "AR PL UMing CN", 13);
+        }
+        for (QWidget* control : QList<QWidget*>{
+                 window_->FlatGroupBox1, window_->FlatRadioButton1, window_->FlatRadioButton2,
+                 window_->FlatRadioButton3, window_->FlatRadioButton4, window_->FlatRadioButton5,
+                 window_->FlatRadioButton6, window_->FlatButton1, window_->FlatButton2,
+                 window_->FlatButton3, window_->FlatButton4, window_->FlatButton5, window_->Label1,
+                 window_->Label3}) {
+            expect(control, "MS Sans Serif", "Noto Sans CJK SC", 11);
+        }
+        // The credit fits its label without being cut.
+        QVERIFY(QFontMetrics(window_->Label3->font()).horizontalAdvance(window_->Label3->text()) <=
+                window_->Label3->width());
+    }
+
+    void editorsAreSetUpAlike() {
+        for (QPlainTextEdit* memo : {window_->Memo1, window_->Memo2}) {
+            QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+            QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QVERIFY(memo->tabChangesFocus());
+            QVERIFY(!memo->isReadOnly());
+            QCOMPARE(memo->frameWidth(), 1);
+            const QPalette colours = memo->palette();
+            // A selection without the focus is drawn like plain text.
+            QCOMPARE(colours.color(QPalette::Inactive, QPalette::Highlight),
+                     colours.color(QPalette::Base));
+            QCOMPARE(colours.color(QPalette::Inactive, QPalette::HighlightedText),
+                     colours.color(QPalette::Text));
+        }
+        QCOMPARE(window_->Memo1->palette().color(QPalette::Base),
+                 QApplication::palette().color(QPalette::Base));
+        QCOMPARE(window_->Memo2->palette().color(QPalette::Base), QColor(Qt::white));
+    }
+
+    void flatControlsAreDrawnWithBlackLines() {
+        const QImage image = window_->grab().toImage();
+        const auto black = [&](QPoint at) { return image.pixelColor(at) == QColor(Qt::black); };
+        // Each button's frame at rest.
+        for (QPushButton* button :
+             {window_->FlatButton1, window_->FlatButton2, window_->FlatButton3,
+              window_->FlatButton4, window_->FlatButton5}) {
+            const QRect r(ClientPosition(button, window_.get()), button->size());
+            QVERIFY2(black(r.topLeft()) && black(r.bottomRight()),
+                     qPrintable(button->objectName()));
+        }
+        // The group box frame: left and bottom lines, and the top line broken by the caption.
+        QVERIFY(black({16, 260}));
+        QVERIFY(black({16 + 300, 237 + 32}));
+        const int top = 237 + 6;
+        QVERIFY(black({16 + 4, top}));
+        QVERIFY(!black({16 + 9, top}));  // the gap before the caption
+        QVERIFY(black({16 + 600, top}));
+        // The outline of an option's circular mark, on its left side.
+        const QPoint option = ClientPosition(window_->FlatRadioButton2, window_.get());
+        bool outline = false;
+        for (int x = 0; x < 8; ++x) {
+            outline = outline || black(option + QPoint(x, 8));
+        }
+        QVERIFY(outline);
+    }
+
+  private:
+    std::unique_ptr<TForm1> window_;
 };
 
-QTEST_MAIN(WindowLayoutTest)
+}  // namespace tarnwick
+
+QTEST_MAIN(tarnwick::WindowLayoutTest)
 #include "window_layout_test.moc"
