@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication application(argc, argv);
+    // The desktop's installed icon where there is one, the bundled copy everywhere else.
+    QApplication::setWindowIcon(QIcon::fromTheme("tarnwick", QIcon(":/tarnwick/tarnwick.png")));
     tarnwick::TForm1 Form1;
     Form1.show();
     return QApplication::exec();
