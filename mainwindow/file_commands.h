@@ -18,6 +18,8 @@ class TForm1;
 // Import, Save, Copy and Clear of the window, and the file dropped on the source editor. Lives as
 // a child of the window; a failure is raised as a UserError for the window to show.
 class FileCommands : public QObject {
+    Q_OBJECT
+
   public:
     // The most Import puts into the source editor: 32 MiB of file, far beyond any page, and loaded
     // within seconds, so a mistaken choice (a disc image, a log) cannot freeze the window.

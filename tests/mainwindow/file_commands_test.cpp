@@ -1,0 +1,494 @@
+#include <QtTest>
+
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "conversion/script_conversion.h"
+#include "mainwindow/editor_text.h"
+#include "mainwindow/error_display.h"
+#include "mainwindow/file_commands.h"
+#include "mainwindow/flat_option.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/qt_translations.h"
+
+using tarnwick::EditorText;
+using tarnwick::FileCommands;
+using tarnwick::TForm1;
+
+namespace {
+
+// Answers the modal widgets (dialogs, message boxes) in the order they come up.
+class ModalAnswers {
+  public:
+    explicit ModalAnswers(std::deque<std::function<void(QWidget&)>> answers)
+        : answers_(std::move(answers)) {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || modal == answered_ || !modal->isVisible()) {
+                return;
+            }
+            answered_ = modal;
+            auto answer = std::move(answers_.front());
+            answers_.pop_front();
+            if (answers_.empty()) {
+                timer_.stop();
+            }
+            answer(*modal);
+        });
+        timer_.start(10);
+    }
+    bool AllAnswered() const { return answers_.empty(); }
+
+  private:
+    std::deque<std::function<void(QWidget&)>> answers_;
+    QWidget* answered_ = nullptr;
+    QTimer timer_;
+};
+
+// A message box answer: keeps the text and dismisses the box with Return.
+std::function<void(QWidget&)> ReadMessage(QString& text) {
+    return [&text](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        text = box != nullptr ? box->text() : QStringLiteral("not a message box");
+        QTest::keyClick(&modal, Qt::Key_Return);
+    };
+}
+
+QLineEdit& FileNameEdit(QWidget& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    Q_ASSERT(edit != nullptr);
+    return *edit;
+}
+
+// A file dialog answer: chooses `name` in `folder` as a user types it.
+std::function<void(QWidget&)> TypeName(const QString& folder, const QString& name) {
+    return [folder, name](QWidget& modal) {
+        auto& dialog = static_cast<QFileDialog&>(modal);
+        dialog.setDirectory(folder);
+        QLineEdit& edit = FileNameEdit(dialog);
+        edit.clear();
+        QTest::keyClicks(&edit, name);
+        QTest::keyClick(&edit, Qt::Key_Return);
+    };
+}
+
+// The expected message for a file: its placeholder, if any, filled with the path.
+QString Filled(QString message, const QString& path) {
+    return message.replace(QStringLiteral("%1"), path);
+}
+
+QByteArray Converted(int kind, const QByteArray& page) {
+    const std::string script = tarnwick::ConvertText(kind, page.toStdString(), "\r\n");
+    return QByteArray::fromStdString(script);
+}
+
+// GB18030 bytes of a small page ("你好，世界", "中文"); no trail byte is a backslash.
+const QByteArray kGbPage(
+    "<html>\r\n<p class=\"t\">\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7</p>\n\r\n<b>\xD6\xD0"
+    "\xCE\xC4</b>\r</html>\r\n");
+const QByteArray kGbPageLf(
+    "<html>\n<p class=\"t\">\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7</p>\n\n<b>\xD6\xD0"
+    "\xCE\xC4</b>\n</html>\n");
+
+}  // namespace
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            qFatal("cannot write a test file");
+        }
+        return path;
+    }
+    static QByteArray Read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+    FileCommands& Commands() { return FileCommands::Of(*window_); }
+    void ChooseWithoutDialog(const std::optional<QString>& path) {
+        Commands().chooseFile = [path](QFileDialog&, const QString&) { return path; };
+    }
+    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void Import(const QString& path) {
+        ChooseWithoutDialog(path);
+        Click(window_->FlatButton2);
+    }
+    void Save(const QString& path) {
+        ChooseWithoutDialog(path);
+        Click(window_->FlatButton3);
+    }
+    // The message box a click raises, dismissed with Return; empty when none came.
+    QString MessageOf(const std::function<void()>& action) {
+        QString text;
+        ModalAnswers answers({ReadMessage(text)});
+        action();
+        return text;
+    }
+    void Drop(QMimeData* data) {
+        QWidget* target = window_->Memo1->viewport();
+        const QPointF at(10, 10);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TForm1> window_;
+
+  private slots:
+    void initTestCase() {
+        // Qt's own dialog keeps its history in the user's settings; keep the tests' apart.
+        QStandardPaths::setTestModeEnabled(true);
+        tarnwick::InstallQtChineseTranslations(*QCoreApplication::instance());
+    }
+
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        window_ = std::make_unique<TForm1>();
+        window_->show();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+
+    void cleanup() {
+        window_.reset();
+        dir_.reset();
+    }
+
+    void importGivesTheSameLinesForEveryLineBreak_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("LF") << QByteArray("<p>\n\"a\"\n\n</p>\n");
+        QTest::newRow("CR") << QByteArray("<p>\r\"a\"\r\r</p>\r");
+        QTest::newRow("CR LF") << QByteArray("<p>\r\n\"a\"\r\n\r\n</p>\r\n");
+        QTest::newRow("mixed") << QByteArray("<p>\r\"a\"\n\r\n</p>\r");
+    }
+    void importGivesTheSameLinesForEveryLineBreak() {
+        QFETCH(QByteArray, bytes);
+        Import(Write("page.html", bytes));
+        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("<p>\n\"a\"\n\n</p>\n"));
+        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("\n"));  // nothing converts
+    }
+
+    void importReplacesTheWholeText_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("empty file") << "old\ntext" << QByteArray();
+        QTest::newRow("never appends") << "old" << QByteArray("new");
+    }
+    void importReplacesTheWholeText() {
+        QFETCH(QString, before);
+        QFETCH(QByteArray, file);
+        window_->Memo1->setPlainText(before);
+        Import(Write("page.html", file));
+        QCOMPARE(EditorText(*window_->Memo1), QString::fromUtf8(file));
+    }
+
+    void importOfEqualTextLeavesTheEditorAlone() {
+        QPlainTextEdit& memo = *window_->Memo1;
+        memo.setPlainText(QStringLiteral("a\nb"));
+        memo.setFocus();
+        memo.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&memo, QStringLiteral("c"));
+        memo.moveCursor(QTextCursor::Start);
+        Import(Write("page.html", "a\r\nbc"));
+        QCOMPARE(EditorText(memo), QStringLiteral("a\nbc"));
+        QVERIFY(memo.document()->isUndoAvailable());
+        QCOMPARE(memo.textCursor().position(), 0);
+    }
+
+    void importRefusesWithAMessageAndChangesNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");  // no file is made when empty
+        QTest::addColumn<QString>("message");
+        QTest::newRow("zero byte") << "zero.html" << QByteArray("<p>a\0b</p>", 10)
+                                   << "File \"%1\" is not a text file: it holds a zero byte.";
+        QTest::newRow("missing file") << "missing.html" << QByteArray()
+                                      << "Cannot open file \"%1\". No such file or directory.";
+        QTest::newRow("directory")
+            << "" << QByteArray() << "Cannot open file \"%1\". Is a directory.";
+        QTest::newRow("neither UTF-8 nor GB18030")
+            << "latin1.html" << QByteArray("caf\xE9 \xFF")
+            << "File \"%1\" is neither UTF-8 nor GB18030 text.";
+    }
+    void importRefusesWithAMessageAndChangesNothing() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QString path = name.isEmpty() ? dir_->path() : dir_->filePath(name);
+        if (!bytes.isEmpty()) {
+            path = Write(name, bytes);
+        }
+        window_->Memo1->setPlainText(QStringLiteral("source"));
+        window_->Memo2->setPlainText(QStringLiteral("output"));
+        QCOMPARE(MessageOf([&] { Import(path); }), Filled(message, path));
+        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("source"));
+        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("output"));
+    }
+
+    // Import, Convert and Save give back the page's own bytes in every statement.
+    void aGb18030PageRoundTripsByteForByte_data() {
+        QTest::addColumn<int>("kind");
+        for (int kind = 1; kind <= 6; ++kind) {
+            QTest::addRow("form %d", kind) << kind;
+        }
+    }
+    void aGb18030PageRoundTripsByteForByte() {
+        QFETCH(int, kind);
+        Import(Write("page.html", kGbPage));
+        QAbstractButton* const forms[] = {window_->FlatRadioButton1, window_->FlatRadioButton2,
+                                          window_->FlatRadioButton3, window_->FlatRadioButton4,
+                                          window_->FlatRadioButton5, window_->FlatRadioButton6};
+        QTest::mouseClick(forms[kind - 1], Qt::LeftButton);
+        Click(window_->FlatButton1);
+        const QString target = Write("page.js", "an older script");
+        Save(target);
+        QCOMPARE(Read(target), Converted(kind, kGbPageLf));
+    }
+
+    void aUtf8FileWithAByteOrderMarkKeepsIt() {
+        Import(Write("page.html", "\xEF\xBB\xBF<p>\"\xE4\xBD\xA0\"</p>\n"));
+        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("<p>\"你\"</p>\n"));
+        Click(window_->FlatButton1);
+        const QString target = dir_->filePath("page.js");
+        Save(target);
+        QCOMPARE(Read(target), "\xEF\xBB\xBF" + Converted(1, "<p>\"\xE4\xBD\xA0\"</p>\n"));
+    }
+
+    void saveWritesTheOutputWithCrLf_data() {
+        QTest::addColumn<std::function<void(TForm1&)>>("before");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("right after start-up")
+            << std::function<void(TForm1&)>() << QByteArray("\r\n");
+        QTest::newRow("after Clear") << std::function<void(TForm1&)>([](TForm1& window) {
+            QTest::mouseClick(window.FlatButton4, Qt::LeftButton);
+        }) << QByteArray();
+        QTest::newRow("hand edits, UTF-8 when nothing was imported")
+            << std::function<void(TForm1&)>([](TForm1& window) {
+                   window.Memo2->setPlainText(QStringLiteral("x\n你\u00A0\n"));
+               })
+            << QByteArray("x\r\n\xE4\xBD\xA0\xC2\xA0\r\n");
+        QTest::newRow("after Convert") << std::function<void(TForm1&)>([](TForm1& window) {
+            window.Memo1->setPlainText(QStringLiteral("<a href=\"#\">\n"));
+            QTest::mouseClick(window.FlatButton1, Qt::LeftButton);
+        }) << Converted(1, "<a href=\"#\">\n");
+    }
+    void saveWritesTheOutputWithCrLf() {
+        QFETCH(std::function<void(TForm1&)>, before);
+        QFETCH(QByteArray, bytes);
+        if (before) {
+            before(*window_);
+        }
+        // The name exactly as chosen, replaced without a question.
+        const QString target = Write("script", "an older, longer script");
+        Save(target);
+        QCOMPARE(Read(target), bytes);
+    }
+
+    void saveRefusesWithAMessage_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing folder") << "missing/page.js"
+                                        << "x"
+                                        << "Cannot create file \"%1\". No such file or directory.";
+        QTest::newRow("directory") << ""
+                                   << "x"
+                                   << "Cannot create file \"%1\". Is a directory.";
+        QTest::newRow("full disk") << "/dev/full"
+                                   << "x"
+                                   << "Stream write error.";
+        QTest::newRow("unencodable") << "page.js" << QString(QChar(0xD800))
+                                     << "The text cannot be saved in UTF-8, the encoding of the "
+                                        "file imported last: it holds characters that UTF-8 "
+                                        "cannot represent.";
+    }
+    void saveRefusesWithAMessage() {
+        QFETCH(QString, target);
+        QFETCH(QString, output);
+        QFETCH(QString, message);
+        const QString path = target.startsWith(u'/') ? target : dir_->filePath(target);
+        window_->Memo2->setPlainText(output);
+        QCOMPARE(MessageOf([&] { Save(path); }), Filled(message, path));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
+    }
+
+    // The file size limit makes the write fail part-way, as a full disk does; a child process
+    // takes the limit so that the tests themselves keep writing.
+    void aFailedWriteKeepsTheOldFile() {
+        const QString target = Write("page.js", "old content\r\n");
+        window_->Memo2->setPlainText(QString(64 * 1024, u'x'));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+            int code = 1;
+            try {
+                Commands().SaveFile(target);
+            } catch (const tarnwick::UserError& error) {
+                code = std::string(error.what()) == "Stream write error" ? 0 : 2;
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(Read(target), QByteArray("old content\r\n"));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"page.js"});
+    }
+
+    void cancelChangesNothing() {
+        const QString existing = Write("page.html", "<p>");
+        window_->Memo1->setPlainText(QStringLiteral("source"));
+        window_->Memo2->setPlainText(QStringLiteral("output"));
+        ChooseWithoutDialog(std::nullopt);
+        Click(window_->FlatButton2);
+        Click(window_->FlatButton3);
+        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("source"));
+        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("output"));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"page.html"});
+    }
+
+    void copyPutsTheWholeOutputOnTheClipboard() {
+        window_->Memo1->setPlainText(QStringLiteral("<p>\"你\"\u00A0</p>"));
+        Click(window_->FlatButton1);
+        const QString output = EditorText(*window_->Memo2);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        Click(window_->FlatButton5);
+        QCOMPARE(QGuiApplication::clipboard()->text(), output);
+        QCOMPARE(window_->Memo2->textCursor().selectionStart(), 0);
+        QCOMPARE(window_->Memo2->textCursor().selectionEnd(), output.size());
+    }
+
+    void clearEmptiesTheOutputOnly() {
+        window_->Memo1->setPlainText(QStringLiteral("source"));
+        window_->Memo2->setPlainText(QStringLiteral("output"));
+        Click(window_->FlatButton4);
+        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("source"));
+        QCOMPARE(EditorText(*window_->Memo2), QString());
+    }
+
+    // Through Qt's own dialog: placed on the monitor, blocking the window, in Chinese, and each
+    // of the two opening again on its own last name.
+    void theRealDialogsChooseAndRememberTheirNamesApart() {
+        Write("page.html", "<p>1</p>");
+        QString placement, title, acceptText;
+        bool windowBlocked = false;
+        const auto look = [&](QWidget& modal) {
+            const QRect monitor = window_->screen()->geometry();
+            const QRect frame = modal.frameGeometry();
+            placement = QStringLiteral("%1,%2 for %3,%4")
+                            .arg(frame.left() - monitor.left())
+                            .arg(frame.top() - monitor.top())
+                            .arg((monitor.width() - frame.width()) / 2)
+                            .arg((monitor.height() - frame.height()) / 3);
+            title = modal.windowTitle();
+            auto* buttons = modal.findChild<QDialogButtonBox*>();
+            acceptText = buttons != nullptr ? buttons->buttons().front()->text() : QString();
+            windowBlocked = modal.windowModality() == Qt::ApplicationModal;
+        };
+        {
+            const auto choose = TypeName(dir_->path(), QStringLiteral("page.html"));
+            ModalAnswers answers({[&](QWidget& modal) {
+                look(modal);
+                choose(modal);
+            }});
+            Click(window_->FlatButton2);
+            QVERIFY(answers.AllAnswered());
+        }
+        QCOMPARE(placement.section(u' ', 0, 0), placement.section(u' ', 2, 2));
+        QCOMPARE(title, QStringLiteral("打开"));
+        QCOMPARE(acceptText, QStringLiteral("打开(&O)"));
+        QVERIFY(windowBlocked);
+        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("<p>1</p>"));
+        {
+            ModalAnswers answers({TypeName(dir_->path(), QStringLiteral("out.js"))});
+            Click(window_->FlatButton3);
+        }
+        QCOMPARE(Read(dir_->filePath("out.js")), QByteArray("\r\n"));
+
+        window_->Memo2->setPlainText(QStringLiteral("changed"));
+        for (QPushButton* button : {window_->FlatButton2, window_->FlatButton3}) {
+            QString shownName, shownFolder;
+            ModalAnswers answers({[&](QWidget& modal) {
+                shownName = FileNameEdit(modal).text();
+                shownFolder = static_cast<QFileDialog&>(modal).directory().path();
+                QTest::keyClick(&FileNameEdit(modal), Qt::Key_Escape);
+            }});
+            Click(button);
+            QCOMPARE(shownName, button == window_->FlatButton2 ? "page.html" : "out.js");
+            QCOMPARE(shownFolder, dir_->path());
+        }
+        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("<p>1</p>"));
+        QCOMPARE(Read(dir_->filePath("out.js")), QByteArray("\r\n"));
+    }
+
+    void theRealDialogReportsAMissingFile() {
+        QString message;
+        ModalAnswers answers(
+            {TypeName(dir_->path(), QStringLiteral("missing.html")), ReadMessage(message)});
+        Click(window_->FlatButton2);
+        QCOMPARE(message, QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                              .arg(dir_->filePath("missing.html")));
+    }
+
+    void aDroppedFileIsImported() {
+        const QString path = Write("page.html", "\xC4\xE3\r\n");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        data.setText(path);  // file managers send the path as text too
+        Drop(&data);
+        QTRY_COMPARE(EditorText(*window_->Memo1), QStringLiteral("你\n"));
+    }
+
+    void aDroppedMissingFileIsReported() {
+        const QString path = dir_->filePath("missing.html");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QString message;
+        ModalAnswers answers({ReadMessage(message)});
+        Drop(&data);
+        QTRY_VERIFY(answers.AllAnswered());
+        QCOMPARE(message,
+                 QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(path));
+        QCOMPARE(EditorText(*window_->Memo1), QString());
+    }
+
+    void droppedTextIsStillInserted() {
+        QMimeData data;
+        data.setText(QStringLiteral("dropped"));
+        Drop(&data);
+        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("dropped"));
+    }
+};
+
+QTEST_MAIN(FileCommandsTest)
+#include "file_commands_test.moc"
