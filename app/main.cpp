@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "mainwindow/main_window.h"
+#include "mainwindow/qt_translations.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication application(argc, argv);
+    tarnwick::InstallQtChineseTranslations(application);
     // The desktop's installed icon where there is one, the bundled copy everywhere else.
     QApplication::setWindowIcon(QIcon::fromTheme("tarnwick", QIcon(":/tarnwick/tarnwick.png")));
     tarnwick::TForm1 Form1;
