@@ -31,10 +31,11 @@ QString NotTextFileMessage(const QString& path) {
 }
 
 QString WithFullStop(const QString& message) {
-    if (message.isEmpty() || message.endsWith(u'.')) {
-        return message;
+    // As the window's error box does: only after a character that sorts after the full stop.
+    if (!message.isEmpty() && message.back() > u'.') {
+        return message + u'.';
     }
-    return message + u'.';
+    return message;
 }
 
 }  // namespace tarnwick

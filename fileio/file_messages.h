@@ -22,7 +22,8 @@ QString StreamWriteErrorMessage();
 // For a file that holds a zero byte.
 QString NotTextFileMessage(const QString& path);
 
-// The message as it is shown: with a full stop at its end unless it already has one.
+// The message as it is shown: a full stop is added after a last character that sorts after the
+// full stop (so not after ".", "!" or a blank).
 QString WithFullStop(const QString& message);
 
 }  // namespace tarnwick

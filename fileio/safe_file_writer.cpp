@@ -57,6 +57,9 @@ SafeFileWriter::SafeFileWriter(QString path) : path_(std::move(path)) {}
 SafeFileWriter::~SafeFileWriter() = default;
 
 bool SafeFileWriter::Open() {
+    if (path_.isEmpty()) {  // QSaveFile would take it for a name in the current folder
+        return Fail(CannotCreateFileMessage(path_, ENOENT));
+    }
     // QFileInfo follows symbolic links, so a link to a device counts as a device.
     const QFileInfo target(path_);
     const bool direct = target.exists() && !target.isFile();
