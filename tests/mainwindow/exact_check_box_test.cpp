@@ -1,0 +1,108 @@
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "mainwindow/editor_text.h"
+#include "mainwindow/flat_check_box.h"
+#include "mainwindow/flat_option.h"
+#include "mainwindow/main_window.h"
+
+namespace tarnwick {
+
+// The "精确转义" box: it chooses how Convert escapes and does nothing else.
+class ExactCheckBoxTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        window_ = std::make_unique<TForm1>();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void cleanup() { window_.reset(); }
+
+    void sitsOnTheBottomRowOffWithAChineseTip() {
+        FlatCheckBox* box = window_->FlatCheckBox1;
+        QCOMPARE(box->objectName(), QStringLiteral("FlatCheckBox1"));
+        QCOMPARE(box->text(), QStringLiteral("精确转义"));
+        QCOMPARE(box->mapTo(window_.get(), QPoint(0, 0)), QPoint(136, 478));
+        const QRect place(box->mapTo(window_.get(), QPoint(0, 0)), box->size());
+        for (QWidget* neighbour : {static_cast<QWidget*>(window_->FlatButton1),
+                                   static_cast<QWidget*>(window_->FlatButton5)}) {
+            const QRect other(neighbour->mapTo(window_.get(), QPoint(0, 0)), neighbour->size());
+            QVERIFY(!place.intersects(other));
+        }
+        QVERIFY(!box->isChecked());
+        QVERIFY(box->toolTip().contains(QStringLiteral("转义")));
+    }
+
+    void takesTheFocusOnlyByAClickLikeTheButtons() {
+        FlatCheckBox* box = window_->FlatCheckBox1;
+        QCOMPARE(box->focusPolicy(), Qt::ClickFocus);
+        window_->Memo1->setFocus();
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != box);
+        }
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Memo1));
+    }
+
+    void aClickAnywhereOnItTicksItAndConvertsNothing() {
+        FlatCheckBox* box = window_->FlatCheckBox1;
+        window_->Memo1->setPlainText(QStringLiteral("$x"));
+        const QString before = EditorText(*window_->Memo2);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() / 2));
+        QVERIFY(box->isChecked());
+        QCOMPARE(EditorText(*window_->Memo2), before);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() / 2));
+        QVERIFY(!box->isChecked());
+    }
+
+    void showsABlackSquareWhenTicked() {
+        FlatCheckBox* box = window_->FlatCheckBox1;
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QPoint mark =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+        QCOMPARE(box->grab().toImage().pixelColor(mark), QColor(Qt::white));
+        box->setChecked(true);
+        QCOMPARE(box->grab().toImage().pixelColor(mark), QColor(Qt::black));
+    }
+
+    void convertEscapesAsTheBoxSays_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("php, table")
+            << 3 << false << QStringLiteral("echo \"$x \\\"q\\\" \\n\\n\";");
+        QTest::newRow("php, exact")
+            << 3 << true << QStringLiteral("echo \"\\$x \\\"q\\\" \\\\n\\n\";");
+        QTest::newRow("perl, exact")
+            << 5 << true << QStringLiteral("print \"\\$x \\\"q\\\" \\\\n\\n\";");
+    }
+    void convertEscapesAsTheBoxSays() {
+        QFETCH(int, kind);
+        QFETCH(bool, exact);
+        QFETCH(QString, statement);
+        QTest::mouseClick(kind == 3 ? window_->FlatRadioButton3 : window_->FlatRadioButton5,
+                          Qt::LeftButton);
+        if (exact) {
+            QTest::mouseClick(window_->FlatCheckBox1, Qt::LeftButton);
+        }
+        window_->Memo1->setPlainText(QStringLiteral("$x \"q\" \\n"));
+        QTest::mouseClick(window_->FlatButton1, Qt::LeftButton);
+        QVERIFY2(EditorText(*window_->Memo2).contains(statement),
+                 qPrintable(EditorText(*window_->Memo2)));
+    }
+
+  private:
+    std::unique_ptr<TForm1> window_;
+};
+
+}  // namespace tarnwick
+
+QTEST_MAIN(tarnwick::ExactCheckBoxTest)
+#include "exact_check_box_test.moc"
