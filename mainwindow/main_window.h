@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "mainwindow/flat_option.h"
 #include "mainwindow/input_method.h"
 
 class QAbstractButton;
@@ -16,7 +17,6 @@ class QScrollArea;
 namespace tarnwick {
 
 class FlatCheckBox;
-class FlatOption;
 
 // The output form chosen last: written only by the option handlers, read only by Convert.
 extern int ScriptKind;

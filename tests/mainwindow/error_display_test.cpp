@@ -1,0 +1,122 @@
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "mainwindow/editor_text.h"
+#include "mainwindow/error_display.h"
+#include "mainwindow/main_window.h"
+
+namespace tarnwick {
+namespace {
+
+struct ShownBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    bool modal = false;
+};
+
+// Reads the message box that the next modal loop opens, then closes it with OK.
+void CloseNextBoxInto(ShownBox& shown) {
+    QTimer::singleShot(0, [&shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        shown = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                 box->isModal()};
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+}  // namespace
+
+class ErrorDisplayTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void titleComesFromTheExecutableName_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("installed") << "/usr/bin/tarnwick"
+                                   << "tarnwick";
+        QTest::newRow("later letters lowered") << "/opt/x/TARNWICK"
+                                               << "Tarnwick";
+        QTest::newRow("cut at the first full stop") << "/a/My.Tool.exe"
+                                                    << "My";
+        QTest::newRow("folder dots ignored") << "/a.b/c.d/QtApp"
+                                             << "Qtapp";
+        QTest::newRow("first character kept as it is") << "/a/éCLAIR.bin"
+                                                       << "éclair";
+        QTest::newRow("digits and marks stay") << "/a/X-1_B"
+                                               << "X-1_b";
+        QTest::newRow("starts with a full stop") << "/a/.hidden"
+                                                 << "";
+    }
+    void titleComesFromTheExecutableName() {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(ApplicationTitle(path), title);
+    }
+
+    void fullStopIsAddedAfterCharactersThatSortAfterIt_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Stream write error"
+                                << "Stream write error.";
+        QTest::newRow("full stop already") << "Done."
+                                           << "Done.";
+        QTest::newRow("closing quote sorts before") << "Cannot open \"x\""
+                                                    << "Cannot open \"x\"";
+        QTest::newRow("slash sorts after") << "a/"
+                                           << "a/.";
+        QTest::newRow("question mark sorts after") << "Why?"
+                                                   << "Why?.";
+        QTest::newRow("closing bracket sorts before") << "(x)"
+                                                      << "(x)";
+        QTest::newRow("hyphen sorts before") << "a-"
+                                             << "a-";
+        QTest::newRow("blank sorts before") << "a "
+                                            << "a ";
+        QTest::newRow("Chinese") << "无法打开"
+                                 << "无法打开.";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void fullStopIsAddedAfterCharactersThatSortAfterIt() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(ShownErrorText(text), shown);
+    }
+
+    void errorShowsABoxAndTheLoopGoesOn() {
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        ShownBox shown;
+        CloseNextBoxInto(shown);
+        RunHandler(&window,
+                   [] { throw UserError(QStringLiteral("无法创建文件 \"/x\"。没有权限")); });
+        QCOMPARE(shown.title, QStringLiteral("error_display_test"));
+        QCOMPARE(shown.text, QStringLiteral("无法创建文件 \"/x\"。没有权限."));
+        QCOMPARE(shown.icon, QMessageBox::Critical);
+        QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(shown.modal);
+
+        // The window stays and handles the next click, also a second error.
+        QVERIFY(window.isVisible());
+        window.Memo1->setPlainText("a");
+        QTest::mouseClick(window.FlatButton1, Qt::LeftButton);
+        QVERIFY(EditorText(*window.Memo2).contains("document.writeln(\"a\");"));
+        CloseNextBoxInto(shown);
+        RunHandler(&window, [] { throw std::runtime_error("Stream write error"); });
+        QCOMPARE(shown.text, QStringLiteral("Stream write error."));
+        QVERIFY(window.isVisible());
+    }
+};
+
+}  // namespace tarnwick
+
+QTEST_MAIN(tarnwick::ErrorDisplayTest)
+#include "error_display_test.moc"

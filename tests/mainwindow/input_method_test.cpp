@@ -1,0 +1,96 @@
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include "mainwindow/input_method.h"
+#include "mainwindow/main_window.h"
+
+namespace tarnwick {
+namespace {
+
+const QString kPinyin = QStringLiteral("中文 (简体) - 微软拼音");
+
+// Records what the rule asks of the desktop.
+class FakeInputMethods final : public InputMethodPlatform {
+  public:
+    FakeInputMethods(bool canSwitch, QString standard, QStringList loaded)
+        : canSwitch_(canSwitch), standard_(std::move(standard)), loaded_(std::move(loaded)) {}
+
+    bool CanSwitch() const override { return canSwitch_; }
+    QString DefaultInputMethod() const override { return standard_; }
+    QStringList LoadedInputMethods() const override { return loaded_; }
+    void SwitchTo(const QString& inputMethod) override { calls << "switch to " + inputMethod; }
+    void SwitchToDefaultLayout() override { calls << "default layout"; }
+
+    QStringList calls;
+
+  private:
+    bool canSwitch_;
+    QString standard_;
+    QStringList loaded_;
+};
+
+}  // namespace
+
+class InputMethodTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void ruleSwitchesOnlyWhereItApplies_data() {
+        QTest::addColumn<bool>("canSwitch");
+        QTest::addColumn<QString>("standard");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::addColumn<QStringList>("calls");  // on focus in, then on focus out
+        QTest::newRow("nothing to switch")
+            << false << "US" << QStringList{"Pinyin"} << QStringList{};
+        QTest::newRow("default already, other case")
+            << true << "PINYIN" << QStringList{"Pinyin"} << QStringList{};
+        QTest::newRow("loaded, any case") << true << "US" << QStringList{"US", "PINyin"}
+                                          << QStringList{"switch to Pinyin", "default layout"};
+        QTest::newRow("not loaded") << true << "US" << QStringList{"US", "Wubi"}
+                                    << QStringList{"default layout", "default layout"};
+    }
+    void ruleSwitchesOnlyWhereItApplies() {
+        QFETCH(bool, canSwitch);
+        QFETCH(QString, standard);
+        QFETCH(QStringList, loaded);
+        QFETCH(QStringList, calls);
+        FakeInputMethods platform(canSwitch, standard, loaded);
+        InputMethodRule rule(platform, "Pinyin");
+        rule.FocusIn();
+        rule.FocusOut();
+        QCOMPARE(platform.calls, calls);
+    }
+
+    void editorsSwitchOnFocusAndRestoreOnLoss() {
+        FakeInputMethods platform(true, "US", {"US", kPinyin});
+        TForm1 window(platform);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(platform.calls.isEmpty());  // the focus starts on an option
+
+        window.Memo1->setFocus();
+        QTRY_COMPARE(platform.calls, QStringList{"switch to " + kPinyin});
+        window.Memo2->setFocus();
+        QTRY_COMPARE(platform.calls, (QStringList{"switch to " + kPinyin, "default layout",
+                                                  "switch to " + kPinyin}));
+        window.FlatRadioButton1->setFocus();
+        QTRY_COMPARE(platform.calls.size(), 4);
+        QCOMPARE(platform.calls.back(), QStringLiteral("default layout"));
+    }
+
+    void linuxOffersNoSwitching() {
+        QVERIFY(!SystemInputMethods().CanSwitch());
+        TForm1 window;
+        window.show();
+        window.Memo1->setFocus();
+        window.Memo1->insertPlainText("中文");  // input-method text arrives as ordinary text
+        QCOMPARE(window.Memo1->toPlainText(), QStringLiteral("中文"));
+        QVERIFY(window.Memo1->testAttribute(Qt::WA_InputMethodEnabled));
+    }
+};
+
+}  // namespace tarnwick
+
+QTEST_MAIN(tarnwick::InputMethodTest)
+#include "input_method_test.moc"

@@ -1,0 +1,195 @@
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "mainwindow/editor_text.h"
+#include "mainwindow/flat_option.h"
+#include "mainwindow/main_window.h"
+
+namespace tarnwick {
+
+class WindowKeyboardTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        window_ = std::make_unique<TForm1>();
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+    void cleanup() { window_.reset(); }
+
+    void startsOnJavaScriptWithTheFocusAndTheKindToMatch() {
+        QVERIFY(window_->FlatRadioButton1->isChecked());
+        QCOMPARE(QApplication::focusWidget(), window_->FlatRadioButton1);
+        QCOMPARE(ScriptKind, 1);
+        for (QRadioButton* other : Options().mid(1)) {
+            QVERIFY(!other->isChecked());
+        }
+    }
+
+    void tabCyclesSelectedOptionAndBothEditors() {
+        Click(window_->FlatRadioButton4);
+        const QList<QWidget*> forward{window_->Memo1, window_->Memo2, window_->FlatRadioButton4,
+                                      window_->Memo1};
+        for (QWidget* expected : forward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+        const QList<QWidget*> backward{window_->FlatRadioButton4, window_->Memo2, window_->Memo1};
+        for (QWidget* expected : backward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+        QCOMPARE(ScriptKind, 4);
+    }
+
+    void tabFromAButtonOrAnUnselectedOptionLeavesTheGroup_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("Convert, Tab") << "FlatButton1" << int(Qt::Key_Tab) << "Memo1";
+        QTest::newRow("Save, Tab") << "FlatButton3" << int(Qt::Key_Tab) << "Memo1";
+        QTest::newRow("Copy, Shift+Tab")
+            << "FlatButton5" << int(Qt::Key_Backtab) << "FlatRadioButton1";
+        QTest::newRow("unselected option, Tab")
+            << "FlatRadioButton3" << int(Qt::Key_Tab) << "Memo1";
+        QTest::newRow("unselected option, Shift+Tab")
+            << "FlatRadioButton3" << int(Qt::Key_Backtab) << "Memo2";
+    }
+    void tabFromAButtonOrAnUnselectedOptionLeavesTheGroup() {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        auto* start = window_->findChild<QWidget*>(from);
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key(key),
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget(), window_->findChild<QWidget*>(to));
+        QVERIFY(window_->FlatRadioButton1->isChecked());
+    }
+
+    void onlyTheSelectedOptionAndTheEditorsAreTabStops() {
+        for (QPushButton* button : Buttons()) {
+            QCOMPARE(button->focusPolicy(), Qt::ClickFocus);
+        }
+        for (QRadioButton* option : Options()) {
+            QCOMPARE(bool(option->focusPolicy() & Qt::TabFocus), option->isChecked());
+        }
+        Click(window_->FlatRadioButton6);
+        QVERIFY(window_->FlatRadioButton6->focusPolicy() & Qt::TabFocus);
+        QVERIFY(!(window_->FlatRadioButton1->focusPolicy() & Qt::TabFocus));
+    }
+
+    void arrowsMoveTheFocusRoundTheGroupWithoutSelecting_data() {
+        QTest::addColumn<int>("start");  // option number, 1..6
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("next");
+        QTest::newRow("right") << 1 << int(Qt::Key_Right) << 2;
+        QTest::newRow("down") << 3 << int(Qt::Key_Down) << 4;
+        QTest::newRow("left") << 3 << int(Qt::Key_Left) << 2;
+        QTest::newRow("up") << 2 << int(Qt::Key_Up) << 1;
+        QTest::newRow("right wraps to the first") << 6 << int(Qt::Key_Right) << 1;
+        QTest::newRow("left wraps to the last") << 1 << int(Qt::Key_Left) << 6;
+        QTest::newRow("up wraps to the last") << 1 << int(Qt::Key_Up) << 6;
+    }
+    void arrowsMoveTheFocusRoundTheGroupWithoutSelecting() {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, next);
+        Options()[start - 1]->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), Options()[next - 1]);
+        QVERIFY(window_->FlatRadioButton1->isChecked());
+        QCOMPARE(ScriptKind, 1);
+    }
+
+    void keyboardNeverSelectsAnOption() {
+        QTest::keyClick(window_->FlatRadioButton1, Qt::Key_Right);
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Select, Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(window_->FlatRadioButton2, key);
+        }
+        QCOMPARE(QApplication::focusWidget(), window_->FlatRadioButton2);
+        QVERIFY(!window_->FlatRadioButton2->isChecked());
+        QVERIFY(window_->FlatRadioButton1->isChecked());
+        QCOMPARE(ScriptKind, 1);
+    }
+
+    void clickOnAnOptionSelectsFocusesAndSetsTheKind_data() {
+        QTest::addColumn<int>("option");
+        for (int option = 1; option <= 6; ++option) {
+            QTest::addRow("option %d", option) << option;
+        }
+    }
+    void clickOnAnOptionSelectsFocusesAndSetsTheKind() {
+        QFETCH(int, option);
+        QRadioButton* clicked = Options()[option - 1];
+        Click(clicked);
+        QCOMPARE(ScriptKind, option);
+        QVERIFY(clicked->isChecked());
+        QCOMPARE(QApplication::focusWidget(), clicked);
+        for (QRadioButton* other : Options()) {
+            QCOMPARE(other->isChecked(), other == clicked);
+        }
+    }
+
+    void clickOnTheSelectedOptionStillSetsTheKind() {
+        ScriptKind = 0;
+        Click(window_->FlatRadioButton1);
+        QCOMPARE(ScriptKind, 1);
+        QVERIFY(window_->FlatRadioButton1->isChecked());
+    }
+
+    void theWholeOptionTakesTheClick() {
+        QRadioButton* php = window_->FlatRadioButton3;
+        QTest::mouseClick(php, Qt::LeftButton, {}, QPoint(php->width() - 2, php->height() / 2));
+        QVERIFY(php->isChecked());
+        QCOMPARE(ScriptKind, 3);
+    }
+
+    void buttonTakesTheFocusAndKeepsItSoSpaceRepeats() {
+        window_->Memo1->setPlainText("x");
+        QTest::mouseClick(window_->FlatButton1, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), window_->FlatButton1);
+        QVERIFY(EditorText(*window_->Memo2).contains("document.writeln(\"x\");"));
+
+        window_->Memo2->setPlainText("edited by hand");
+        QTest::keyClick(window_->FlatButton1, Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), window_->FlatButton1);
+        QVERIFY(EditorText(*window_->Memo2).contains("document.writeln(\"x\");"));
+    }
+
+    void returnMakesANewLineInTheEditors() {
+        for (QPlainTextEdit* memo : {window_->Memo1, window_->Memo2}) {
+            memo->setFocus();
+            memo->clear();
+            QTest::keyClicks(memo, "ab");
+            QTest::keyClick(memo, Qt::Key_Return);
+            QTest::keyClicks(memo, "c");
+            QCOMPARE(EditorText(*memo), QStringLiteral("ab\nc"));
+            QCOMPARE(QApplication::focusWidget(), memo);
+        }
+    }
+
+  private:
+    QList<QRadioButton*> Options() const {
+        return {window_->FlatRadioButton1, window_->FlatRadioButton2, window_->FlatRadioButton3,
+                window_->FlatRadioButton4, window_->FlatRadioButton5, window_->FlatRadioButton6};
+    }
+    QList<QPushButton*> Buttons() const {
+        return {window_->FlatButton1, window_->FlatButton2, window_->FlatButton3,
+                window_->FlatButton4, window_->FlatButton5};
+    }
+    // A click near the option's circular mark, as a user aims.
+    static void Click(QRadioButton* option) {
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+    }
+
+    std::unique_ptr<TForm1> window_;
+};
+
+}  // namespace tarnwick
+
+QTEST_MAIN(tarnwick::WindowKeyboardTest)
+#include "window_keyboard_test.moc"
