@@ -10,6 +10,10 @@ struct BreakCase {
     const char* text;
 };
 
+void PrintTo(const BreakCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.bytes);
+}
+
 class NormaliseLineBreaksTest : public testing::TestWithParam<BreakCase> {};
 
 TEST_P(NormaliseLineBreaksTest, GivesLfBreaks) {

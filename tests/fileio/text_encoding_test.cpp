@@ -15,6 +15,10 @@ struct DecodeCase {
     TextEncoding encoding;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+    *out << c.bytes.toHex(' ').constData();
+}
+
 class DecodeTextTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTextTest, ReadsTextAndRoundTripsByteForByte) {
