@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
+
+#include "convert_process.h"
+
+namespace tarnwick {
+namespace {
+
+using Files = std::map<QString, QByteArray>;  // name in the test folder -> content
+
+const QByteArray kOld = "an older script\r\n";
+const QByteArray kPage = "<p class=\"x\">hi</p>\n";
+const QByteArray kPageInAsp = "<%\r\nResponse.Write \"<p class=\"\"x\"\">hi</p>\"\r\n%>\r\n";
+
+// A page that is only found not to be text after its first MiB has been converted and written.
+QByteArray LateZeroBytePage() {
+    QByteArray page = kPage.repeated(100000);
+    page.append('\0');
+    return page;
+}
+
+struct FileCase {
+    const char* what;
+    Files before;
+    QStringList args;  // "{dir}" stands for the test folder
+    int exitCode;
+    QByteArray err;  // likewise
+    Files after;     // every entry of the folder afterwards: no temporary file may be left
+};
+
+const FileCase kFileCases[] = {
+    {"-o writes a new file",
+     {{"page.html", kPage}},
+     {"--form", "asp", "-o", "{dir}/out.asp", "{dir}/page.html"},
+     0,
+     "",
+     {{"page.html", kPage}, {"out.asp", kPageInAsp}}},
+    {"-o replaces an existing file",
+     {{"page.html", kPage}, {"out.asp", kOld}},
+     {"--form=asp", "-o{dir}/out.asp", "{dir}/page.html"},
+     0,
+     "",
+     {{"page.html", kPage}, {"out.asp", kPageInAsp}}},
+    {"a file converted onto itself",
+     {{"page.html", kPage}},
+     {"--kind", "2", "--output", "{dir}/page.html", "{dir}/page.html"},
+     0,
+     "",
+     {{"page.html", kPageInAsp}}},
+    {"a missing input",
+     {{"out.asp", kOld}},
+     {"-o", "{dir}/out.asp", "{dir}/missing.html"},
+     1,
+     "Cannot open file \"{dir}/missing.html\". No such file or directory.\n",
+     {{"out.asp", kOld}}},
+    {"a folder as input",
+     {{"out.asp", kOld}},
+     {"-o", "{dir}/out.asp", "{dir}"},
+     1,
+     "Cannot open file \"{dir}\". Is a directory.\n",
+     {{"out.asp", kOld}}},
+    {"a missing output folder",
+     {{"page.html", kPage}},
+     {"-o", "{dir}/missing/out.asp", "{dir}/page.html"},
+     1,
+     "Cannot create file \"{dir}/missing/out.asp\". No such file or directory.\n",
+     {{"page.html", kPage}}},
+    {"a folder as output",
+     {{"page.html", kPage}},
+     {"-o", "{dir}", "{dir}/page.html"},
+     1,
+     "Cannot create file \"{dir}\". Is a directory.\n",
+     {{"page.html", kPage}}},
+    {"a zero byte keeps the old output",
+     {{"page.html", QByteArray("a\0b\n", 4)}, {"out.asp", kOld}},
+     {"-o", "{dir}/out.asp", "{dir}/page.html"},
+     1,
+     "File \"{dir}/page.html\" is not a text file: it holds a zero byte.\n",
+     {{"page.html", QByteArray("a\0b\n", 4)}, {"out.asp", kOld}}},
+    {"a zero byte found after a MiB keeps the old output",
+     {{"page.html", LateZeroBytePage()}, {"out.asp", kOld}},
+     {"-o", "{dir}/out.asp", "{dir}/page.html"},
+     1,
+     "File \"{dir}/page.html\" is not a text file: it holds a zero byte.\n",
+     {{"page.html", LateZeroBytePage()}, {"out.asp", kOld}}},
+};
+
+class ConvertFilesTest : public testing::Test {
+  protected:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QByteArray NativePath(const QString& name) const { return QFile::encodeName(Path(name)); }
+
+    void Create(const Files& files) {
+        for (const auto& [name, content] : files) {
+            QFile file(Path(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(content), content.size());
+        }
+    }
+
+    Files Contents() const {
+        Files files;
+        const QStringList names =
+            QDir(dir_.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : names) {
+            QFile file(Path(name));
+            files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>";
+        }
+        return files;
+    }
+
+    struct stat Lstat(const QString& name) const {
+        struct stat info {};
+        EXPECT_EQ(::lstat(NativePath(name).constData(), &info), 0);
+        return info;
+    }
+
+    QString Fill(QString text) const { return text.replace("{dir}", dir_.path()); }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(ConvertFilesTest, WritesFilesOrKeepsThemAsTheyWere) {
+    for (const FileCase& c : kFileCases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir fresh;
+        std::swap(dir_, fresh);
+        Create(c.before);
+        QStringList args;
+        for (const QString& arg : c.args) {
+            args << Fill(arg);
+        }
+        const ConvertRun run = RunConvert(args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err.toStdString(), Fill(QString::fromUtf8(c.err)).toStdString());
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Contents() == c.after);
+    }
+}
+
+// A regular file that cannot take the whole script, as on a full disk: the file size limit makes
+// write() fail with EFBIG once SIGXFSZ is ignored. Root ignores file modes, so chmod would not do.
+TEST_F(ConvertFilesTest, AFailedWriteKeepsTheOldOutput) {
+    Create({{"page.html", kPage.repeated(20000)}, {"out.asp", kOld}});
+    const ConvertRun run = RunConvert({"-o", Path("out.asp"), Path("page.html")}, {.inChild = [] {
+                                          const rlimit limit{65536, 65536};
+                                          ::setrlimit(RLIMIT_FSIZE, &limit);
+                                          std::signal(SIGXFSZ, SIG_IGN);
+                                      }});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Stream write error.\n");
+    EXPECT_TRUE(Contents() == (Files{{"page.html", kPage.repeated(20000)}, {"out.asp", kOld}}));
+}
+
+TEST_F(ConvertFilesTest, KeepsALinkAndThePermissionBitsOfWhatItPointsTo) {
+    Create({{"page.html", kPage}, {"real.asp", kOld}});
+    ASSERT_EQ(::chmod(NativePath("real.asp").constData(), 0604), 0);
+    ASSERT_EQ(::symlink("real.asp", NativePath("link.asp").constData()), 0);
+    const ConvertRun run = RunConvert({"--form", "asp", "-o", Path("link.asp"), Path("page.html")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(S_ISLNK(Lstat("link.asp").st_mode));
+    EXPECT_EQ(Lstat("real.asp").st_mode & 07777, 0604u);
+    EXPECT_TRUE(Contents() ==
+                (Files{{"page.html", kPage}, {"real.asp", kPageInAsp}, {"link.asp", kPageInAsp}}));
+}
+
+TEST_F(ConvertFilesTest, WritesIntoAFifo) {
+    ASSERT_EQ(::mkfifo(NativePath("fifo").constData(), 0600), 0);
+    // Held open for reading and writing, so that the converter's open does not wait for a reader.
+    const int reader = ::open(NativePath("fifo").constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const ConvertRun run = RunConvert({"--form", "asp", "-o", Path("fifo")}, {.input = kPage});
+    QByteArray got(4096, '\0');
+    const ssize_t n = ::read(reader, got.data(), got.size());
+    ::close(reader);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(got.left(n > 0 ? n : 0), kPageInAsp);
+    EXPECT_TRUE(S_ISFIFO(Lstat("fifo").st_mode));
+}
+
+TEST_F(ConvertFilesTest, WritesIntoStandardOutputByName) {
+    const ConvertRun run = RunConvert({"--form", "asp", "-o", "/dev/stdout"}, {.input = kPage});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, kPageInAsp);
+}
+
+// As root a rename onto a device replaces the node itself, so the devices are copies in the test
+// folder; without the right to make them, the system's own are safe (their folder is not
+// writable then).
+TEST_F(ConvertFilesTest, WritesIntoDevicesWithoutReplacingThem) {
+    const struct {
+        const char* name;
+        unsigned minor;
+        int exitCode;
+        QByteArray err;
+    } devices[] = {{"full", 7, 1, "Stream write error.\n"}, {"null", 3, 0, ""}};
+    for (const auto& device : devices) {
+        SCOPED_TRACE(device.name);
+        QString path = Path(device.name);
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666,
+                    makedev(1, device.minor)) != 0) {
+            path = QStringLiteral("/dev/") + device.name;
+        }
+        const ConvertRun run = RunConvert({"-o", path}, {.input = kPage});
+        EXPECT_EQ(run.exitCode, device.exitCode);
+        EXPECT_EQ(run.err, device.err);
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+        EXPECT_EQ(info.st_rdev, makedev(1, device.minor));
+    }
+    for (const QString& name :
+         QDir(dir_.path())
+             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        EXPECT_TRUE(name == "full" || name == "null") << name.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick

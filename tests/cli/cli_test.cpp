@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <string>
+
+#include "conversion/script_conversion.h"
+#include "convert_process.h"
+
+namespace tarnwick {
+namespace {
+
+QByteArray CrLfLines(std::initializer_list<const char*> lines) {
+    QByteArray text;
+    for (const char* line : lines) {
+        text.append(line).append("\r\n");
+    }
+    return text;
+}
+
+const QByteArray kJavaScriptX = CrLfLines(
+    {"<script language=\"JavaScript\">", "<!--", "document.writeln(\"x\");", "//-->", "</script>"});
+
+struct StreamCase {
+    const char* what;
+    QStringList args;
+    QByteArray input;
+    int exitCode;
+    QByteArray out;
+    QByteArray err;      // the start of standard error
+    bool usage = false;  // the usage follows the message
+};
+
+const StreamCase kStreamCases[] = {
+    {"JavaScript by default, CR LF after every line",
+     {},
+     "a\"b\n",
+     0,
+     CrLfLines({"<script language=\"JavaScript\">", "<!--", "document.writeln(\"a\\\"b\");",
+                "//-->", "</script>"}),
+     ""},
+    {"- is standard input", {"-"}, "x", 0, kJavaScriptX, ""},
+    {"a form name in any case",
+     {"--form", "PHP"},
+     "x\r\ny",
+     0,
+     CrLfLines({"<?php", "echo \"x\\n\";", "echo \"y\\n\";", "?>"}),
+     ""},
+    {"--form=vb.net",
+     {"--form=vb.net"},
+     "q\"",
+     0,
+     CrLfLines({"<%", "Response.Write (\"q\"\"\");", "%>"}),
+     ""},
+    {"--kind 2",
+     {"--kind", "2"},
+     "q\"",
+     0,
+     CrLfLines({"<%", "Response.Write \"q\"\"\"", "%>"}),
+     ""},
+    {"--kind +5", {"--kind", "+5"}, "x", 0, CrLfLines({"print \"x\\n\";"}), ""},
+    {"--kind 0 acts as 1", {"--kind", "0"}, "x", 0, kJavaScriptX, ""},
+    {"--kind=7 acts as 1", {"--kind=7"}, "x", 0, kJavaScriptX, ""},
+    {"--kind -1 acts as 1", {"--kind", "-1"}, "x", 0, kJavaScriptX, ""},
+    {"a kind too large for any integer type acts as 1",
+     {"--kind", "99999999999999999999999"},
+     "x",
+     0,
+     kJavaScriptX,
+     ""},
+    {"CR, LF and CR LF each end a line; the last break adds none",
+     {"--form", "perl"},
+     "a\rb\r\nc\n\nd\n",
+     0,
+     CrLfLines({"print \"a\\n\";", "print \"b\\n\";", "print \"c\\n\";", "print \"\\n\";",
+                "print \"d\\n\";"}),
+     ""},
+    {"no input: the opening and closing lines",
+     {},
+     "",
+     0,
+     CrLfLines({"<script language=\"JavaScript\">", "<!--", "//-->", "</script>"}),
+     ""},
+    {"no input in Perl: nothing", {"--form", "perl"}, "", 0, "", ""},
+    {"a zero byte is refused",
+     {},
+     QByteArray("a\0b", 3),
+     1,
+     "",
+     "File \"(standard input)\" is not a text file: it holds a zero byte.\n"},
+    {"an unknown option",
+     {"--bogus"},
+     "x",
+     2,
+     "",
+     "tarnwick-convert: unknown option --bogus\n",
+     true},
+    {"an unknown form", {"--form", "cobol"}, "x", 2, "", "tarnwick-convert: unknown form", true},
+    {"a kind that is not a number",
+     {"--kind", "abc"},
+     "x",
+     2,
+     "",
+     "tarnwick-convert: --kind",
+     true},
+    {"a kind that is not an integer",
+     {"--kind", "1.5"},
+     "x",
+     2,
+     "",
+     "tarnwick-convert: --kind",
+     true},
+    {"an empty kind", {"--kind="}, "x", 2, "", "tarnwick-convert: --kind", true},
+    {"a kind without its value",
+     {"--kind"},
+     "x",
+     2,
+     "",
+     "tarnwick-convert: --kind needs a value",
+     true},
+    {"-o without its value", {"-o"}, "x", 2, "", "tarnwick-convert: -o needs a value", true},
+    {"both --kind and --form",
+     {"--kind", "2", "--form", "php"},
+     "x",
+     2,
+     "",
+     "tarnwick-convert: ",
+     true},
+    {"two inputs", {"a", "b"}, "x", 2, "", "tarnwick-convert: only one input", true},
+    {"--version", {"--version"}, "", 0, "tarnwick-convert " TARNWICK_VERSION "\n", ""},
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ConvertStreamTest : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(ConvertStreamTest, GivesTheOutputAndStatus) {
+    const StreamCase& c = GetParam();
+    const ConvertRun run = RunConvert(c.args, {.input = c.input});
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out.toStdString(), c.out.toStdString());
+    EXPECT_TRUE(run.err.startsWith(c.err)) << run.err.toStdString();
+    EXPECT_EQ(run.err.contains("\nUsage: tarnwick-convert ["), c.usage) << run.err.toStdString();
+    if (c.err.isEmpty()) {
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertStreamTest, testing::ValuesIn(kStreamCases),
+                         [](const testing::TestParamInfo<StreamCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p; ++p) {
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             }
+                             return name;
+                         });
+
+TEST(ConvertHelp, GoesToStandardOutput) {
+    const ConvertRun run = RunConvert({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.startsWith(
+        "Usage: tarnwick-convert [--kind N | --form NAME] [--exact] [-o OUT] [FILE | -]\n"));
+    EXPECT_EQ(run.err, "");
+}
+
+// Pieces of the input are read a MiB at a time: a CR LF, a quote and a long line that straddle
+// those boundaries must come out as from the whole text at once.
+TEST(ConvertStreaming, MatchesTheWholeTextConvertedAtOnce) {
+    constexpr std::size_t kMiB = 1 << 20;
+    std::string text;
+    while (text.size() < kMiB - 1) {
+        text += "<a href=\"/page.html\" title=\"\xe4\xb8\xad\">line</a>\n";
+    }
+    text.resize(kMiB - 1);
+    text += "\r\n";
+    text += std::string(kMiB + 12345, 'y') + "\"" + std::string(kMiB / 2, 'z') + "\r";
+    text += "\"\"\r\r\ntail";
+    for (int kind : {1, 2}) {
+        const ConvertRun run = RunConvert({"--kind", QString::number(kind)},
+                                          {.input = QByteArray::fromStdString(text)});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.out.toStdString() == ConvertText(kind, text, "\r\n")) << kind;
+    }
+}
+
+TEST(ConvertStreaming, ReportsAFullStandardOutput) {
+    const ConvertRun run = RunConvert({}, {.input = "x\n", .outputFile = "/dev/full"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Stream write error.\n");
+}
+
+}  // namespace
+}  // namespace tarnwick

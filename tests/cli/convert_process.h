@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tarnwick {
+
+struct ConvertRun {
+    int exitCode = -1;  // -1 when it did not exit normally
+    QByteArray out;
+    QByteArray err;
+};
+
+struct ConvertSetup {
+    QByteArray input = {};               // standard input
+    QString outputFile = {};             // standard output goes here when set, else it is captured
+    std::function<void()> inChild = {};  // runs in the child before the converter starts
+};
+
+// Runs tarnwick-convert with the arguments and waits for it.
+ConvertRun RunConvert(const QStringList& args, const ConvertSetup& setup = {});
+
+}  // namespace tarnwick
