@@ -53,7 +53,18 @@ void AppendHexByte(std::string_view prefix, unsigned char byte, std::string& out
 // buffer is grown once per line, and eight bytes at a time are copied and searched at once.
 void AppendReplacingByte(std::string_view line, char from, std::string_view to, std::string& out) {
     const std::size_t start = out.size();
-    out.resize(start + line.size() * std::max<std::size_t>(to.size(), 1));
+    // Room for the worst case, except for a very long line, which is counted first so that it
+    // does not take twice its size.
+    constexpr std::size_t kLongLine = 1 << 20;
+    const std::size_t growth = to.size() > 1 && line.size() > kLongLine
+                                   ? static_cast<std::size_t>(std::ranges::count(line, from))
+                                   : line.size();
+    const std::size_t room =
+        start + line.size() + growth * (std::max<std::size_t>(to.size(), 1) - 1);
+    if (line.size() > kLongLine) {
+        out.reserve(room + 256);  // and the statement's tail, without a copy of it all
+    }
+    out.resize(room);
     char* write = out.data() + start;
     const char* read = line.data();
     const char* const end = read + line.size();
