@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts Tarnwick.
+# Installs what is needed, builds, and starts Tarnwick. Where the window cannot open (not built,
+# or no display), tarnwick-convert shows the same conversion on a small sample page instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [ -x build/app/tarnwick ]; then
-    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-        echo "No display here (neither DISPLAY nor WAYLAND_DISPLAY is set): the window cannot open." >&2
-        echo "Use the command-line converter instead, for example:" >&2
-        echo "  build/cli/tarnwick-convert --form php page.html > page.php" >&2
-        exit 1
+    if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        exec build/app/tarnwick
     fi
-    exec build/app/tarnwick
+    echo "No display here (neither DISPLAY nor WAYLAND_DISPLAY is set): the window cannot open." >&2
+    echo "The command-line converter does the same work, for example:" >&2
+    echo "  build/cli/tarnwick-convert --form php page.html > page.php" >&2
+    echo >&2
 fi
-printf '<p class="greeting">Hello, "world"</p>\n' | build/cli/tarnwick-convert --form php
+
+sample=$(mktemp --suffix=.html)
+trap 'rm -f "$sample"' EXIT
+cat > "$sample" <<'PAGE'
+<div class="greeting">
+    <h1>你好, "world"</h1>
+    <a href="/about.html" title='About us'>About</a>
+</div>
+PAGE
+echo "Sample page:"
+cat "$sample"
+echo
+echo "build/cli/tarnwick-convert --form php $sample:"
+build/cli/tarnwick-convert --form php "$sample"
