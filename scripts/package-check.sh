@@ -37,7 +37,7 @@ dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || fail "no computed 
 dpkg-deb --field "$deb" Depends | grep -q 'fonts-noto-cjk' || fail "no CJK font dependency"
 
 step "Install"
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --reinstall -o DPkg::Lock::Timeout=600 "$(realpath "$deb")"
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --reinstall -o DPkg::Lock::Timeout=600 "$(realpath "$deb")"
 version=$(dpkg-query -W -f='${Version}' tarnwick)
 [ "$(command -v tarnwick)" = /usr/bin/tarnwick ] || fail "tarnwick is not /usr/bin/tarnwick"
 [ "$(command -v tarnwick-convert)" = /usr/bin/tarnwick-convert ] || fail "no /usr/bin/tarnwick-convert"
