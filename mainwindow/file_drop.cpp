@@ -30,10 +30,12 @@ class FileDropFilter : public QObject {
         }
         auto* drop = static_cast<QDropEvent*>(event);
         const QString path = DroppedFile(drop->mimeData());
-        if (path.isEmpty()) {
+        if (path.isEmpty() || !(drop->possibleActions() & Qt::CopyAction)) {
             return false;
         }
-        drop->acceptProposedAction();
+        // Always a copy: accepting a move would let the file manager delete the user's file.
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
         if (type == QEvent::Drop) {
             QTimer::singleShot(0, this, [this, path] { import_(path); });
         }

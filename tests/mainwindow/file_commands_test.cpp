@@ -146,15 +146,19 @@ class FileCommandsTest : public QObject {
         action();
         return text;
     }
-    void Drop(QMimeData* data) {
+    // Drags the data onto the source editor as a file manager does, offering a move (Shift held)
+    // or a copy; gives the action the drop was accepted with.
+    Qt::DropAction Drop(QMimeData* data) {
         QWidget* target = window_->Memo1->viewport();
-        const QPointF at(10, 10);
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        const QPoint at(10, 10);
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, offered, data, Qt::LeftButton, Qt::ShiftModifier);
         QApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QDragMoveEvent move(at, offered, data, Qt::LeftButton, Qt::ShiftModifier);
         QApplication::sendEvent(target, &move);
-        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(at, offered, data, Qt::LeftButton, Qt::ShiftModifier);
         QApplication::sendEvent(target, &drop);
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -464,8 +468,8 @@ class FileCommandsTest : public QObject {
         const QString path = Write("page.html", "\xC4\xE3\r\n");
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
-        data.setText(path);  // file managers send the path as text too
-        Drop(&data);
+        data.setText(path);                     // file managers send the path as text too
+        QCOMPARE(Drop(&data), Qt::CopyAction);  // never a move: the file stays where it is
         QTRY_COMPARE(EditorText(*window_->Memo1), QStringLiteral("你\n"));
     }
 
