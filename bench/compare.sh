@@ -80,7 +80,7 @@ if [ -x /usr/bin/time ]; then
     rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
     echo "peak RSS, tarnwick-convert page:     $(rss "$convert" page.html) KiB (target < 65536)"
     echo "peak RSS, tarnwick-convert -o:       $(rss "$convert" -o out page.html) KiB"
-    tr '\n' ' ' < page.html | head -c $((size_mb << 20)) > oneline.html
+    tr '\n' ' ' < page.html > oneline.html
     echo "peak RSS, the page as a single line: $(rss "$convert" oneline.html) KiB"
 else
     echo "peak RSS: /usr/bin/time (Debian package time) is not installed"
