@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "conversion/line_splitter.h"
 
@@ -49,23 +50,31 @@ void AppendHexByte(std::string_view prefix, unsigned char byte, std::string& out
     out.push_back(kDigits[byte & 0xF]);
 }
 
-// The table's escapes replace a single byte, so this is where a conversion spends its time: the
-// buffer is grown once per line, and eight bytes at a time are copied and searched at once.
-void AppendReplacingByte(std::string_view line, char from, std::string_view to, std::string& out) {
-    const std::size_t start = out.size();
+void Put(char*& write, std::string_view text) {
+    std::memcpy(write, text.data(), text.size());
+    write += text.size();
+}
+
+// The table's escapes replace a single byte, so this is where a conversion spends its time:
+// `head`, the line with each `from` replaced by `to`, then `after` are written with the buffer
+// grown once, eight bytes of the line copied and searched at a time.
+void AppendReplacingByte(std::string_view head, std::string_view line, char from,
+                         std::string_view to, std::initializer_list<std::string_view> after,
+                         std::string& out) {
+    std::size_t ends = head.size();
+    for (std::string_view text : after) {
+        ends += text.size();
+    }
     // Room for the worst case, except for a very long line, which is counted first so that it
     // does not take twice its size.
     constexpr std::size_t kLongLine = 1 << 20;
     const std::size_t growth = to.size() > 1 && line.size() > kLongLine
                                    ? static_cast<std::size_t>(std::ranges::count(line, from))
                                    : line.size();
-    const std::size_t room =
-        start + line.size() + growth * (std::max<std::size_t>(to.size(), 1) - 1);
-    if (line.size() > kLongLine) {
-        out.reserve(room + 256);  // and the statement's tail, without a copy of it all
-    }
-    out.resize(room);
+    const std::size_t start = out.size();
+    out.resize(start + ends + line.size() + growth * (std::max<std::size_t>(to.size(), 1) - 1));
     char* write = out.data() + start;
+    Put(write, head);
     const char* read = line.data();
     const char* const end = read + line.size();
     auto replace = [&] {
@@ -103,6 +112,9 @@ void AppendReplacingByte(std::string_view line, char from, std::string_view to, 
         } else {
             *write++ = *read++;
         }
+    }
+    for (std::string_view text : after) {
+        Put(write, text);
     }
     out.resize(static_cast<std::size_t>(write - out.data()));
 }
@@ -149,6 +161,13 @@ void ScriptWriter::End(std::string& out) const {
 }
 
 void ScriptWriter::Statement(std::string_view sourceLine, std::string& out) const {
+    if (dialect_.chunkBytes == 0 && encoding_ == LineEncoding::Utf8 && escapes_.size() == 1 &&
+        escapes_.front().from.size() == 1) {
+        const Escape& escape = escapes_.front();
+        AppendReplacingByte(dialect_.head, sourceLine, escape.from.front(), escape.to,
+                            {dialect_.tail, lineEnd_}, out);
+        return;
+    }
     std::size_t at = 0;
     if (dialect_.chunkBytes != 0) {
         while (sourceLine.size() - at > dialect_.chunkBytes) {
@@ -205,7 +224,7 @@ std::size_t ScriptWriter::AppendEscaped(std::string_view line, std::size_t begin
 
 void ScriptWriter::AppendEscapedBytes(std::string_view line, std::string& out) const {
     if (escapes_.size() == 1 && escapes_.front().from.size() == 1) {
-        AppendReplacingByte(line, escapes_.front().from.front(), escapes_.front().to, out);
+        AppendReplacingByte({}, line, escapes_.front().from.front(), escapes_.front().to, {}, out);
         return;
     }
     std::size_t done = 0;
