@@ -1,0 +1,158 @@
+// The window against the least Qt itself needs, offscreen:
+// - Convert of a 10 MB page against one QPlainTextEdit::setPlainText of the same script text into
+//   the same output editor;
+// - start-up, from launching the program to its first painted window, against a bare QWidget.
+// Peak memory is reported as max_rss_mb (this process) and child_max_rss_mb (start-up children).
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench/html_page.h"
+#include "conversion/script_conversion.h"
+#include "mainwindow/main_window.h"
+
+extern char** environ;
+
+namespace tarnwick {
+namespace {
+
+double MaxRssMb(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct ConvertFixture {
+    ConvertFixture() {
+        const std::string page = HtmlLikePage(10 << 20);
+        window.Memo1->setPlainText(QString::fromUtf8(page.data(), qsizetype(page.size())));
+        lines = window.Memo1->blockCount();
+        const std::string script = ConvertText(1, page, "\n");
+        output = QString::fromUtf8(script.data(), qsizetype(script.size()));
+        window.show();
+        QApplication::processEvents();
+    }
+    TForm1 window;
+    QString output;
+    int lines = 0;
+};
+
+ConvertFixture& Shared() {
+    static ConvertFixture fixture;
+    return fixture;
+}
+
+// Each run starts from an empty output editor.
+template <class Fill>
+void RunFill(benchmark::State& state, Fill fill) {
+    ConvertFixture& fixture = Shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.window.Memo2->clear();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        fill(fixture);
+        QApplication::processEvents();  // the repaint belongs to the cost
+    }
+    state.counters["source_lines"] = fixture.lines;
+    state.counters["max_rss_mb"] = MaxRssMb(RUSAGE_SELF);
+}
+
+void BM_Convert(benchmark::State& state) {
+    RunFill(state, [](ConvertFixture& fixture) { fixture.window.FlatButton1->click(); });
+}
+BENCHMARK(BM_Convert)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_BareSetPlainText(benchmark::State& state) {
+    RunFill(state,
+            [](ConvertFixture& fixture) { fixture.window.Memo2->setPlainText(fixture.output); });
+}
+BENCHMARK(BM_BareSetPlainText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+const char* selfPath = nullptr;
+
+void RunStartup(benchmark::State& state, const char* kind) {
+    for (auto _ : state) {
+        std::string mode = std::string("--startup-child=") + kind;
+        char* argv[] = {const_cast<char*>(selfPath), mode.data(), nullptr};
+        pid_t child = 0;
+        if (posix_spawn(&child, selfPath, nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("cannot start the child");
+            return;
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the child failed");
+            return;
+        }
+    }
+    state.counters["child_max_rss_mb"] = MaxRssMb(RUSAGE_CHILDREN);
+}
+
+void BM_StartupWindow(benchmark::State& state) {
+    RunStartup(state, "window");
+}
+BENCHMARK(BM_StartupWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_StartupBareQtWindow(benchmark::State& state) {
+    RunStartup(state, "bare");
+}
+BENCHMARK(BM_StartupBareQtWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// Ends the process as soon as the window has painted once: the first paint event of any of its
+// widgets comes within the window's first repaint, which ends before the timer fires.
+class FirstPaint : public QObject {
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            QTimer::singleShot(0, [] { std::_Exit(0); });
+        }
+        return false;
+    }
+};
+
+int StartupChild(int argc, char** argv, const char* kind) {
+    QApplication application(argc, argv);
+    FirstPaint firstPaint;
+    application.installEventFilter(&firstPaint);
+    if (std::strcmp(kind, "window") == 0) {
+        auto* window = new TForm1;
+        window->show();
+    } else {
+        auto* window = new QWidget;
+        window->setWindowTitle("Tarnwick");
+        window->resize(666, 517);
+        window->show();
+    }
+    return QApplication::exec();
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    constexpr std::string_view kChild = "--startup-child=";
+    if (argc > 1 && std::string_view(argv[1]).starts_with(kChild)) {
+        return tarnwick::StartupChild(1, argv, argv[1] + kChild.size());
+    }
+    tarnwick::selfPath = argv[0];
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
