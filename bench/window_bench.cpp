@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -82,6 +84,7 @@ BENCHMARK(BM_BareSetPlainText)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 const char* selfPath = nullptr;
 
 void RunStartup(benchmark::State& state, const char* kind) {
+    double maxRssMb = 0;
     for (auto _ : state) {
         std::string mode = std::string("--startup-child=") + kind;
         char* argv[] = {const_cast<char*>(selfPath), mode.data(), nullptr};
@@ -91,13 +94,15 @@ void RunStartup(benchmark::State& state, const char* kind) {
             return;
         }
         int status = 0;
-        waitpid(child, &status, 0);
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        maxRssMb = std::max(maxRssMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the child failed");
             return;
         }
     }
-    state.counters["child_max_rss_mb"] = MaxRssMb(RUSAGE_CHILDREN);
+    state.counters["child_max_rss_mb"] = maxRssMb;
 }
 
 void BM_StartupWindow(benchmark::State& state) {
@@ -109,6 +114,15 @@ void BM_StartupBareQtWindow(benchmark::State& state) {
     RunStartup(state, "bare");
 }
 BENCHMARK(BM_StartupBareQtWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// A bare window that shows Chinese text pays for the font set-up as the real one does.
+void BM_StartupQtWindowWithChineseLabel(benchmark::State& state) {
+    RunStartup(state, "label");
+}
+BENCHMARK(BM_StartupQtWindowWithChineseLabel)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 // Ends the process as soon as the window has painted once: the first paint event of any of its
 // widgets comes within the window's first repaint, which ends before the timer fires.
@@ -133,6 +147,9 @@ int StartupChild(int argc, char** argv, const char* kind) {
         auto* window = new QWidget;
         window->setWindowTitle("Tarnwick");
         window->resize(666, 517);
+        if (std::strcmp(kind, "label") == 0) {
+            new QLabel(QStringLiteral("Tarnwick____欢迎访问"), window);
+        }
         window->show();
     }
     return QApplication::exec();
