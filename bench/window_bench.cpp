@@ -34,6 +34,52 @@ double MaxRssMb(int who) {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+const char* selfPath = nullptr;
+
+// The start-up runs come first: a spawned child's peak memory starts from its parent's at the
+// spawn, which is small before the 10 MB page is loaded.
+
+void RunStartup(benchmark::State& state, const char* kind) {
+    double maxRssMb = 0;
+    for (auto _ : state) {
+        std::string mode = std::string("--startup-child=") + kind;
+        char* argv[] = {const_cast<char*>(selfPath), mode.data(), nullptr};
+        pid_t child = 0;
+        if (posix_spawn(&child, selfPath, nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("cannot start the child");
+            return;
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        maxRssMb = std::max(maxRssMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the child failed");
+            return;
+        }
+    }
+    state.counters["child_max_rss_mb"] = maxRssMb;
+}
+
+void BM_StartupWindow(benchmark::State& state) {
+    RunStartup(state, "window");
+}
+BENCHMARK(BM_StartupWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_StartupBareQtWindow(benchmark::State& state) {
+    RunStartup(state, "bare");
+}
+BENCHMARK(BM_StartupBareQtWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// A bare window that shows Chinese text pays for the font set-up as the real one does.
+void BM_StartupQtWindowWithChineseLabel(benchmark::State& state) {
+    RunStartup(state, "label");
+}
+BENCHMARK(BM_StartupQtWindowWithChineseLabel)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
+
 struct ConvertFixture {
     ConvertFixture() {
         const std::string page = HtmlLikePage(10 << 20);
@@ -80,49 +126,6 @@ void BM_BareSetPlainText(benchmark::State& state) {
             [](ConvertFixture& fixture) { fixture.window.Memo2->setPlainText(fixture.output); });
 }
 BENCHMARK(BM_BareSetPlainText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-
-const char* selfPath = nullptr;
-
-void RunStartup(benchmark::State& state, const char* kind) {
-    double maxRssMb = 0;
-    for (auto _ : state) {
-        std::string mode = std::string("--startup-child=") + kind;
-        char* argv[] = {const_cast<char*>(selfPath), mode.data(), nullptr};
-        pid_t child = 0;
-        if (posix_spawn(&child, selfPath, nullptr, nullptr, argv, environ) != 0) {
-            state.SkipWithError("cannot start the child");
-            return;
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
-        maxRssMb = std::max(maxRssMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the child failed");
-            return;
-        }
-    }
-    state.counters["child_max_rss_mb"] = maxRssMb;
-}
-
-void BM_StartupWindow(benchmark::State& state) {
-    RunStartup(state, "window");
-}
-BENCHMARK(BM_StartupWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-
-void BM_StartupBareQtWindow(benchmark::State& state) {
-    RunStartup(state, "bare");
-}
-BENCHMARK(BM_StartupBareQtWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-
-// A bare window that shows Chinese text pays for the font set-up as the real one does.
-void BM_StartupQtWindowWithChineseLabel(benchmark::State& state) {
-    RunStartup(state, "label");
-}
-BENCHMARK(BM_StartupQtWindowWithChineseLabel)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(3);
 
 // Ends the process as soon as the window has painted once: the first paint event of any of its
 // widgets comes within the window's first repaint, which ends before the timer fires.
