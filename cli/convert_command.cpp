@@ -35,24 +35,39 @@ int RunConversion(const Options& options) {
         return Report(output.Error());
     }
 
-    const ScriptWriter writer(options.kind, "\r\n",
-                              options.exact ? Escaping::Exact : Escaping::Table);
+    const ScriptWriter writer(options.kind, "\r\n");
     std::string script;
     script.reserve(2 * kFlushBytes);
     bool writeFailed = false;
-    auto flush = [&] {
-        writeFailed = writeFailed || !output.Write(script);
-        script.clear();
-    };
     // Lines met after a failed write are dropped: the failure ends the run anyway.
-    auto onLine = [&](std::string_view line) {
-        if (writeFailed) {
-            return;
+    auto flushIfFull = [&] {
+        if (script.size() >= kFlushBytes && !writeFailed) {
+            writeFailed = !output.Write(script);
+            script.clear();
         }
-        writer.Statement(line, script);
-        if (script.size() >= kFlushBytes) {
-            flush();
+    };
+    // A line that lies whole in one read goes out as one statement; one that spans reads is
+    // written in parts as they come, so no line is ever held whole.
+    std::string_view whole;
+    bool haveWhole = false;
+    bool statementOpen = false;
+    auto onPart = [&](std::string_view part) {
+        if (statementOpen) {
+            writer.StatementPart(part, script);
+        } else {
+            whole = part;
+            haveWhole = true;
         }
+        flushIfFull();
+    };
+    auto onLineEnd = [&] {
+        if (statementOpen) {
+            writer.StatementEnd(script);
+        } else {
+            writer.Statement(haveWhole ? whole : std::string_view(), script);
+        }
+        statementOpen = haveWhole = false;
+        flushIfFull();
     };
 
     LineSplitter splitter;
@@ -70,14 +85,22 @@ int RunConversion(const Options& options) {
         if (std::memchr(piece.data(), 0, piece.size()) != nullptr) {
             return Report(NotTextFileMessage(input.Name()));
         }
-        splitter.Feed(piece, onLine);
+        splitter.FeedParts(piece, onPart, onLineEnd);
+        if (haveWhole) {  // the read ends inside this line
+            writer.StatementStart(script);
+            writer.StatementPart(whole, script);
+            statementOpen = true;
+            haveWhole = false;
+        }
         if (writeFailed) {
             return Report(output.Error());
         }
     }
-    splitter.Finish(onLine);
+    splitter.FinishParts(onLineEnd);
     writer.End(script);
-    flush();
+    if (!writeFailed) {
+        writeFailed = !output.Write(script);
+    }
     if (writeFailed || !output.Finish()) {
         return Report(output.Error());
     }

@@ -11,15 +11,23 @@ namespace tarnwick {
 // Splits text fed in pieces of any size into lines: CR LF, a lone CR and a lone LF each end a
 // line; a break at the very end adds no empty line after it; an empty text has no lines.
 class LineSplitter {
-public:
+  public:
+    // Reports each line whole; a line that spans pieces is gathered first.
     template <class OnLine>
     void Feed(std::string_view chunk, OnLine&& onLine);
-
     template <class OnLine>
     void Finish(OnLine&& onLine);
 
-private:
-    std::string carry_;  // an unfinished line from earlier chunks
+    // Reports each line as its parts arrive (at most one part per line and piece, never an
+    // empty one), then its end, so that no line is ever held whole.
+    template <class OnPart, class OnLineEnd>
+    void FeedParts(std::string_view chunk, OnPart&& onPart, OnLineEnd&& onLineEnd);
+    template <class OnLineEnd>
+    void FinishParts(OnLineEnd&& onLineEnd);
+
+  private:
+    std::string carry_;  // the start of a line from earlier pieces, for Feed
+    bool inLine_ = false;
     bool afterCr_ = false;
 };
 
@@ -55,8 +63,8 @@ void ForEachLine(std::string_view text, OnLine&& onLine) {
     splitter.Finish(onLine);
 }
 
-template <class OnLine>
-void LineSplitter::Feed(std::string_view chunk, OnLine&& onLine) {
+template <class OnPart, class OnLineEnd>
+void LineSplitter::FeedParts(std::string_view chunk, OnPart&& onPart, OnLineEnd&& onLineEnd) {
     const char* p = chunk.data();
     const char* const end = p + chunk.size();
     if (afterCr_ && p != end && *p == '\n') {
@@ -65,18 +73,15 @@ void LineSplitter::Feed(std::string_view chunk, OnLine&& onLine) {
     afterCr_ = false;
     while (p != end) {
         const char* lineEnd = FindLineBreak(p, end);
+        if (lineEnd != p) {
+            onPart(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+            inLine_ = true;
+        }
         if (lineEnd == end) {
-            carry_.append(p, end);
             return;
         }
-        std::string_view piece(p, static_cast<std::size_t>(lineEnd - p));
-        if (carry_.empty()) {
-            onLine(piece);
-        } else {
-            carry_.append(piece);
-            onLine(std::string_view(carry_));
-            carry_.clear();
-        }
+        onLineEnd();
+        inLine_ = false;
         p = lineEnd + 1;
         if (*lineEnd == '\r') {
             if (p == end) {
@@ -88,13 +93,50 @@ void LineSplitter::Feed(std::string_view chunk, OnLine&& onLine) {
     }
 }
 
+template <class OnLineEnd>
+void LineSplitter::FinishParts(OnLineEnd&& onLineEnd) {
+    if (inLine_) {
+        onLineEnd();
+    }
+    inLine_ = false;
+    afterCr_ = false;
+}
+
+template <class OnLine>
+void LineSplitter::Feed(std::string_view chunk, OnLine&& onLine) {
+    // A line that lies whole in this piece is passed on without a copy.
+    std::string_view whole;
+    bool haveWhole = false;
+    FeedParts(
+        chunk,
+        [&](std::string_view part) {
+            if (carry_.empty()) {
+                whole = part;
+                haveWhole = true;
+            } else {
+                carry_.append(part);
+            }
+        },
+        [&] {
+            if (haveWhole) {
+                onLine(whole);
+                haveWhole = false;
+            } else {
+                onLine(std::string_view(carry_));
+                carry_.clear();
+            }
+        });
+    if (haveWhole) {
+        carry_.assign(whole);
+    }
+}
+
 template <class OnLine>
 void LineSplitter::Finish(OnLine&& onLine) {
-    if (!carry_.empty()) {
+    FinishParts([&] {
         onLine(std::string_view(carry_));
         carry_.clear();
-    }
-    afterCr_ = false;
+    });
 }
 
 }  // namespace tarnwick

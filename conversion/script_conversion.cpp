@@ -146,6 +146,9 @@ ScriptWriter::ScriptWriter(int scriptKind, std::string_view lineEnd, Escaping mo
             }
         }
     }
+    takesLinesInParts_ =
+        dialect_.chunkBytes == 0 && encoding_ == LineEncoding::Utf8 &&
+        std::ranges::all_of(escapes_, [](const Escape& e) { return e.from.size() == 1; });
 }
 
 void ScriptWriter::Begin(std::string& out) const {
@@ -160,9 +163,12 @@ void ScriptWriter::End(std::string& out) const {
     }
 }
 
+void ScriptWriter::StatementPart(std::string_view part, std::string& out) const {
+    AppendEscapedBytes(part, out);
+}
+
 void ScriptWriter::Statement(std::string_view sourceLine, std::string& out) const {
-    if (dialect_.chunkBytes == 0 && encoding_ == LineEncoding::Utf8 && escapes_.size() == 1 &&
-        escapes_.front().from.size() == 1) {
+    if (TakesLinesInParts() && escapes_.size() == 1) {
         const Escape& escape = escapes_.front();
         AppendReplacingByte(dialect_.head, sourceLine, escape.from.front(), escape.to,
                             {dialect_.tail, lineEnd_}, out);

@@ -18,7 +18,7 @@ std::vector<std::string> ConvertLines(int scriptKind, const std::vector<std::str
 // lineEnd, so that a large page never becomes a list of small strings. The caller may take
 // and empty the buffer between calls to stream it out.
 class ScriptWriter {
-public:
+  public:
     ScriptWriter(int scriptKind, std::string_view lineEnd, Escaping mode = Escaping::Table,
                  LineEncoding encoding = LineEncoding::Utf8);
 
@@ -26,7 +26,14 @@ public:
     void Statement(std::string_view sourceLine, std::string& out) const;
     void End(std::string& out) const;
 
-private:
+    // A statement can also be written as its line arrives in parts, so a huge line is never
+    // held whole; only where no escape spans more than one byte can a part end anywhere.
+    bool TakesLinesInParts() const { return takesLinesInParts_; }
+    void StatementStart(std::string& out) const { out.append(dialect_.head); }
+    void StatementPart(std::string_view part, std::string& out) const;
+    void StatementEnd(std::string& out) const { out.append(dialect_.tail).append(lineEnd_); }
+
+  private:
     // Escapes line from `begin` up to the last whole escape or character that keeps the piece
     // within `limit` bytes (at least one), and returns where it stopped.
     std::size_t AppendEscaped(std::string_view line, std::size_t begin, std::size_t limit,
@@ -42,6 +49,7 @@ private:
     std::string_view byteEscapedTrails_;
     bool mayStartEscape_[256] = {};
     char onlyEscapeStart_ = 0;  // set when every escape starts with this one byte
+    bool takesLinesInParts_ = false;
 };
 
 // The whole conversion of a text, split into lines by the shared rule, in one buffer.

@@ -28,6 +28,27 @@ Lines SplitInPieces(std::string_view text, std::size_t piece) {
     return lines;
 }
 
+// The same through the parts interface: the parts of a line, joined, give the line.
+Lines SplitPartsInPieces(std::string_view text, std::size_t piece) {
+    Lines lines;
+    std::string line;
+    LineSplitter splitter;
+    auto onPart = [&](std::string_view part) {
+        EXPECT_FALSE(part.empty());
+        line.append(part);
+    };
+    auto onLineEnd = [&] {
+        lines.push_back(line);
+        line.clear();
+    };
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        splitter.FeedParts(text.substr(at, piece), onPart, onLineEnd);
+    }
+    splitter.FinishParts(onLineEnd);
+    EXPECT_EQ(line, "");
+    return lines;
+}
+
 struct Case {
     std::string text;
     Lines lines;
@@ -63,6 +84,8 @@ TEST(LineSplitter, GivesTheSameLinesWhateverTheChunkSize) {
         for (std::size_t piece = 1; piece <= 4; ++piece) {
             EXPECT_EQ(SplitInPieces(c.text, piece), c.lines)
                 << testing::PrintToString(c.text) << " in pieces of " << piece;
+            EXPECT_EQ(SplitPartsInPieces(c.text, piece), c.lines)
+                << testing::PrintToString(c.text) << " in parts of " << piece;
         }
     }
 }
