@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "fileio/file_messages.h"
+
 namespace tarnwick {
 
 QString ApplicationTitle(const QString& executablePath) {
@@ -12,16 +14,9 @@ QString ApplicationTitle(const QString& executablePath) {
     return name.left(1) + name.mid(1).toLower();
 }
 
-QString ShownErrorText(const QString& text) {
-    if (!text.isEmpty() && text.back() > u'.') {
-        return text + u'.';
-    }
-    return text;
-}
-
 void ShowError(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Critical,
-                    ApplicationTitle(QCoreApplication::applicationFilePath()), ShownErrorText(text),
+                    ApplicationTitle(QCoreApplication::applicationFilePath()), WithFullStop(text),
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.exec();

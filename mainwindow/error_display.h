@@ -19,9 +19,6 @@ class UserError : public std::runtime_error {
 // first character kept and every later letter in lower case.
 QString ApplicationTitle(const QString& executablePath);
 
-// The text with a full stop added when its last character sorts after the full stop.
-QString ShownErrorText(const QString& text);
-
 // Shows one error modally (error icon, OK button, the application title) and returns when the
 // user has closed it.
 void ShowError(QWidget* parent, const QString& text);

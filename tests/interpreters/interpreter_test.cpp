@@ -322,7 +322,6 @@ TEST(Interpreters, EveryFormsLiteralsReadBackInBothEncodings) {
     }
 }
 
-#ifdef TARNWICK_CONVERT
 // As a user would: a page in a file, tarnwick-convert --exact, the script run. The page comes
 // with CR LF line breaks; the script writes LF.
 TEST(ConverterProgram, ExactScriptsWriteUtf8AndGb18030PagesBack) {
@@ -363,7 +362,6 @@ TEST(ConverterProgram, ExactRefusesTextInNeitherEncoding) {
     EXPECT_NE(convert.out.find("is neither UTF-8 nor GB18030 text."), std::string::npos)
         << convert.out;
 }
-#endif
 
 }  // namespace
 }  // namespace tarnwick

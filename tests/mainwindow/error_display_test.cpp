@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "fileio/file_messages.h"
 #include "mainwindow/editor_text.h"
 #include "mainwindow/error_display.h"
 #include "mainwindow/main_window.h"
@@ -86,7 +87,7 @@ class ErrorDisplayTest : public QObject {
     void fullStopIsAddedAfterCharactersThatSortAfterIt() {
         QFETCH(QString, text);
         QFETCH(QString, shown);
-        QCOMPARE(ShownErrorText(text), shown);
+        QCOMPARE(WithFullStop(text), shown);
     }
 
     void errorShowsABoxAndTheLoopGoesOn() {
