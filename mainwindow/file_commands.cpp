@@ -27,8 +27,6 @@ class BusyCursor {
 
 FileCommands::FileCommands(TForm1& window)
     : QObject(&window), chooseFile(ExecuteFileDialog), window_(window) {
-    PrepareFileDialog(*window.OpenDialog1);
-    PrepareFileDialog(*window.SaveDialog1);
     ImportDroppedFiles(*window.Memo1, [this](const QString& path) {
         RunHandler(&window_, [this, &path] { ImportFile(path); });
     });
@@ -39,12 +37,14 @@ FileCommands& FileCommands::Of(TForm1& window) {
 }
 
 void FileCommands::Import() {
+    window_.CreateFileDialogs();
     if (const auto path = Choose(*window_.OpenDialog1, lastOpenName_)) {
         ImportFile(*path);
     }
 }
 
 void FileCommands::Save() {
+    window_.CreateFileDialogs();
     if (const auto path = Choose(*window_.SaveDialog1, lastSaveName_)) {
         SaveFile(*path);
     }

@@ -15,6 +15,7 @@
 #include "mainwindow/editor_text.h"
 #include "mainwindow/error_display.h"
 #include "mainwindow/file_commands.h"
+#include "mainwindow/file_dialogs.h"
 #include "mainwindow/flat_check_box.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/flat_style.h"
@@ -102,11 +103,6 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, QWidget* parent)
     // The sans faces that stand in for the old window font are wider than it was.
     Label3->setFont(FittedFont(Label3->font(), kCredit, Label3->width()));
 
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     new FileCommands(*this);
 
     FlatCheckBox1->setToolTip(kExactToolTip);
@@ -212,6 +208,19 @@ bool TForm1::focusNextPrevChild(bool next) {
     }
     stops[(at + (next ? 1 : 2)) % 3]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+void TForm1::CreateFileDialogs() {
+    if (OpenDialog1 != nullptr) {
+        return;
+    }
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    PrepareFileDialog(*OpenDialog1);
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    PrepareFileDialog(*SaveDialog1);
 }
 
 void TForm1::FlatButton1Click() {

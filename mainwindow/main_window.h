@@ -41,13 +41,17 @@ class TForm1 : public QWidget {
     QPushButton* FlatButton4;
     QPushButton* FlatButton5;
     QLabel* Label1;
-    QFileDialog* OpenDialog1;
-    QFileDialog* SaveDialog1;
+    // Made on first use (CreateFileDialogs): Qt's own file dialog takes longer to build than
+    // the rest of the window.
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
     QPlainTextEdit* Memo1;
     QPlainTextEdit* Memo2;
     QLabel* Label2;
     QLabel* Label3;
     FlatCheckBox* FlatCheckBox1;  // exact escaping, read by Convert
+
+    void CreateFileDialogs();
 
   public slots:
     // Each may raise an error; the window shows it and goes on.

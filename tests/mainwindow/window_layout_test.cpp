@@ -83,6 +83,7 @@ class WindowLayoutTest : public QObject {
     }
 
     void membersCarryTheirNames() {
+        window_->CreateFileDialogs();
         const std::pair<QObject*, const char*> members[] = {
             {window_->FlatGroupBox1, "FlatGroupBox1"},
             {window_->FlatRadioButton1, "FlatRadioButton1"},
