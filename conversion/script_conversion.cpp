@@ -51,8 +51,7 @@ void AppendHexByte(std::string_view prefix, unsigned char byte, std::string& out
 }
 
 void Put(char*& write, std::string_view text) {
-    std::memcpy(write, text.data(), text.size());
-    write += text.size();
+    write = std::copy(text.begin(), text.end(), write);
 }
 
 // The table's escapes replace a single byte, so this is where a conversion spends its time:

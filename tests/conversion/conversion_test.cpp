@@ -50,6 +50,10 @@ const Case kCases[] = {
      {"print \"a\\n\";", "print \"\\n\";", "print \"b\\n\";"}},
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class ConvertLinesTest : public testing::TestWithParam<Case> {};
 
 TEST_P(ConvertLinesTest, GivesTheFormsLines) {
