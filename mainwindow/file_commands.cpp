@@ -6,6 +6,7 @@
 
 #include "fileio/safe_file_writer.h"
 #include "fileio/text_file_reader.h"
+#include "mainwindow/busy_cursor.h"
 #include "mainwindow/editor_text.h"
 #include "mainwindow/error_display.h"
 #include "mainwindow/file_dialogs.h"
@@ -13,17 +14,6 @@
 #include "mainwindow/main_window.h"
 
 namespace tarnwick {
-namespace {
-
-class BusyCursor {
-  public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-}  // namespace
 
 FileCommands::FileCommands(TForm1& window)
     : QObject(&window), chooseFile(ExecuteFileDialog), window_(window) {

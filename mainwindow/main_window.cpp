@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "conversion/script_conversion.h"
+#include "mainwindow/busy_cursor.h"
 #include "mainwindow/editor_text.h"
 #include "mainwindow/error_display.h"
 #include "mainwindow/file_commands.h"
@@ -60,14 +61,6 @@ Control* Make(QWidget* parent, const char* name, const QRect& place, const QStri
     SetText(control, text);
     return control;
 }
-
-class BusyCursor {
-  public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 }  // namespace
 
