@@ -7,24 +7,12 @@
 
 #include "cli/input_file.h"
 #include "cli/output_sink.h"
+#include "cli/report.h"
 #include "conversion/line_splitter.h"
 #include "conversion/script_conversion.h"
 #include "fileio/file_messages.h"
 
 namespace tarnwick {
-namespace {
-
-// Large pieces keep the number of system calls small; both buffers stay a few MiB at most.
-constexpr std::size_t kReadBytes = 1 << 20;
-constexpr std::size_t kFlushBytes = 1 << 20;
-
-int Report(const QString& message) {
-    std::fprintf(stderr, "%s\n", WithFullStop(message).toLocal8Bit().constData());
-    return 1;
-}
-
-}  // namespace
-
 int RunConversion(const Options& options) {
     InputFile input;
     if (!input.Open(options.input)) {

@@ -6,6 +6,7 @@
 
 #include "cli/input_file.h"
 #include "cli/output_sink.h"
+#include "cli/report.h"
 #include "conversion/line_splitter.h"
 #include "conversion/script_conversion.h"
 #include "fileio/file_messages.h"
@@ -14,14 +15,7 @@
 namespace tarnwick {
 namespace {
 
-constexpr std::size_t kReadBytes = 1 << 20;
-constexpr std::size_t kFlushBytes = 1 << 20;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-int Report(const QString& message) {
-    std::fprintf(stderr, "%s\n", WithFullStop(message).toLocal8Bit().constData());
-    return 1;
-}
 
 }  // namespace
 
@@ -47,8 +41,7 @@ int RunExactConversion(const Options& options) {
     }
     const auto decoded = DecodeText(QByteArrayView(bytes.data(), std::ssize(bytes)));
     if (!decoded) {
-        return Report(
-            QStringLiteral("File \"%1\" is neither UTF-8 nor GB18030 text").arg(input.Name()));
+        return Report(UnknownEncodingMessage(input.Name()));
     }
 
     // The converted text keeps the input's bytes: the engine escapes them as the encoding

@@ -30,6 +30,10 @@ QString NotTextFileMessage(const QString& path) {
     return QStringLiteral("File \"%1\" is not a text file: it holds a zero byte").arg(path);
 }
 
+QString UnknownEncodingMessage(const QString& path) {
+    return QStringLiteral("File \"%1\" is neither UTF-8 nor GB18030 text").arg(path);
+}
+
 QString WithFullStop(const QString& message) {
     // As the window's error box does: only after a character that sorts after the full stop.
     if (!message.isEmpty() && message.back() > u'.') {

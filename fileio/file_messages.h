@@ -22,6 +22,9 @@ QString StreamWriteErrorMessage();
 // For a file that holds a zero byte.
 QString NotTextFileMessage(const QString& path);
 
+// For a file whose bytes are neither UTF-8 nor GB18030.
+QString UnknownEncodingMessage(const QString& path);
+
 // The message as it is shown: a full stop is added after a last character that sorts after the
 // full stop (so not after ".", "!" or a blank).
 QString WithFullStop(const QString& message);

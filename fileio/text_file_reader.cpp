@@ -97,7 +97,7 @@ std::optional<DecodedText> ReadTextFile(const QString& path, qint64 capacity, QS
     }
     std::optional<DecodedText> decoded = DecodeText(NormaliseLineBreaks(bytes));
     if (!decoded) {
-        error = QStringLiteral("File \"%1\" is neither UTF-8 nor GB18030 text").arg(path);
+        error = UnknownEncodingMessage(path);
     }
     return decoded;
 }
