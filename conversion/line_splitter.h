@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tarnwick {
 
@@ -31,9 +34,21 @@ class LineSplitter {
     bool afterCr_ = false;
 };
 
-// The first CR or LF in [from, end), or end. Lines are short on the whole, so eight bytes are
-// tested at a time in place of a library call per line.
+// The first CR or LF in [from, end), or end. Lines are short on the whole, so sixteen (or eight)
+// bytes are tested at a time in place of a library call per line.
 inline const char* FindLineBreak(const char* from, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+        if (found != 0) {
+            return from + std::countr_zero(found);
+        }
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // A byte equal to CR or LF becomes zero under one of the xors; the lowest set high bit of
         // `found` marks the first such byte (higher ones may be false, and are not used).

@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <initializer_list>
 
 #include "conversion/line_splitter.h"
@@ -56,7 +59,7 @@ void Put(char*& write, std::string_view text) {
 
 // The table's escapes replace a single byte, so this is where a conversion spends its time:
 // `head`, the line with each `from` replaced by `to`, then `after` are written with the buffer
-// grown once, eight bytes of the line copied and searched at a time.
+// grown once, sixteen (or eight) bytes of the line copied and searched at a time.
 void AppendReplacingByte(std::string_view head, std::string_view line, char from,
                          std::string_view to, std::initializer_list<std::string_view> after,
                          std::string& out) {
@@ -82,6 +85,23 @@ void AppendReplacingByte(std::string_view head, std::string_view line, char from
         }
         ++read;
     };
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(from);
+    while (end - read >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(read));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(write), bytes);
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+        if (found == 0) {
+            read += 16;
+            write += 16;
+            continue;
+        }
+        const int at = std::countr_zero(found);
+        read += at;
+        write += at;
+        replace();
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // A word's bytes equal to `from` become zero bytes under the xor; the lowest set high
         // bit of `found` marks the first of them (higher ones may be false, and are not used).
