@@ -30,6 +30,10 @@ QString NotTextFileMessage(const QString& path) {
     return QStringLiteral("File \"%1\" is not a text file: it holds a zero byte").arg(path);
 }
 
+QString TextExceedsCapacityMessage() {
+    return QStringLiteral("Text exceeds memo capacity");
+}
+
 QString UnknownEncodingMessage(const QString& path) {
     return QStringLiteral("File \"%1\" is neither UTF-8 nor GB18030 text").arg(path);
 }

@@ -22,6 +22,9 @@ QString StreamWriteErrorMessage();
 // For a file that holds a zero byte.
 QString NotTextFileMessage(const QString& path);
 
+// For a file larger than the source editor takes.
+QString TextExceedsCapacityMessage();
+
 // For a file whose bytes are neither UTF-8 nor GB18030.
 QString UnknownEncodingMessage(const QString& path);
 

@@ -88,7 +88,7 @@ std::optional<DecodedText> ReadTextFile(const QString& path, qint64 capacity, QS
         return std::nullopt;
     }
     if (bytes.size() > capacity) {
-        error = QStringLiteral("Text exceeds memo capacity");
+        error = TextExceedsCapacityMessage();
         return std::nullopt;
     }
     if (bytes.contains('\0')) {

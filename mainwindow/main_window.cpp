@@ -108,8 +108,7 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, QWidget* parent)
         button->setAutoDefault(false);
     }
     // Only the selected option is a stop of the Tab key; a click still focuses any of them.
-    for (FlatOption* option : {FlatRadioButton1, FlatRadioButton2, FlatRadioButton3,
-                               FlatRadioButton4, FlatRadioButton5, FlatRadioButton6}) {
+    for (FlatOption* option : Options()) {
         option->setFocusPolicy(Qt::ClickFocus);
         connect(option, &QAbstractButton::toggled, option, [option](bool selected) {
             option->setFocusPolicy(selected ? Qt::StrongFocus : Qt::ClickFocus);
@@ -172,9 +171,13 @@ void TForm1::Bind(QAbstractButton* control, void (TForm1::*handler)()) {
             [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
 }
 
+std::array<FlatOption*, kFormCount> TForm1::Options() const {
+    return {FlatRadioButton1, FlatRadioButton2, FlatRadioButton3,
+            FlatRadioButton4, FlatRadioButton5, FlatRadioButton6};
+}
+
 QRadioButton* TForm1::SelectedOption() const {
-    for (FlatOption* option : {FlatRadioButton1, FlatRadioButton2, FlatRadioButton3,
-                               FlatRadioButton4, FlatRadioButton5, FlatRadioButton6}) {
+    for (FlatOption* option : Options()) {
         if (option->isChecked()) {
             return option;
         }

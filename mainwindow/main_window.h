@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <array>
+
+#include "conversion/script_forms.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/input_method.h"
 
@@ -74,6 +77,7 @@ class TForm1 : public QWidget {
     QPlainTextEdit* MakeEditor(QWidget* content, const char* name, const QRect& place,
                                const QColor& background);
     void Bind(QAbstractButton* control, void (TForm1::*handler)());
+    std::array<FlatOption*, kFormCount> Options() const;
     QRadioButton* SelectedOption() const;
 
     QScrollArea* scrollArea_;
