@@ -102,12 +102,12 @@ bool SafeFileWriter::Fail(QString message) {
     return false;
 }
 
-QString SaveFileSafely(const QString& path, QByteArrayView bytes) {
+FileResult<> SaveFileSafely(const QString& path, QByteArrayView bytes) {
     SafeFileWriter writer(path);
     if (writer.Open() && writer.Write(bytes) && writer.Commit()) {
         return {};
     }
-    return writer.Error();
+    return Failure(writer.Error());
 }
 
 }  // namespace tarnwick

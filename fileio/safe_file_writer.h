@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "fileio/file_error.h"
+
 class QFileDevice;
 
 namespace tarnwick {
@@ -41,7 +43,7 @@ class SafeFileWriter {
     QString error_;
 };
 
-// The whole file in one piece; an empty string on success, else the message.
-QString SaveFileSafely(const QString& path, QByteArrayView bytes);
+// The whole file in one piece.
+FileResult<> SaveFileSafely(const QString& path, QByteArrayView bytes);
 
 }  // namespace tarnwick

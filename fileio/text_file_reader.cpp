@@ -76,30 +76,26 @@ int ReadUpTo(int fd, qint64 capacity, QByteArray& bytes) {
 
 }  // namespace
 
-std::optional<DecodedText> ReadTextFile(const QString& path, qint64 capacity, QString& error) {
+FileResult<DecodedText> ReadTextFile(const QString& path, qint64 capacity) {
     const FileDescriptor file(OpenForReading(path));
     if (file.get() < 0) {
-        error = CannotOpenFileMessage(path, -file.get());
-        return std::nullopt;
+        return Failure(CannotOpenFileMessage(path, -file.get()));
     }
     QByteArray bytes;
     if (const int errnum = ReadUpTo(file.get(), capacity, bytes)) {
-        error = CannotOpenFileMessage(path, errnum);
-        return std::nullopt;
+        return Failure(CannotOpenFileMessage(path, errnum));
     }
     if (bytes.size() > capacity) {
-        error = TextExceedsCapacityMessage();
-        return std::nullopt;
+        return Failure(TextExceedsCapacityMessage());
     }
     if (bytes.contains('\0')) {
-        error = NotTextFileMessage(path);
-        return std::nullopt;
+        return Failure(NotTextFileMessage(path));
     }
     std::optional<DecodedText> decoded = DecodeText(NormaliseLineBreaks(bytes));
     if (!decoded) {
-        error = UnknownEncodingMessage(path);
+        return Failure(UnknownEncodingMessage(path));
     }
-    return decoded;
+    return *std::move(decoded);
 }
 
 }  // namespace tarnwick

@@ -51,10 +51,9 @@ void FileCommands::Clear() {
 
 void FileCommands::ImportFile(const QString& path) {
     const BusyCursor busy;
-    QString error;
-    std::optional<DecodedText> file = ReadTextFile(path, kMemoCapacity, error);
+    FileResult<DecodedText> file = ReadTextFile(path, kMemoCapacity);
     if (!file) {
-        throw UserError(error);
+        throw UserError(file.error().message);
     }
     lastImport_ = file->encoding;
     // Equal text keeps the caret and the undo history.
@@ -73,8 +72,8 @@ void FileCommands::SaveFile(const QString& path) const {
                            "last: it holds characters that %1 cannot represent")
                 .arg(CharsetName(lastImport_.charset)));
     }
-    if (const QString error = SaveFileSafely(path, *bytes); !error.isEmpty()) {
-        throw UserError(error);
+    if (const FileResult<> saved = SaveFileSafely(path, *bytes); !saved) {
+        throw UserError(saved.error().message);
     }
 }
 

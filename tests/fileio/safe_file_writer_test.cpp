@@ -23,6 +23,11 @@ namespace {
 const QByteArray kOld = "old content\r\n";
 const QByteArray kNew = "<?php\r\necho \"new\\n\";\r\n?>\r\n";
 
+// The message of a failed save, or "" for a save that worked.
+std::string ErrorOf(const FileResult<>& saved) {
+    return saved ? std::string() : saved.error().message.toStdString();
+}
+
 class SafeFileWriterTest : public testing::Test {
   protected:
     QString Path(const QString& name) const { return dir_.filePath(name); }
@@ -57,14 +62,14 @@ class SafeFileWriterTest : public testing::Test {
 };
 
 TEST_F(SafeFileWriterTest, CreatesANewFile) {
-    EXPECT_EQ(SaveFileSafely(Path("new.php"), kNew), "");
+    EXPECT_TRUE(SaveFileSafely(Path("new.php"), kNew));
     EXPECT_EQ(Read("new.php"), kNew);
     EXPECT_EQ(Entries(), QStringList{"new.php"});
 }
 
 TEST_F(SafeFileWriterTest, ReplacesAFileAndKeepsItsPermissionBits) {
     Create("out.php", kOld, 0604);
-    EXPECT_EQ(SaveFileSafely(Path("out.php"), kNew), "");
+    EXPECT_TRUE(SaveFileSafely(Path("out.php"), kNew));
     EXPECT_EQ(Read("out.php"), kNew);
     EXPECT_EQ(Lstat("out.php").st_mode & 07777, 0604u);
     EXPECT_EQ(Entries(), QStringList{"out.php"});
@@ -72,7 +77,7 @@ TEST_F(SafeFileWriterTest, ReplacesAFileAndKeepsItsPermissionBits) {
 
 TEST_F(SafeFileWriterTest, WritesAnEmptyFile) {
     Create("out.php", kOld);
-    EXPECT_EQ(SaveFileSafely(Path("out.php"), {}), "");
+    EXPECT_TRUE(SaveFileSafely(Path("out.php"), {}));
     EXPECT_EQ(Read("out.php"), "");
 }
 
@@ -80,7 +85,7 @@ TEST_F(SafeFileWriterTest, KeepsASymbolicLinkAndReplacesWhatItPointsTo) {
     Create("real.php", kOld, 0640);
     ASSERT_EQ(::symlink("real.php", QFile::encodeName(Path("link.php")).constData()), 0);
     ASSERT_EQ(::symlink("link.php", QFile::encodeName(Path("link2.php")).constData()), 0);
-    EXPECT_EQ(SaveFileSafely(Path("link2.php"), kNew), "");
+    EXPECT_TRUE(SaveFileSafely(Path("link2.php"), kNew));
     EXPECT_TRUE(S_ISLNK(Lstat("link.php").st_mode));
     EXPECT_TRUE(S_ISLNK(Lstat("link2.php").st_mode));
     EXPECT_EQ(Read("real.php"), kNew);
@@ -120,7 +125,7 @@ TEST_F(SafeFileWriterTest, SaysWhyAFileCannotBeCreated) {
         {"", ENOENT},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SaveFileSafely(c.path, kNew).toStdString(),
+        EXPECT_EQ(ErrorOf(SaveFileSafely(c.path, kNew)),
                   CannotCreateFileMessage(c.path, c.errnum).toStdString());
     }
     EXPECT_EQ(Entries(), QStringList{"folder"});
@@ -137,7 +142,10 @@ TEST_F(SafeFileWriterTest, AFailedWriteKeepsTheOldFile) {
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, SIG_IGN);
-        ::_exit(SaveFileSafely(Path("out.php"), big) == StreamWriteErrorMessage() ? 0 : 1);
+        ::_exit(ErrorOf(SaveFileSafely(Path("out.php"), big)) ==
+                        StreamWriteErrorMessage().toStdString()
+                    ? 0
+                    : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -152,7 +160,7 @@ TEST_F(SafeFileWriterTest, WritesIntoAFifoInsteadOfReplacingIt) {
     // Held open for reading and writing, so that opening it to write does not wait for a reader.
     const int reader = ::open(fifo.constData(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_EQ(SaveFileSafely(Path("fifo"), kNew), "");
+    EXPECT_TRUE(SaveFileSafely(Path("fifo"), kNew));
     QByteArray got(1024, '\0');
     const ssize_t n = ::read(reader, got.data(), got.size());
     ::close(reader);
@@ -169,8 +177,8 @@ TEST_F(SafeFileWriterTest, WritesIntoADeviceInsteadOfReplacingIt) {
         ::mknod(full.constData(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
         GTEST_SKIP() << "device nodes cannot be made here (not root)";
     }
-    EXPECT_EQ(SaveFileSafely(Path("null"), kNew), "");
-    EXPECT_EQ(SaveFileSafely(Path("full"), kNew), StreamWriteErrorMessage());
+    EXPECT_TRUE(SaveFileSafely(Path("null"), kNew));
+    EXPECT_EQ(ErrorOf(SaveFileSafely(Path("full"), kNew)), StreamWriteErrorMessage().toStdString());
     EXPECT_TRUE(S_ISCHR(Lstat("null").st_mode));
     EXPECT_TRUE(S_ISCHR(Lstat("full").st_mode));
     EXPECT_EQ(Lstat("full").st_rdev, makedev(1, 7));

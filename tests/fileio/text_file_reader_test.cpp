@@ -24,15 +24,14 @@ class ReadTextFileTest : public testing::Test {
     }
 
     QTemporaryDir dir_;
-    QString error_;
 };
 
 TEST_F(ReadTextFileTest, EveryLineBreakGivesTheSameLines) {
     for (const QByteArray& bytes :
          {QByteArray("<p>\n\"a\"\n\n</p>\n"), QByteArray("<p>\r\"a\"\r\r</p>\r"),
           QByteArray("<p>\r\n\"a\"\r\n\r\n</p>\r\n"), QByteArray("<p>\r\"a\"\n\r\n</p>\r")}) {
-        const auto text = ReadTextFile(Write("page.html", bytes), kCapacity, error_);
-        ASSERT_TRUE(text) << error_.toStdString();
+        const auto text = ReadTextFile(Write("page.html", bytes), kCapacity);
+        ASSERT_TRUE(text) << text.error().message.toStdString();
         EXPECT_EQ(text->text, "<p>\n\"a\"\n\n</p>\n") << bytes.toHex().constData();
     }
 }
@@ -46,16 +45,16 @@ TEST_F(ReadTextFileTest, DecodesAndRemembersTheEncoding) {
     for (const Case& c : {Case{"", "", {Charset::Utf8, false}},
                           Case{"\xEF\xBB\xBF\xE4\xBD\xA0\r\n", u"你\n"_qs, {Charset::Utf8, true}},
                           Case{"\xC4\xE3\r\n\xBA\xC3", u"你\n好"_qs, {Charset::Gb18030, false}}}) {
-        const auto text = ReadTextFile(Write("page.html", c.bytes), kCapacity, error_);
-        ASSERT_TRUE(text) << error_.toStdString();
+        const auto text = ReadTextFile(Write("page.html", c.bytes), kCapacity);
+        ASSERT_TRUE(text) << text.error().message.toStdString();
         EXPECT_EQ(text->text, c.text);
         EXPECT_EQ(text->encoding, c.encoding);
     }
 }
 
 TEST_F(ReadTextFileTest, TakesTextUpToTheCapacity) {
-    const auto text = ReadTextFile(Write("full", QByteArray(kCapacity, 'x')), kCapacity, error_);
-    ASSERT_TRUE(text) << error_.toStdString();
+    const auto text = ReadTextFile(Write("full", QByteArray(kCapacity, 'x')), kCapacity);
+    ASSERT_TRUE(text) << text.error().message.toStdString();
     EXPECT_EQ(text->text.size(), kCapacity);
 }
 
@@ -77,17 +76,17 @@ TEST_F(ReadTextFileTest, RefusesWithAClearMessage) {
              Case{tooBig, "Text exceeds memo capacity"},
              Case{"/dev/zero", "Text exceeds memo capacity"},  // an endless device stops too
          }) {
-        error_.clear();
-        EXPECT_FALSE(ReadTextFile(c.path, kCapacity, error_));
-        EXPECT_EQ(error_, c.message);
+        const auto text = ReadTextFile(c.path, kCapacity);
+        ASSERT_FALSE(text);
+        EXPECT_EQ(text.error().message, c.message);
     }
 }
 
 TEST_F(ReadTextFileTest, AFifoWithoutWriterReadsAsEmptyInsteadOfBlocking) {
     const QString fifo = dir_.filePath("fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const auto text = ReadTextFile(fifo, kCapacity, error_);
-    ASSERT_TRUE(text) << error_.toStdString();
+    const auto text = ReadTextFile(fifo, kCapacity);
+    ASSERT_TRUE(text) << text.error().message.toStdString();
     EXPECT_EQ(text->text, "");
 }
 
