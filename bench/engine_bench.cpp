@@ -3,7 +3,6 @@
 #include <string>
 
 #include "bench/html_page.h"
-#include "conversion/line_splitter.h"
 #include "conversion/script_conversion.h"
 
 namespace tarnwick {
@@ -16,39 +15,30 @@ const std::string& Page() {
 
 // The whole page into one buffer, as the window's Convert does.
 void BM_ConvertText(benchmark::State& state) {
-    const int kind = static_cast<int>(state.range(0));
+    const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(state.range(0) - 1)];
     const std::string& page = Page();
     for (auto _ : state) {
-        std::string out = ConvertText(kind, page, "\r\n");
+        std::string out = ConvertText(form, page, "\r\n");
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_ConvertText)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// Chunk by chunk into a buffer emptied at about 1 MiB, as tarnwick-convert does.
+// Read by read through the stream, each read's script then emptied, as tarnwick-convert does.
 void BM_Streamed(benchmark::State& state) {
-    const int kind = static_cast<int>(state.range(0));
+    const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(state.range(0) - 1)];
     const std::string& page = Page();
-    constexpr std::size_t kChunk = 1 << 20;
+    constexpr std::size_t kChunk = 1 << 17;
     for (auto _ : state) {
-        const ScriptWriter writer(kind, "\r\n");
-        LineSplitter splitter;
+        ConversionStream stream(form, "\r\n");
         std::string out;
-        out.reserve(2 * kChunk);
-        auto onLine = [&](std::string_view line) {
-            writer.Statement(line, out);
-            if (out.size() >= kChunk) {
-                benchmark::DoNotOptimize(out.data());
-                out.clear();
-            }
-        };
-        writer.Begin(out);
         for (std::size_t at = 0; at < page.size(); at += kChunk) {
-            splitter.Feed(std::string_view(page).substr(at, kChunk), onLine);
+            stream.Feed(std::string_view(page).substr(at, kChunk), out);
+            benchmark::DoNotOptimize(out.data());
+            out.clear();
         }
-        splitter.Finish(onLine);
-        writer.End(out);
+        stream.Finish(out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));

@@ -85,7 +85,7 @@ struct ConvertFixture {
         const std::string page = HtmlLikePage(10 << 20);
         window.Memo1->setPlainText(QString::fromUtf8(page.data(), qsizetype(page.size())));
         lines = window.Memo1->blockCount();
-        const std::string script = ConvertText(1, page, "\n");
+        const std::string script = ConvertText(ScriptForms().front(), page, "\n");
         output = QString::fromUtf8(script.data(), qsizetype(script.size()));
         window.show();
         QApplication::processEvents();

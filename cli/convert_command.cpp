@@ -1,6 +1,5 @@
 #include "cli/convert_command.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -8,11 +7,16 @@
 #include "cli/input_file.h"
 #include "cli/output_sink.h"
 #include "cli/report.h"
-#include "conversion/line_splitter.h"
-#include "conversion/script_conversion.h"
+#include "conversion/conversion_stream.h"
 #include "fileio/file_messages.h"
 
 namespace tarnwick {
+namespace {
+
+constexpr std::size_t kFeedBytes = 1 << 17;
+
+}  // namespace
+
 int RunConversion(const Options& options) {
     InputFile input;
     if (!input.Open(options.input)) {
@@ -23,44 +27,9 @@ int RunConversion(const Options& options) {
         return Report(output.Error());
     }
 
-    const ScriptWriter writer(options.kind, "\r\n");
+    ConversionStream stream(*options.form, "\r\n");
     std::string script;
-    script.reserve(2 * kFlushBytes);
-    bool writeFailed = false;
-    // Lines met after a failed write are dropped: the failure ends the run anyway.
-    auto flushIfFull = [&] {
-        if (script.size() >= kFlushBytes && !writeFailed) {
-            writeFailed = !output.Write(script);
-            script.clear();
-        }
-    };
-    // A line that lies whole in one read goes out as one statement; one that spans reads is
-    // written in parts as they come, so no line is ever held whole.
-    std::string_view whole;
-    bool haveWhole = false;
-    bool statementOpen = false;
-    auto onPart = [&](std::string_view part) {
-        if (statementOpen) {
-            writer.StatementPart(part, script);
-        } else {
-            whole = part;
-            haveWhole = true;
-        }
-        flushIfFull();
-    };
-    auto onLineEnd = [&] {
-        if (statementOpen) {
-            writer.StatementEnd(script);
-        } else {
-            writer.Statement(haveWhole ? whole : std::string_view(), script);
-        }
-        statementOpen = haveWhole = false;
-        flushIfFull();
-    };
-
-    LineSplitter splitter;
     const std::unique_ptr<char[]> chunk(new char[kReadBytes]);
-    writer.Begin(script);
     for (;;) {
         const std::ptrdiff_t got = input.Read({chunk.get(), kReadBytes});
         if (got < 0) {
@@ -73,23 +42,20 @@ int RunConversion(const Options& options) {
         if (std::memchr(piece.data(), 0, piece.size()) != nullptr) {
             return Report(NotTextFileMessage(input.Name()));
         }
-        splitter.FeedParts(piece, onPart, onLineEnd);
-        if (haveWhole) {  // the read ends inside this line
-            writer.StatementStart(script);
-            writer.StatementPart(whole, script);
-            statementOpen = true;
-            haveWhole = false;
-        }
-        if (writeFailed) {
-            return Report(output.Error());
+        // Fed in slices, so that even a read of nothing but line breaks (each one a whole
+        // statement) keeps the script buffer a few MiB.
+        for (std::size_t at = 0; at < piece.size(); at += kFeedBytes) {
+            stream.Feed(piece.substr(at, kFeedBytes), script);
+            if (script.size() >= kFlushBytes) {
+                if (!output.Write(script)) {
+                    return Report(output.Error());
+                }
+                script.clear();
+            }
         }
     }
-    splitter.FinishParts(onLineEnd);
-    writer.End(script);
-    if (!writeFailed) {
-        writeFailed = !output.Write(script);
-    }
-    if (writeFailed || !output.Finish()) {
+    stream.Finish(script);
+    if (!output.Write(script) || !output.Finish()) {
         return Report(output.Error());
     }
     return 0;

@@ -59,7 +59,7 @@ int RunExactConversion(const Options& options) {
     if (!output.Open(options.output)) {
         return Report(output.Error());
     }
-    const ScriptWriter writer(options.kind, "\r\n", Escaping::Exact, encoding);
+    const ScriptWriter writer(*options.form, "\r\n", Escaping::Exact, encoding);
     bool writeFailed = false;
     auto flush = [&] {
         writeFailed = writeFailed || !output.Write(script);

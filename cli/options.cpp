@@ -1,8 +1,7 @@
 #include "cli/options.h"
 
 #include <charconv>
-
-#include "conversion/script_forms.h"
+#include <iterator>
 
 namespace tarnwick {
 namespace {
@@ -25,8 +24,8 @@ constexpr std::string_view kUsage =
     "With no FILE, or when FILE is -, standard input is read. Every output line ends in CR LF.\n"
     "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a usage error.\n";
 
-// Any integer is a kind; those outside 2..6 act as 1, however large.
-std::optional<int> ParseKind(std::string_view text) {
+// Any integer chooses a form: 1 to 6 their own, every other one (however large) the first.
+std::optional<const ScriptForm*> ParseKind(std::string_view text) {
     std::string_view digits = text;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
         digits.remove_prefix(1);
@@ -37,9 +36,11 @@ std::optional<int> ParseKind(std::string_view text) {
     if (text.front() == '+') {
         text.remove_prefix(1);
     }
-    int kind = 0;
+    const auto forms = ScriptForms();
+    long long kind = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), kind);
-    return error == std::errc() ? kind : 1;
+    const bool own = error == std::errc() && kind >= 1 && kind <= std::ssize(forms);
+    return own ? &forms[static_cast<std::size_t>(kind - 1)] : &forms.front();
 }
 
 class Parser {
@@ -108,20 +109,19 @@ class Parser {
         }
         formChosen_ = true;
         if (option == "--kind") {
-            const auto kind = ParseKind(value);
-            if (!kind) {
+            const auto form = ParseKind(value);
+            if (!form) {
                 Error("--kind needs an integer, not \"" + std::string(value) + "\"");
                 return;
             }
-            result_.options.kind = *kind;
+            result_.options.form = *form;
         } else {
-            const int kind = KindForName(value);
-            if (kind == 0) {
-                Error("unknown form \"" + std::string(value) +
-                      "\" (javascript, asp, php, jsp, perl or vbnet)");
+            const ScriptForm* form = FormNamed(value);
+            if (form == nullptr) {
+                Error("unknown form \"" + std::string(value) + "\" (" + PlainFormNames() + ")");
                 return;
             }
-            result_.options.kind = kind;
+            result_.options.form = form;
         }
     }
 

@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/script_forms.h"
+
 namespace tarnwick {
 
 struct Options {
     enum class Action { Convert, Help, Version };
 
     Action action = Action::Convert;
-    int kind = 1;
+    const ScriptForm* form = &ScriptForms().front();
     bool exact = false;
     std::string input = "-";  // "-" is standard input
     std::optional<std::string> output;

@@ -80,9 +80,12 @@ void ForEachLine(std::string_view text, OnLine&& onLine) {
 
 template <class OnPart, class OnLineEnd>
 void LineSplitter::FeedParts(std::string_view chunk, OnPart&& onPart, OnLineEnd&& onLineEnd) {
+    if (chunk.empty()) {
+        return;  // a CR at the end of the last piece may still pair with the next one's LF
+    }
     const char* p = chunk.data();
     const char* const end = p + chunk.size();
-    if (afterCr_ && p != end && *p == '\n') {
+    if (afterCr_ && *p == '\n') {
         ++p;
     }
     afterCr_ = false;

@@ -80,38 +80,80 @@ constexpr std::array<Escape, 9> kVbNetExact{{
 // stay below that whatever they hold.
 constexpr std::size_t kJavaChunkBytes = 16000;
 
-const std::array<ScriptForm, kFormCount> kForms{{
-    {"JavaScript",
-     kScriptOpening,
-     kScriptClosing,
-     {"document.writeln(\"", kBackslashQuote, "\");"},
-     {"document.writeln(\"", kScriptExact, "\");"}},
-    {"Asp",
-     kAspOpening,
-     kAspClosing,
-     {"Response.Write \"", kDoubledQuote, "\""},
-     {"Response.Write \"", kAspExact, "\" & vbCrLf"}},
-    {"Php",
-     kPhpOpening,
-     kPhpClosing,
-     {"echo \"", kBackslashQuote, "\\n\";"},
-     {"echo \"", kPhpExact, "\\n\";", 0, {}, {}, "\\", "\\x"}},
-    {"Jsp",
-     kAspOpening,
-     kAspClosing,
-     {"out.println(\"", kBackslashQuote, "\");"},
-     {"out.println(\"", kJspExact, "\");", kJavaChunkBytes, "out.print(\"", "\");"}},
-    {"Perl",
-     {},
-     {},
-     {"print \"", kBackslashQuote, "\\n\";"},
-     {"print \"", kPerlExact, "\\n\";", 0, {}, {}, "\\@", "\\x"}},
-    {"vb.net",
-     kAspOpening,
-     kAspClosing,
-     {"Response.Write (\"", kDoubledQuote, "\");"},
-     {"Response.Write (\"", kVbNetExact, "\" & vbCrLf)"}},
-}};
+constexpr ScriptForm kForms[] = {
+    {.name = "JavaScript",
+     .plainName = "javascript",
+     .opening = kScriptOpening,
+     .closing = kScriptClosing,
+     .table = {.head = "document.writeln(\"",
+               .escapes = kBackslashQuote,
+               .tail = "\");",
+               .writesAfterLine = "\n"},
+     .exact = {.head = "document.writeln(\"",
+               .escapes = kScriptExact,
+               .tail = "\");",
+               .writesAfterLine = "\n"}},
+    {.name = "Asp",
+     .plainName = "asp",
+     .opening = kAspOpening,
+     .closing = kAspClosing,
+     .table = {.head = "Response.Write \"", .escapes = kDoubledQuote, .tail = "\""},
+     .exact = {.head = "Response.Write \"",
+               .escapes = kAspExact,
+               .tail = "\" & vbCrLf",
+               .writesAfterLine = "\r\n"}},
+    {.name = "Php",
+     .plainName = "php",
+     .opening = kPhpOpening,
+     .closing = kPhpClosing,
+     .table =
+         {.head = "echo \"", .escapes = kBackslashQuote, .tail = "\\n\";", .writesAfterLine = "\n"},
+     .exact = {.head = "echo \"",
+               .escapes = kPhpExact,
+               .tail = "\\n\";",
+               .writesAfterLine = "\n",
+               .gb18030TrailBytes = "\\",
+               .byteEscape = "\\x"}},
+    {.name = "Jsp",
+     .plainName = "jsp",
+     .opening = kAspOpening,
+     .closing = kAspClosing,
+     .table = {.head = "out.println(\"",
+               .escapes = kBackslashQuote,
+               .tail = "\");",
+               .writesAfterLine = "\n"},
+     .exact = {.head = "out.println(\"",
+               .escapes = kJspExact,
+               .tail = "\");",
+               .writesAfterLine = "\n",
+               .chunkBytes = kJavaChunkBytes,
+               .chunkHead = "out.print(\"",
+               .chunkTail = "\");"}},
+    {.name = "Perl",
+     .plainName = "perl",
+     .opening = {},
+     .closing = {},
+     .table = {.head = "print \"",
+               .escapes = kBackslashQuote,
+               .tail = "\\n\";",
+               .writesAfterLine = "\n"},
+     .exact = {.head = "print \"",
+               .escapes = kPerlExact,
+               .tail = "\\n\";",
+               .writesAfterLine = "\n",
+               .gb18030TrailBytes = "\\@",
+               .byteEscape = "\\x"}},
+    {.name = "vb.net",
+     .plainName = "vbnet",
+     .opening = kAspOpening,
+     .closing = kAspClosing,
+     .table = {.head = "Response.Write (\"", .escapes = kDoubledQuote, .tail = "\");"},
+     .exact = {.head = "Response.Write (\"",
+               .escapes = kVbNetExact,
+               .tail = "\" & vbCrLf)",
+               .writesAfterLine = "\r\n"}},
+};
+static_assert(std::size(kForms) == kFormCount, "the window has one option per form");
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(
@@ -120,21 +162,28 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-const ScriptForm& FormForKind(int scriptKind) {
-    const bool own = scriptKind >= 2 && scriptKind <= kFormCount;
-    return kForms[own ? scriptKind - 1 : 0];
+std::span<const ScriptForm> ScriptForms() {
+    return kForms;
 }
 
-int KindForName(std::string_view name) {
-    if (EqualsIgnoringCase(name, "vbnet")) {
-        return 6;
-    }
-    for (int kind = 1; kind <= kFormCount; ++kind) {
-        if (EqualsIgnoringCase(name, kForms[kind - 1].name)) {
-            return kind;
+const ScriptForm* FormNamed(std::string_view name) {
+    for (const ScriptForm& form : kForms) {
+        if (EqualsIgnoringCase(name, form.name) || EqualsIgnoringCase(name, form.plainName)) {
+            return &form;
         }
     }
-    return 0;
+    return nullptr;
+}
+
+std::string PlainFormNames() {
+    std::string names;
+    for (const ScriptForm& form : kForms) {
+        if (!names.empty()) {
+            names += &form == &kForms[kFormCount - 1] ? " or " : ", ";
+        }
+        names += form.plainName;
+    }
+    return names;
 }
 
 }  // namespace tarnwick

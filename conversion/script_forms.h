@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tarnwick {
@@ -19,6 +20,8 @@ struct Dialect {
     std::string_view head;
     std::span<const Escape> escapes;
     std::string_view tail;
+    // What the statement writes after its line when it runs: "\n", "\r\n" or nothing.
+    std::string_view writesAfterLine = {};
 
     // A line longer than this many bytes is written as several statements on its output line:
     // chunkHead, piece, chunkTail for each piece but the last, which gets head and tail.
@@ -42,7 +45,8 @@ enum class Escaping { Table, Exact };
 enum class LineEncoding { Utf8, Gb18030 };
 
 struct ScriptForm {
-    std::string_view name;
+    std::string_view name;       // the option's text
+    std::string_view plainName;  // the command line's name, also accepted
     std::span<const std::string_view> opening;
     std::span<const std::string_view> closing;
     Dialect table;
@@ -55,11 +59,14 @@ struct ScriptForm {
 
 inline constexpr int kFormCount = 6;
 
-// Kinds 1..6 choose their own form; every other value acts as 1.
-const ScriptForm& FormForKind(int scriptKind);
+// The forms in the order of the window's options; the first is also the default.
+std::span<const ScriptForm> ScriptForms();
 
-// The kind (1..6) of a form named case-insensitively by its option text or its plain name
-// ("javascript", "vbnet", "vb.net"), or 0 when the name is unknown.
-int KindForName(std::string_view name);
+// The form named case-insensitively by its option text or its plain name ("javascript",
+// "vbnet", "vb.net"), or null.
+const ScriptForm* FormNamed(std::string_view name);
+
+// The plain names as a list for messages: "javascript, asp, ... or vbnet".
+std::string PlainFormNames();
 
 }  // namespace tarnwick

@@ -1,5 +1,6 @@
 // Feeds arbitrary text to the engine and checks what must hold for every input. The first byte
-// chooses the script kind (values beyond 1..6 included) and the encoding; the rest is the text.
+// chooses the form as the window's number does (values beyond 1..6 included), the encoding and
+// the size of the pieces the text is streamed in; the rest is the text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -38,8 +39,8 @@ constexpr Plain kPlain[] = {
     {"print \"", "\\\"", "\\n\";"},          {"Response.Write (\"", "\"\"", "\");"},
 };
 
-std::string PlainStatement(int kind, std::string_view line) {
-    const Plain& plain = kPlain[kind >= 2 && kind <= 6 ? kind - 1 : 0];
+std::string PlainStatement(int realKind, std::string_view line) {
+    const Plain& plain = kPlain[realKind - 1];
     std::string out(plain.head);
     for (char c : line) {
         if (c == '"') {
@@ -74,14 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const int kind = static_cast<int>(data[0] & 7);
+    const int realKind = kind >= 1 && kind <= kFormCount ? kind : 1;
+    const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(realKind - 1)];
     const LineEncoding encoding = data[0] & 8 ? LineEncoding::Gb18030 : LineEncoding::Utf8;
+    const std::size_t piece = std::size_t{1} << (data[0] >> 4);
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     std::vector<std::string> lines;
     ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
 
-    const ScriptForm& form = FormForKind(kind);
-    const std::vector<std::string> out = ConvertLines(kind, lines, kMode, encoding);
+    const std::vector<std::string> out = ConvertLines(form, lines, kMode, encoding);
     Check(out.size() == form.opening.size() + lines.size() + form.closing.size(),
           "one statement per source line");
 
@@ -89,16 +92,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : out) {
         joined += line + "\n";
     }
-    Check(ConvertText(kind, text, "\n", kMode, encoding) == joined,
+    Check(ConvertText(form, text, "\n", kMode, encoding) == joined,
           "the whole text converts as its lines do");
 
-    const int realKind = kind >= 2 && kind <= 6 ? kind : 1;
-    const std::string lineEnd = realKind == 2 || realKind == 6 ? "\r\n" : "\n";
+    ConversionStream stream(form, "\n", kMode, encoding);
+    std::string streamed;
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        stream.Feed(text.substr(at, piece), streamed);
+    }
+    stream.Finish(streamed);
+    Check(streamed == joined, "the text streamed in pieces converts as it does whole");
+
+    const std::string lineEnd(form.exact.writesAfterLine);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& statement = out[form.opening.size() + i];
         Check(statement.find_first_of("\r\n") == std::string::npos, "a statement is one line");
         if (kMode == Escaping::Table) {
-            Check(statement == PlainStatement(kind, lines[i]), "table mode as described");
+            Check(statement == PlainStatement(realKind, lines[i]), "table mode as described");
             continue;
         }
         if (encoding == LineEncoding::Gb18030 && !WellFormedGb18030(lines[i])) {

@@ -223,9 +223,13 @@ void TForm1::FlatButton1Click() {
     const BusyCursor busy;
     Memo2->clear();
     const QByteArray source = EditorText(*Memo1).toUtf8();
-    const std::string script = ConvertText(
-        ScriptKind, std::string_view(source.constData(), static_cast<std::size_t>(source.size())),
-        "\n", FlatCheckBox1->isChecked() ? Escaping::Exact : Escaping::Table);
+    // ScriptKind holds a number: 1 to 6 choose their own form, every other one the first.
+    const auto forms = ScriptForms();
+    const bool own = ScriptKind >= 1 && ScriptKind <= std::ssize(forms);
+    const std::string script =
+        ConvertText(own ? forms[static_cast<std::size_t>(ScriptKind - 1)] : forms.front(),
+                    std::string_view(source.constData(), static_cast<std::size_t>(source.size())),
+                    "\n", FlatCheckBox1->isChecked() ? Escaping::Exact : Escaping::Table);
     // One replacement of the whole text: appending line by line is many times slower.
     Memo2->setPlainText(QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())));
     Memo2->moveCursor(QTextCursor::End);

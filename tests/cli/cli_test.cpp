@@ -182,7 +182,8 @@ TEST(ConvertStreaming, MatchesTheWholeTextConvertedAtOnce) {
         const ConvertRun run = RunConvert({"--kind", QString::number(kind)},
                                           {.input = QByteArray::fromStdString(text)});
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_TRUE(run.out.toStdString() == ConvertText(kind, text, "\r\n")) << kind;
+        const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(kind - 1)];
+        EXPECT_TRUE(run.out.toStdString() == ConvertText(form, text, "\r\n")) << kind;
     }
 }
 

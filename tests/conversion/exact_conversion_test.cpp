@@ -12,11 +12,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The form of the window's option with this number, 1 to 6.
+const ScriptForm& Form(int number) {
+    return ScriptForms()[static_cast<std::size_t>(number - 1)];
+}
+
 // The one statement that a source line becomes.
 std::string StatementFor(int kind, const std::string& line, Escaping mode,
                          LineEncoding encoding = LineEncoding::Utf8) {
-    const Lines out = ConvertLines(kind, {line}, mode, encoding);
-    return out.at(FormForKind(kind).opening.size());
+    const Lines out = ConvertLines(Form(kind), {line}, mode, encoding);
+    return out.at(Form(kind).opening.size());
 }
 
 struct Case {
@@ -112,35 +117,34 @@ INSTANTIATE_TEST_SUITE_P(Forms, ExactGb18030Test, testing::ValuesIn(kGb18030Case
 
 TEST(ExactMode, TableModeIgnoresTheEncoding) {
     const std::string line = "\x81\x5c\"\x81\x40$";
-    for (int kind = 1; kind <= 6; ++kind) {
-        EXPECT_EQ(ConvertLines(kind, {line}, Escaping::Table, LineEncoding::Gb18030),
-                  ConvertLines(kind, {line}))
-            << kind;
+    for (const ScriptForm& form : ScriptForms()) {
+        EXPECT_EQ(ConvertLines(form, {line}, Escaping::Table, LineEncoding::Gb18030),
+                  ConvertLines(form, {line}))
+            << form.name;
     }
 }
 
 TEST(ExactMode, KeepsTheOpeningAndClosingLinesAndOneStatementPerLine) {
     const Lines source{"a", "", "b"};
-    for (int kind = 1; kind <= 6; ++kind) {
-        const ScriptForm& form = FormForKind(kind);
-        const Lines out = ConvertLines(kind, source, Escaping::Exact);
+    for (const ScriptForm& form : ScriptForms()) {
+        const Lines out = ConvertLines(form, source, Escaping::Exact);
         ASSERT_EQ(out.size(), form.opening.size() + source.size() + form.closing.size());
-        EXPECT_TRUE(std::equal(form.opening.begin(), form.opening.end(), out.begin())) << kind;
+        EXPECT_TRUE(std::equal(form.opening.begin(), form.opening.end(), out.begin())) << form.name;
         EXPECT_TRUE(std::equal(form.closing.begin(), form.closing.end(),
                                out.end() - static_cast<long>(form.closing.size())))
-            << kind;
+            << form.name;
     }
 }
 
 TEST(ExactMode, ConvertTextAgreesWithConvertLines) {
-    for (int kind = 1; kind <= 6; ++kind) {
+    for (const ScriptForm& form : ScriptForms()) {
         std::string expected;
         for (const std::string& line :
-             ConvertLines(kind, {"<a href=\"$x\">\\", "", "%>"}, Escaping::Exact)) {
+             ConvertLines(form, {"<a href=\"$x\">\\", "", "%>"}, Escaping::Exact)) {
             expected += line + "\n";
         }
-        EXPECT_EQ(ConvertText(kind, "<a href=\"$x\">\\\r\n\r\n%>", "\n", Escaping::Exact), expected)
-            << kind;
+        EXPECT_EQ(ConvertText(form, "<a href=\"$x\">\\\r\n\r\n%>", "\n", Escaping::Exact), expected)
+            << form.name;
     }
 }
 
@@ -195,11 +199,13 @@ INSTANTIATE_TEST_SUITE_P(Lengths, JspChunkTest, testing::ValuesIn(kCuts),
                              return "case" + std::to_string(info.index);
                          });
 
-TEST(ExactMode, OnlyJspCutsLongLines) {
+TEST(ExactMode, OnlyAChunkedDialectCutsLongLines) {
     const std::string line(40000, 'a');
-    for (int kind : {1, 2, 3, 5, 6}) {
-        const std::string statement = StatementFor(kind, line, Escaping::Exact);
-        EXPECT_EQ(statement.find(line), statement.find('a')) << kind;
+    for (const ScriptForm& form : ScriptForms()) {
+        const Lines out = ConvertLines(form, {line}, Escaping::Exact);
+        const std::string& statement = out.at(form.opening.size());
+        const bool whole = statement.find(line) == statement.find('a');
+        EXPECT_EQ(whole, form.exact.chunkBytes == 0) << form.name;
     }
 }
 

@@ -130,9 +130,8 @@ std::string Written(const Lines& lines) {
 }
 
 // The statements alone, without the form's opening and closing lines.
-Lines Statements(int kind, const Lines& lines, LineEncoding encoding) {
-    const ScriptForm& form = FormForKind(kind);
-    Lines out = ConvertLines(kind, lines, Escaping::Exact, encoding);
+Lines Statements(const ScriptForm& form, const Lines& lines, LineEncoding encoding) {
+    Lines out = ConvertLines(form, lines, Escaping::Exact, encoding);
     out.erase(out.end() - static_cast<long>(form.closing.size()), out.end());
     out.erase(out.begin(), out.begin() + static_cast<long>(form.opening.size()));
     return out;
@@ -214,7 +213,7 @@ TEST(Interpreters, NodeWritesTheJavaScriptLinesBack) {
     // The page's script element goes; a document whose writeln writes to standard output comes.
     std::string script =
         "const document = { writeln: (s) => process.stdout.write(s + \"\\n\") };\n";
-    for (const std::string& line : ConvertLines(1, lines, Escaping::Exact)) {
+    for (const std::string& line : ConvertLines(*FormNamed("javascript"), lines, Escaping::Exact)) {
         if (!line.starts_with("<script") && line != "</script>") {
             script += line + "\n";
         }
@@ -225,10 +224,11 @@ TEST(Interpreters, NodeWritesTheJavaScriptLinesBack) {
     ExpectSameBytes(run.out, Written(lines));
 }
 
-void ExpectScriptWritesBack(const std::string& interpreter, int kind, const Lines& lines,
-                            LineEncoding encoding) {
+void ExpectScriptWritesBack(const std::string& interpreter, std::string_view form,
+                            const Lines& lines, LineEncoding encoding) {
     std::string script;
-    for (const std::string& line : ConvertLines(kind, lines, Escaping::Exact, encoding)) {
+    for (const std::string& line :
+         ConvertLines(*FormNamed(form), lines, Escaping::Exact, encoding)) {
         script += line + "\n";
     }
     Workspace work;
@@ -239,22 +239,22 @@ void ExpectScriptWritesBack(const std::string& interpreter, int kind, const Line
 
 TEST(Interpreters, PhpWritesTheLinesBack) {
     REQUIRE_PROGRAM("php");
-    ExpectScriptWritesBack("php -n", 3, Utf8Corpus(), LineEncoding::Utf8);
+    ExpectScriptWritesBack("php -n", "php", Utf8Corpus(), LineEncoding::Utf8);
 }
 
 TEST(Interpreters, PhpWritesAGb18030PageBackByteForByte) {
     REQUIRE_PROGRAM("php");
-    ExpectScriptWritesBack("php -n", 3, Gb18030Corpus(), LineEncoding::Gb18030);
+    ExpectScriptWritesBack("php -n", "php", Gb18030Corpus(), LineEncoding::Gb18030);
 }
 
 TEST(Interpreters, PerlWritesTheLinesBack) {
     REQUIRE_PROGRAM("perl");
-    ExpectScriptWritesBack("perl", 5, Utf8Corpus(), LineEncoding::Utf8);
+    ExpectScriptWritesBack("perl", "perl", Utf8Corpus(), LineEncoding::Utf8);
 }
 
 TEST(Interpreters, PerlWritesAGb18030PageBackByteForByte) {
     REQUIRE_PROGRAM("perl");
-    ExpectScriptWritesBack("perl", 5, Gb18030Corpus(), LineEncoding::Gb18030);
+    ExpectScriptWritesBack("perl", "perl", Gb18030Corpus(), LineEncoding::Gb18030);
 }
 
 TEST(Interpreters, JavaRunsTheJspScriptletAndWritesTheLinesBack) {
@@ -262,7 +262,7 @@ TEST(Interpreters, JavaRunsTheJspScriptletAndWritesTheLinesBack) {
     REQUIRE_PROGRAM("java");
     const Lines lines = Utf8Corpus();
     std::string body;
-    for (const std::string& statement : Statements(4, lines, LineEncoding::Utf8)) {
+    for (const std::string& statement : Statements(*FormNamed("jsp"), lines, LineEncoding::Utf8)) {
         ASSERT_EQ(statement.find("%>"), std::string::npos) << "would end the scriptlet";
         // What the container does with its own quoting before Java sees the code.
         std::string java;
@@ -310,8 +310,9 @@ TEST(Interpreters, EveryFormsLiteralsReadBackInBothEncodings) {
                           {Gb18030Corpus(), LineEncoding::Gb18030}};
     for (const Page& page : pages) {
         for (int kind = 1; kind <= kFormCount; ++kind) {
-            const std::string lineEnd = kind == 2 || kind == 6 ? "\r\n" : "\n";
-            const Lines statements = Statements(kind, page.lines, page.encoding);
+            const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(kind - 1)];
+            const std::string lineEnd(form.exact.writesAfterLine);
+            const Lines statements = Statements(form, page.lines, page.encoding);
             for (std::size_t i = 0; i < page.lines.size(); ++i) {
                 const auto written = decoding::DecodeStatement(kind, statements[i], page.encoding);
                 ASSERT_TRUE(written.has_value())

@@ -2,6 +2,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <limits>
+
 #include "mainwindow/editor_text.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/main_window.h"
@@ -108,6 +110,19 @@ class ConvertTest : public QObject {
         }
         Convert();
         QCOMPARE(EditorText(*window_->Memo2), "<%\nResponse.Write (\"a\");\n%>\n");
+    }
+
+    // The options write only 1 to 6; any other number in ScriptKind still converts.
+    void otherKindsConvertAsJavaScript() {
+        window_->Memo1->setPlainText("\"");
+        for (int kind :
+             {0, 7, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+            ScriptKind = kind;
+            Convert();
+            QCOMPARE(EditorText(*window_->Memo2),
+                     "<script language=\"JavaScript\">\n<!--\ndocument.writeln(\"\\\"\");\n"
+                     "//-->\n</script>\n");
+        }
     }
 
     void fillsTheOutputAtOnceWithTheCaretAtItsEnd() {

@@ -96,7 +96,8 @@ QString Filled(QString message, const QString& path) {
 }
 
 QByteArray Converted(int kind, const QByteArray& page) {
-    const std::string script = tarnwick::ConvertText(kind, page.toStdString(), "\r\n");
+    const tarnwick::ScriptForm& form = tarnwick::ScriptForms()[static_cast<std::size_t>(kind - 1)];
+    const std::string script = tarnwick::ConvertText(form, page.toStdString(), "\r\n");
     return QByteArray::fromStdString(script);
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "conversion/line_splitter.h"
+#include "conversion/script_forms.h"
+#include "conversion/script_writer.h"
+
+namespace tarnwick {
+
+// Converts a text that arrives in pieces of any size, with the same output as converting it
+// whole. A line that spans pieces is written as its parts come, so however long it is, what
+// the stream holds stays a few bytes (a Jsp piece in exact mode at most).
+class ConversionStream {
+  public:
+    ConversionStream(const ScriptForm& form, std::string_view lineEnd,
+                     Escaping mode = Escaping::Table, LineEncoding encoding = LineEncoding::Utf8);
+
+    // Appends the script for this piece to out; the first call also writes the opening lines.
+    // The caller may empty out between calls.
+    void Feed(std::string_view chunk, std::string& out);
+    // Ends the last line and writes the closing lines; the stream then starts over.
+    void Finish(std::string& out);
+
+  private:
+    void StartLine(std::string_view part, std::string& out);
+    void ContinueLine(std::string_view part, std::string& out);
+    void EndLine(std::string& out);
+    void WriteSafePart(std::string& out);
+
+    ScriptWriter writer_;
+    LineSplitter splitter_;
+    bool begun_ = false;
+    bool lineOpen_ = false;  // a line spans pieces and its statement is started
+    std::string pending_;    // its bytes not yet written, where a part cannot end anywhere
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "conversion/script_conversion.h"
+
+namespace tarnwick {
+namespace {
+
+// Lines that put every escape of every dialect, multi-byte characters and each kind of line
+// break next to whatever edge a piece may have; one line is long enough for Jsp's cuts.
+std::string TrickyText(LineEncoding encoding) {
+    const bool gb = encoding == LineEncoding::Gb18030;
+    const std::string wide = gb ? "\xd6\xd0\x81\x5c\x81\x40\x81\x36\xa6\x35\xa1\xb0"
+                                : "\xe4\xb8\xad\xe2\x80\xa8\xe2\x80\x9c\xc2\x85\xef\xbc\x82";
+    const std::string bits[] = {"\"", "\\", "</", "<!--", "%>", "$", "@", "a", " ", wide};
+    std::string text = "plain\r\n\r\nsay \"hi\"\r\r\n\n" + wide + "\n";
+    std::string longLine;
+    for (std::size_t i = 0; longLine.size() < 40000; ++i) {
+        longLine += bits[(i * 7) % std::size(bits)];
+        longLine.append(i % 13, 'x');
+    }
+    text += longLine + "\r" + longLine.substr(100) + "\n";
+    for (int i = 0; i < 2000; ++i) {
+        text += bits[i % std::size(bits)] + std::string(i % 5, 'y') + (i % 3 ? "\n" : "\r\n");
+    }
+    return text + "\"no break at the end";
+}
+
+std::string Streamed(const ScriptForm& form, Escaping mode, LineEncoding encoding,
+                     std::string_view text, std::size_t piece) {
+    ConversionStream stream(form, "\r\n", mode, encoding);
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        stream.Feed(text.substr(at, piece), out);
+    }
+    stream.Finish(out);
+    return out;
+}
+
+TEST(ConversionStream, AnyPieceSizeGivesTheWholeTextsScript) {
+    for (LineEncoding encoding : {LineEncoding::Utf8, LineEncoding::Gb18030}) {
+        const std::string text = TrickyText(encoding);
+        for (Escaping mode : {Escaping::Table, Escaping::Exact}) {
+            for (const ScriptForm& form : ScriptForms()) {
+                const std::string whole = ConvertText(form, text, "\r\n", mode, encoding);
+                for (std::size_t piece :
+                     {1, 2, 3, 4, 4095, 4096, 4097, 16001, 65536, 131071, 131072, 131073}) {
+                    ASSERT_TRUE(Streamed(form, mode, encoding, text, piece) == whole)
+                        << form.name << (mode == Escaping::Exact ? " exact" : " table")
+                        << (encoding == LineEncoding::Gb18030 ? " GB18030" : " UTF-8")
+                        << ", pieces of " << piece;
+                }
+            }
+        }
+    }
+}
+
+// Where a dialect cuts long lines, an escape or a character across the cut must move whole into
+// the next piece even when the stream has not yet seen its last byte.
+TEST(ConversionStream, ACutLineKeepsItsEscapesWhole) {
+    for (const ScriptForm& form : ScriptForms()) {
+        const std::size_t cut = form.exact.chunkBytes;
+        if (cut == 0) {
+            continue;
+        }
+        for (std::string_view item : {"%>", "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "\\"}) {
+            for (std::size_t before = cut - 4; before <= cut; ++before) {
+                const std::string text = std::string(before, 'a') + std::string(item) + "bb\n";
+                const std::string whole = ConvertText(form, text, "\r\n", Escaping::Exact);
+                for (std::size_t piece : {1, 3}) {
+                    ASSERT_TRUE(Streamed(form, Escaping::Exact, LineEncoding::Utf8, text, piece) ==
+                                whole)
+                        << form.name << ": " << before << " bytes before the escape, pieces of "
+                        << piece;
+                }
+            }
+        }
+    }
+}
+
+TEST(ConversionStream, EmptyPiecesAndNoneChangeNothing) {
+    for (const ScriptForm& form : ScriptForms()) {
+        ConversionStream stream(form, "\n");
+        std::string out;
+        stream.Finish(out);
+        EXPECT_EQ(out, ConvertText(form, "", "\n")) << form.name;
+        out.clear();
+        for (std::string_view piece : {"", "a\r", "", "\nb", ""}) {
+            stream.Feed(piece, out);
+        }
+        stream.Finish(out);
+        EXPECT_EQ(out, ConvertText(form, "a\r\nb", "\n")) << form.name;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
