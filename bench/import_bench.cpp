@@ -53,7 +53,7 @@ void Run(benchmark::State& state, Load load) {
 }
 
 void BM_Import(benchmark::State& state) {
-    Run(state, [](Fixture& fixture) { FileCommands::Of(fixture.window).ImportFile(fixture.path); });
+    Run(state, [](Fixture& fixture) { fixture.window.Files().ImportFile(fixture.path); });
 }
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -9,44 +9,37 @@
 #include "mainwindow/busy_cursor.h"
 #include "mainwindow/editor_text.h"
 #include "mainwindow/error_display.h"
-#include "mainwindow/file_dialogs.h"
 #include "mainwindow/file_drop.h"
-#include "mainwindow/main_window.h"
 
 namespace tarnwick {
 
-FileCommands::FileCommands(TForm1& window)
-    : QObject(&window), chooseFile(ExecuteFileDialog), window_(window) {
-    ImportDroppedFiles(*window.Memo1, [this](const QString& path) {
-        RunHandler(&window_, [this, &path] { ImportFile(path); });
+FileCommands::FileCommands(QPlainTextEdit& source, QPlainTextEdit& output,
+                           FileDialogSource& dialogs)
+    : source_(source), output_(output), dialogs_(dialogs) {
+    ImportDroppedFiles(source_, [this](const QString& path) {
+        RunHandler(source_.window(), [this, &path] { ImportFile(path); });
     });
 }
 
-FileCommands& FileCommands::Of(TForm1& window) {
-    return *window.findChild<FileCommands*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 void FileCommands::Import() {
-    window_.CreateFileDialogs();
-    if (const auto path = Choose(*window_.OpenDialog1, lastOpenName_)) {
+    if (const auto path = Choose(FileDialogSource::Purpose::Open, lastOpenName_)) {
         ImportFile(*path);
     }
 }
 
 void FileCommands::Save() {
-    window_.CreateFileDialogs();
-    if (const auto path = Choose(*window_.SaveDialog1, lastSaveName_)) {
+    if (const auto path = Choose(FileDialogSource::Purpose::Save, lastSaveName_)) {
         SaveFile(*path);
     }
 }
 
 void FileCommands::Copy() {
-    window_.Memo2->selectAll();
-    QGuiApplication::clipboard()->setText(EditorText(*window_.Memo2));
+    output_.selectAll();
+    QGuiApplication::clipboard()->setText(EditorText(output_));
 }
 
 void FileCommands::Clear() {
-    window_.Memo2->clear();
+    output_.clear();
 }
 
 void FileCommands::ImportFile(const QString& path) {
@@ -57,13 +50,13 @@ void FileCommands::ImportFile(const QString& path) {
     }
     lastImport_ = file->encoding;
     // Equal text keeps the caret and the undo history.
-    if (file->text != EditorText(*window_.Memo1)) {
-        window_.Memo1->setPlainText(file->text);
+    if (file->text != EditorText(source_)) {
+        source_.setPlainText(file->text);
     }
 }
 
 void FileCommands::SaveFile(const QString& path) const {
-    QString text = EditorText(*window_.Memo2);
+    QString text = EditorText(output_);
     text.replace(u'\n', QStringLiteral("\r\n"));
     const std::optional<QByteArray> bytes = EncodeText(text, lastImport_);
     if (!bytes) {
@@ -77,8 +70,9 @@ void FileCommands::SaveFile(const QString& path) const {
     }
 }
 
-std::optional<QString> FileCommands::Choose(QFileDialog& dialog, QString& lastName) const {
-    std::optional<QString> path = chooseFile(dialog, lastName);
+std::optional<QString> FileCommands::Choose(FileDialogSource::Purpose purpose,
+                                            QString& lastName) const {
+    std::optional<QString> path = dialogs_.ChooseFile(purpose, *source_.window(), lastName);
     if (path) {
         lastName = *path;
     }

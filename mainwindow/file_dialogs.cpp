@@ -41,7 +41,27 @@ class PlaceWhenShown : public QObject {
     QScreen* screen_;
 };
 
+class QtFileDialogs final : public FileDialogSource {
+  public:
+    std::optional<QString> ChooseFile(Purpose purpose, QWidget& window,
+                                      const QString& lastName) override {
+        QFileDialog dialog(&window);
+        dialog.setObjectName(purpose == Purpose::Open ? QStringLiteral("OpenDialog1")
+                                                      : QStringLiteral("SaveDialog1"));
+        if (purpose == Purpose::Save) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+        }
+        PrepareFileDialog(dialog);
+        return ExecuteFileDialog(dialog, lastName);
+    }
+};
+
 }  // namespace
+
+FileDialogSource& SystemFileDialogs() {
+    static QtFileDialogs dialogs;
+    return dialogs;
+}
 
 void PrepareFileDialog(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -5,8 +5,24 @@
 #include <optional>
 
 class QFileDialog;
+class QWidget;
 
 namespace tarnwick {
+
+// Where Import and Save get their file names from: Qt's file dialogs, or a stand-in in tests.
+class FileDialogSource {
+  public:
+    enum class Purpose { Open, Save };
+
+    virtual ~FileDialogSource() = default;
+    // Asks modally over `window` for one file, opening on `lastName`; gives the chosen file's
+    // full path, or nothing on cancel.
+    virtual std::optional<QString> ChooseFile(Purpose purpose, QWidget& window,
+                                              const QString& lastName) = 0;
+};
+
+// Qt's own dialogs, "OpenDialog1" and "SaveDialog1".
+FileDialogSource& SystemFileDialogs();
 
 // Qt's own dialog rather than the desktop's, so that it can be placed and driven by tests; one
 // file, any name (Import reports a missing file itself), no question before overwriting.

@@ -1,7 +1,6 @@
 #include "mainwindow/main_window.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,8 +14,6 @@
 #include "mainwindow/busy_cursor.h"
 #include "mainwindow/editor_text.h"
 #include "mainwindow/error_display.h"
-#include "mainwindow/file_commands.h"
-#include "mainwindow/file_dialogs.h"
 #include "mainwindow/flat_check_box.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/flat_style.h"
@@ -64,39 +61,37 @@ Control* Make(QWidget* parent, const char* name, const QRect& place, const QStri
 
 }  // namespace
 
-TForm1::TForm1(InputMethodPlatform& inputMethods, QWidget* parent)
-    : QWidget(parent), inputMethods_(inputMethods) {
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("Content"));
-    content->setMinimumSize(kContentSize);
-    content->setBackgroundRole(QPalette::Button);
-    content->setAutoFillBackground(true);
+TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs, QWidget* parent)
+    : QWidget(parent), inputMethods_(inputMethods), content_(new QWidget) {
+    content_->setObjectName(QStringLiteral("Content"));
+    content_->setMinimumSize(kContentSize);
+    content_->setBackgroundRole(QPalette::Button);
+    content_->setAutoFillBackground(true);
 
     // clang-format off
-    FlatGroupBox1    = Make<QGroupBox>(content, "FlatGroupBox1", {16, 237, 633, 33}, "转换为：");
+    FlatGroupBox1    = Make<QGroupBox>(content_, "FlatGroupBox1", {16, 237, 633, 33}, "转换为：");
     FlatRadioButton1 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton1", {79, 12, 93, 17}, "JavaScript");
     FlatRadioButton2 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton2", {176, 12, 80, 17}, "Asp");
     FlatRadioButton3 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton3", {260, 12, 75, 17}, "Php");
     FlatRadioButton4 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton4", {339, 12, 71, 17}, "Jsp");
     FlatRadioButton5 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton5", {414, 12, 74, 17}, "Perl");
     FlatRadioButton6 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton6", {492, 12, 61, 17}, "vb.net");
-    FlatButton1      = Make<QPushButton>(content, "FlatButton1", {16, 474, 105, 25}, "开始转换");
-    FlatButton2      = Make<QPushButton>(content, "FlatButton2", {560, 21, 89, 25}, "从文件导入");
-    FlatButton3      = Make<QPushButton>(content, "FlatButton3", {560, 474, 89, 25}, "保存为文件");
-    FlatButton4      = Make<QPushButton>(content, "FlatButton4", {472, 474, 81, 25}, "清除");
-    FlatButton5      = Make<QPushButton>(content, "FlatButton5", {384, 474, 81, 25}, "复制");
-    Label1           = Make<QLabel>(content, "Label1", {16, 32, 108, 13}, "将代码粘贴到此处：");
-    Memo1            = MakeEditor(content, "Memo1", {16, 48, 633, 185}, palette().color(QPalette::Base));
-    Memo2            = MakeEditor(content, "Memo2", {16, 277, 633, 193}, Qt::white);
-    Label2           = Make<QLabel>(content, "Label2", {16, 6, 180, 19}, "Tarnwick", TitleFont());
-    Label3           = Make<QLabel>(content, "Label3", {529, 504, 119, 13}, kCredit);
-    FlatCheckBox1    = Make<FlatCheckBox>(content, "FlatCheckBox1", {136, 478, 81, 17}, "精确转义");
+    FlatButton1      = Make<QPushButton>(content_, "FlatButton1", {16, 474, 105, 25}, "开始转换");
+    FlatButton2      = Make<QPushButton>(content_, "FlatButton2", {560, 21, 89, 25}, "从文件导入");
+    FlatButton3      = Make<QPushButton>(content_, "FlatButton3", {560, 474, 89, 25}, "保存为文件");
+    FlatButton4      = Make<QPushButton>(content_, "FlatButton4", {472, 474, 81, 25}, "清除");
+    FlatButton5      = Make<QPushButton>(content_, "FlatButton5", {384, 474, 81, 25}, "复制");
+    Label1           = Make<QLabel>(content_, "Label1", {16, 32, 108, 13}, "将代码粘贴到此处：");
+    Memo1            = MakeEditor("Memo1", {16, 48, 633, 185}, palette().color(QPalette::Base));
+    Memo2            = MakeEditor("Memo2", {16, 277, 633, 193}, Qt::white);
+    Label2           = Make<QLabel>(content_, "Label2", {16, 6, 180, 19}, "Tarnwick", TitleFont());
+    Label3           = Make<QLabel>(content_, "Label3", {529, 504, 119, 13}, kCredit);
+    FlatCheckBox1    = Make<FlatCheckBox>(content_, "FlatCheckBox1", {136, 478, 81, 17}, "精确转义");
     // clang-format on
     Memo2->setPlainText(QStringLiteral("\n"));
     // The sans faces that stand in for the old window font are wider than it was.
     Label3->setFont(FittedFont(Label3->font(), kCredit, Label3->width()));
-
-    new FileCommands(*this);
+    files_.emplace(*Memo1, *Memo2, fileDialogs);
 
     FlatCheckBox1->setToolTip(kExactToolTip);
     FlatCheckBox1->setFocusPolicy(Qt::ClickFocus);
@@ -137,7 +132,7 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, QWidget* parent)
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setFocusPolicy(Qt::NoFocus);
     scrollArea_->setWidgetResizable(true);
-    scrollArea_->setWidget(content);
+    scrollArea_->setWidget(content_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scrollArea_);
@@ -148,9 +143,8 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, QWidget* parent)
     move(kPosition);
 }
 
-QPlainTextEdit* TForm1::MakeEditor(QWidget* content, const char* name, const QRect& place,
-                                   const QColor& background) {
-    auto* editor = Make<QPlainTextEdit>(content, name, place, QString(), EditorFont());
+QPlainTextEdit* TForm1::MakeEditor(const char* name, const QRect& place, const QColor& background) {
+    auto* editor = Make<QPlainTextEdit>(content_, name, place, QString(), EditorFont());
     editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -206,19 +200,6 @@ bool TForm1::focusNextPrevChild(bool next) {
     return true;
 }
 
-void TForm1::CreateFileDialogs() {
-    if (OpenDialog1 != nullptr) {
-        return;
-    }
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    PrepareFileDialog(*OpenDialog1);
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    PrepareFileDialog(*SaveDialog1);
-}
-
 void TForm1::FlatButton1Click() {
     const BusyCursor busy;
     Memo2->clear();
@@ -236,19 +217,19 @@ void TForm1::FlatButton1Click() {
 }
 
 void TForm1::FlatButton2Click() {
-    FileCommands::Of(*this).Import();
+    files_->Import();
 }
 
 void TForm1::FlatButton3Click() {
-    FileCommands::Of(*this).Save();
+    files_->Save();
 }
 
 void TForm1::FlatButton4Click() {
-    FileCommands::Of(*this).Clear();
+    files_->Clear();
 }
 
 void TForm1::FlatButton5Click() {
-    FileCommands::Of(*this).Copy();
+    files_->Copy();
 }
 
 void TForm1::FlatRadioButton1Click() {

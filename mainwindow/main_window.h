@@ -3,13 +3,15 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 #include "conversion/script_forms.h"
+#include "mainwindow/file_commands.h"
+#include "mainwindow/file_dialogs.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/input_method.h"
 
 class QAbstractButton;
-class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -28,8 +30,9 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
   public:
+    // Tests hand in stand-ins for what the desktop provides.
     explicit TForm1(InputMethodPlatform& inputMethods = SystemInputMethods(),
-                    QWidget* parent = nullptr);
+                    FileDialogSource& fileDialogs = SystemFileDialogs(), QWidget* parent = nullptr);
 
     QGroupBox* FlatGroupBox1;
     FlatOption* FlatRadioButton1;
@@ -44,17 +47,14 @@ class TForm1 : public QWidget {
     QPushButton* FlatButton4;
     QPushButton* FlatButton5;
     QLabel* Label1;
-    // Made on first use (CreateFileDialogs): Qt's own file dialog takes longer to build than
-    // the rest of the window.
-    QFileDialog* OpenDialog1 = nullptr;
-    QFileDialog* SaveDialog1 = nullptr;
+    // OpenDialog1 and SaveDialog1 come from the FileDialogSource.
     QPlainTextEdit* Memo1;
     QPlainTextEdit* Memo2;
     QLabel* Label2;
     QLabel* Label3;
     FlatCheckBox* FlatCheckBox1;  // exact escaping, read by Convert
 
-    void CreateFileDialogs();
+    FileCommands& Files() { return *files_; }
 
   public slots:
     // Each may raise an error; the window shows it and goes on.
@@ -74,14 +74,15 @@ class TForm1 : public QWidget {
     bool focusNextPrevChild(bool next) override;
 
   private:
-    QPlainTextEdit* MakeEditor(QWidget* content, const char* name, const QRect& place,
-                               const QColor& background);
+    QPlainTextEdit* MakeEditor(const char* name, const QRect& place, const QColor& background);
     void Bind(QAbstractButton* control, void (TForm1::*handler)());
     std::array<FlatOption*, kFormCount> Options() const;
     QRadioButton* SelectedOption() const;
 
-    QScrollArea* scrollArea_;
     InputMethodPlatform& inputMethods_;
+    QWidget* content_;
+    QScrollArea* scrollArea_;
+    std::optional<FileCommands> files_;  // made once the editors are there
 };
 
 }  // namespace tarnwick

@@ -95,6 +95,23 @@ QString Filled(QString message, const QString& path) {
     return message.replace(QStringLiteral("%1"), path);
 }
 
+// Chooses the path given last without showing a dialog; until one is given, Qt's dialogs ask.
+class ChosenFiles final : public tarnwick::FileDialogSource {
+  public:
+    void Give(std::optional<QString> path) {
+        path_ = std::move(path);
+        given_ = true;
+    }
+    std::optional<QString> ChooseFile(Purpose purpose, QWidget& window,
+                                      const QString& lastName) override {
+        return given_ ? path_ : tarnwick::SystemFileDialogs().ChooseFile(purpose, window, lastName);
+    }
+
+  private:
+    std::optional<QString> path_;
+    bool given_ = false;
+};
+
 QByteArray Converted(int kind, const QByteArray& page) {
     const tarnwick::ScriptForm& form = tarnwick::ScriptForms()[static_cast<std::size_t>(kind - 1)];
     const std::string script = tarnwick::ConvertText(form, page.toStdString(), "\r\n");
@@ -127,10 +144,8 @@ class FileCommandsTest : public QObject {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
     }
-    FileCommands& Commands() { return FileCommands::Of(*window_); }
-    void ChooseWithoutDialog(const std::optional<QString>& path) {
-        Commands().chooseFile = [path](QFileDialog&, const QString&) { return path; };
-    }
+    FileCommands& Commands() { return window_->Files(); }
+    void ChooseWithoutDialog(const std::optional<QString>& path) { dialogs_.Give(path); }
     void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     void Import(const QString& path) {
         ChooseWithoutDialog(path);
@@ -163,6 +178,7 @@ class FileCommandsTest : public QObject {
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
+    ChosenFiles dialogs_;
     std::unique_ptr<TForm1> window_;
 
   private slots:
@@ -174,7 +190,8 @@ class FileCommandsTest : public QObject {
 
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
-        window_ = std::make_unique<TForm1>();
+        dialogs_ = ChosenFiles();
+        window_ = std::make_unique<TForm1>(tarnwick::SystemInputMethods(), dialogs_);
         window_->show();
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
@@ -405,9 +422,10 @@ class FileCommandsTest : public QObject {
     // of the two opening again on its own last name.
     void theRealDialogsChooseAndRememberTheirNamesApart() {
         Write("page.html", "<p>1</p>");
-        QString placement, title, acceptText;
+        QString placement, title, acceptText, name;
         bool windowBlocked = false;
         const auto look = [&](QWidget& modal) {
+            name = modal.objectName();
             const QRect monitor = window_->screen()->geometry();
             const QRect frame = modal.frameGeometry();
             placement = QStringLiteral("%1,%2 for %3,%4")
@@ -430,14 +448,20 @@ class FileCommandsTest : public QObject {
             QVERIFY(answers.AllAnswered());
         }
         QCOMPARE(placement.section(u' ', 0, 0), placement.section(u' ', 2, 2));
+        QCOMPARE(name, QStringLiteral("OpenDialog1"));
         QCOMPARE(title, QStringLiteral("打开"));
         QCOMPARE(acceptText, QStringLiteral("打开(&O)"));
         QVERIFY(windowBlocked);
         QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("<p>1</p>"));
         {
-            ModalAnswers answers({TypeName(dir_->path(), QStringLiteral("out.js"))});
+            const auto choose = TypeName(dir_->path(), QStringLiteral("out.js"));
+            ModalAnswers answers({[&](QWidget& modal) {
+                name = modal.objectName();
+                choose(modal);
+            }});
             Click(window_->FlatButton3);
         }
+        QCOMPARE(name, QStringLiteral("SaveDialog1"));
         QCOMPARE(Read(dir_->filePath("out.js")), QByteArray("\r\n"));
 
         window_->Memo2->setPlainText(QStringLiteral("changed"));

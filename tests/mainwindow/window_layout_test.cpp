@@ -83,7 +83,6 @@ class WindowLayoutTest : public QObject {
     }
 
     void membersCarryTheirNames() {
-        window_->CreateFileDialogs();
         const std::pair<QObject*, const char*> members[] = {
             {window_->FlatGroupBox1, "FlatGroupBox1"},
             {window_->FlatRadioButton1, "FlatRadioButton1"},
@@ -95,8 +94,6 @@ class WindowLayoutTest : public QObject {
             {window_->Label3, "Label3"},
             {window_->Memo1, "Memo1"},
             {window_->Memo2, "Memo2"},
-            {window_->OpenDialog1, "OpenDialog1"},
-            {window_->SaveDialog1, "SaveDialog1"},
         };
         for (const auto& [member, name] : members) {
             QCOMPARE(member->objectName(), QString::fromLatin1(name));
