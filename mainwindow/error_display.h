@@ -15,12 +15,8 @@ class UserError : public std::runtime_error {
     explicit UserError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
-// The title of every message box: the executable's file name up to its first full stop, its
-// first character kept and every later letter in lower case.
-QString ApplicationTitle(const QString& executablePath);
-
-// Shows one error modally (error icon, OK button, the application title) and returns when the
-// user has closed it.
+// Shows one error modally (error icon, OK button, titled "Tarnwick" as the window and the package
+// are) and returns when the user has closed it.
 void ShowError(QWidget* parent, const QString& text);
 
 // Runs one command handler; an error it raises is shown and the event loop goes on.

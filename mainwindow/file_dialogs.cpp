@@ -45,6 +45,8 @@ class QtFileDialogs final : public FileDialogSource {
   public:
     std::optional<QString> ChooseFile(Purpose purpose, QWidget& window,
                                       const QString& lastName) override {
+        // A new dialog each time: a kept one keeps its file-name completer's list up, and still
+        // grabbing, after it closes, so the list took the user's next click on the window.
         QFileDialog dialog(&window);
         dialog.setObjectName(purpose == Purpose::Open ? QStringLiteral("OpenDialog1")
                                                       : QStringLiteral("SaveDialog1"));

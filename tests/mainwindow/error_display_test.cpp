@@ -36,30 +36,6 @@ class ErrorDisplayTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void titleComesFromTheExecutableName_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("installed") << "/usr/bin/tarnwick"
-                                   << "tarnwick";
-        QTest::newRow("later letters lowered") << "/opt/x/TARNWICK"
-                                               << "Tarnwick";
-        QTest::newRow("cut at the first full stop") << "/a/My.Tool.exe"
-                                                    << "My";
-        QTest::newRow("folder dots ignored") << "/a.b/c.d/QtApp"
-                                             << "Qtapp";
-        QTest::newRow("first character kept as it is") << "/a/éCLAIR.bin"
-                                                       << "éclair";
-        QTest::newRow("digits and marks stay") << "/a/X-1_B"
-                                               << "X-1_b";
-        QTest::newRow("starts with a full stop") << "/a/.hidden"
-                                                 << "";
-    }
-    void titleComesFromTheExecutableName() {
-        QFETCH(QString, path);
-        QFETCH(QString, title);
-        QCOMPARE(ApplicationTitle(path), title);
-    }
-
     void fullStopIsAddedAfterCharactersThatSortAfterIt_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
@@ -99,7 +75,7 @@ class ErrorDisplayTest : public QObject {
         CloseNextBoxInto(shown);
         RunHandler(&window,
                    [] { throw UserError(QStringLiteral("无法创建文件 \"/x\"。没有权限")); });
-        QCOMPARE(shown.title, QStringLiteral("error_display_test"));
+        QCOMPARE(shown.title, QStringLiteral("Tarnwick"));
         QCOMPARE(shown.text, QStringLiteral("无法创建文件 \"/x\"。没有权限."));
         QCOMPARE(shown.icon, QMessageBox::Critical);
         QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -449,6 +449,8 @@ class FileCommandsTest : public QObject {
         }
         QCOMPARE(placement.section(u' ', 0, 0), placement.section(u' ', 2, 2));
         QCOMPARE(name, QStringLiteral("OpenDialog1"));
+        // The file-name completer's list would take the next click on the window.
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
         QCOMPARE(title, QStringLiteral("打开"));
         QCOMPARE(acceptText, QStringLiteral("打开(&O)"));
         QVERIFY(windowBlocked);

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Drives the built window through a real X server (Xvfb + openbox) with xdotool and xclip, as a
+# person would: Import a GBK page through the dialog, click an option once, Convert, Save through
+# the dialog and compare with tarnwick-convert; paste, convert, Copy and compare the clipboard;
+# provoke an error box and check its title and text.
+# Usage: end_to_end.sh [BUILD_DIR]   (default build)
+# Every step waits for a condition, up to TARNWICK_E2E_TIMEOUT seconds (default 60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+program=$build/app/tarnwick
+converter=$build/cli/tarnwick-convert
+for f in "$program" "$converter"; do
+    [ -x "$f" ] || { echo "end-to-end: no $f; build first (scripts/build.sh build)" >&2; exit 1; }
+done
+timeout_s=${TARNWICK_E2E_TIMEOUT:-60}
+
+work=$(mktemp -d /tmp/tarnwick-e2e.XXXXXX)
+pids=()
+cleanup() {
+    local pid
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        pid=${pids[i]}
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+}
+trap cleanup EXIT
+
+step_name="start"
+step() {
+    step_name=$*
+    printf '== %s\n' "$*"
+}
+fail() {
+    local shot=$work/failure.png
+    echo "END-TO-END TEST FAILED in step \"$step_name\": $*" >&2
+    if [ -n "${DISPLAY:-}" ] && import -window root "$shot" 2>/dev/null; then
+        echo "Screenshot of the screen: $shot" >&2
+    fi
+    if [ -s "$work/tarnwick.log" ]; then
+        echo "--- what tarnwick printed:" >&2
+        cat "$work/tarnwick.log" >&2
+    fi
+    echo "Files of the run are kept in $work" >&2
+    trap - EXIT
+    cleanup
+    exit 1
+}
+# wait_for DESCRIPTION COMMAND...: polls until COMMAND succeeds.
+wait_for() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + timeout_s))
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "waited ${timeout_s} s for $what"
+        sleep 0.05
+    done
+}
+
+step "X server and window manager"
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+wait_for "Xvfb to name its display" test -s "$work/display"
+export DISPLAY=:$(head -n1 "$work/display")
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for "openbox to manage the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+
+step "Start tarnwick"
+mkdir -p "$work/home" "$work/files"
+env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_QPA_PLATFORMTHEME QT_QPA_PLATFORM=xcb \
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$program" >"$work/tarnwick.log" 2>&1 &
+app=$!
+pids+=("$app")
+visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+has_window() { [ -n "$(visible_window "$1")" ]; }
+no_window() { [ -z "$(visible_window "$1")" ]; }
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+wait_for "the window" has_window '^Tarnwick____'
+window=$(visible_window '^Tarnwick____')
+wait_for "the window to take the keyboard" is_active "$window"
+
+# Places are the window's own layout, in client pixels.
+click() {
+    kill -0 "$app" 2>/dev/null || fail "tarnwick is no longer running"
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+}
+click_import() { click $((560 + 44)) $((21 + 12)); }
+click_save() { click $((560 + 44)) $((474 + 12)); }
+click_convert() { click $((16 + 52)) $((474 + 12)); }
+click_copy() { click $((384 + 40)) $((474 + 12)); }
+click_option() { click $((16 + $1 + 6)) $((237 + 12 + 8)); }  # near the option's mark
+readonly php=260 perl=414
+click_source() { click 300 120; }
+
+# choose_in_dialog TITLE PATH: types the path into the file dialog and presses Return.
+choose_in_dialog() {
+    type_in_dialog "$@"
+    wait_for "the window to take the keyboard back" is_active "$window"
+}
+type_in_dialog() {
+    wait_for "the dialog \"$1\"" has_window "^$1\$"
+    local dialog
+    dialog=$(visible_window "^$1\$")
+    wait_for "the dialog \"$1\" to take the keyboard" is_active "$dialog"
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    wait_for "the dialog \"$1\" to close" no_window "^$1\$"
+}
+
+step "Import a GBK page through the dialog, click Php once, Convert, Save through the dialog"
+page=$work/files/page.html
+# "你好，世界" and "中文" in GBK, quotes and mixed line breaks.
+printf '<html>\r\n<p class="t">\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7</p>\n\r\n<b>\xD6\xD0\xCE\xC4</b>\r</html>\r\n' >"$page"
+click_import
+choose_in_dialog "打开" "$page"
+click_option $php
+click_convert
+saved=$work/files/page.php
+click_save
+choose_in_dialog "另存为" "$saved"
+wait_for "the saved file $saved" test -s "$saved"
+"$converter" --form php "$page" >"$work/files/expected.php"
+cmp "$work/files/expected.php" "$saved" ||
+    fail "the saved script differs from tarnwick-convert --form php (see $work/files)"
+
+step "Paste a page, click Perl once, Convert, Copy and read the clipboard"
+pasted=$'<p title="引号">"你好" $x</p>\n<a href=\'#\'>首页</a>\n'
+printf '%s' "$pasted" | xclip -selection clipboard -i
+click_source
+xdotool key ctrl+a ctrl+v
+click_option $perl
+click_convert
+printf 'before Copy' | xclip -selection clipboard -i
+clipboard() { xclip -selection clipboard -o -target UTF8_STRING 2>/dev/null; }
+clipboard_changed() { [ "$(clipboard)" != "before Copy" ]; }
+click_copy
+wait_for "Copy to fill the clipboard" clipboard_changed
+# Both sides without their CR: the clipboard holds the editor's line breaks.
+expected=$(printf '%s' "$pasted" | "$converter" --form perl | tr -d '\r')
+actual=$(clipboard | tr -d '\r')
+[ "$actual" = "$expected" ] ||
+    fail "the clipboard differs from tarnwick-convert --form perl:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
+
+step "Import a missing file: an error box titled Tarnwick"
+missing=$work/files/missing.html
+click_import
+type_in_dialog "打开" "$missing"
+wait_for "the error box" has_window '^Tarnwick$'
+box=$(visible_window '^Tarnwick$')
+wait_for "the error box to take the keyboard" is_active "$box"
+printf 'before the box' | xclip -selection clipboard -i
+box_copied() { clipboard | grep -qF "Cannot open file"; }
+# The text right of the error icon takes a click; then it is selected and copied.
+xdotool mousemove --window "$box" 100 20 click 1
+xdotool key ctrl+a ctrl+c
+wait_for "the error box to copy its text" box_copied
+clipboard | grep -qxF "Cannot open file \"$missing\". No such file or directory." ||
+    fail "unexpected error text: $(clipboard)"
+xdotool key Return
+wait_for "the error box to close" no_window '^Tarnwick$'
+wait_for "the window to take the keyboard back" is_active "$window"
+kill -0 "$app" 2>/dev/null || fail "tarnwick ended after the error box"
+
+rm -rf "$work"
+echo "end-to-end: all steps passed"
