@@ -1,0 +1,212 @@
+#include "conversion/literal_rules.h"
+
+#include <array>
+
+namespace tarnwick {
+namespace {
+
+// JavaScript, as node and the browsers read a classic (not strict) script.
+constexpr std::array<Printer, 2> kScriptPrinters{{
+    {.name = "document.writeln", .writesAfter = "\n", .needsParentheses = true, .takesList = true},
+    {.name = "document.write", .writesAfter = "", .needsParentheses = true, .takesList = true},
+}};
+constexpr std::string_view kScriptSimple = "b\bf\fn\nr\rt\tv\v";
+constexpr QuoteRules kScriptString(char quote) {
+    return {.quote = quote,
+            .backslash = true,
+            .simpleEscapes = kScriptSimple,
+            .unknown = UnknownEscape::Dropped,
+            .hex = HexEscape::TwoDigits,
+            .octal = OctalEscape::UpToByte,
+            .unicodeFour = true,
+            .unicodeBraced = true};
+}
+// A template literal has no octal escapes but \0.
+constexpr std::array<QuoteRules, 3> kScriptQuotes{{
+    kScriptString('"'),
+    kScriptString('\''),
+    {.quote = '`',
+     .backslash = true,
+     .simpleEscapes = std::string_view("b\bf\fn\nr\rt\tv\v0\0", 14),
+     .refusedEscapes = "123456789",
+     .unknown = UnknownEscape::Dropped,
+     .hex = HexEscape::TwoDigits,
+     .unicodeFour = true,
+     .unicodeBraced = true,
+     .interpolation = Interpolation::Template},
+}};
+// "<!--" anywhere and "-->" at the start of a line are comments in a classic script.
+constexpr std::array<std::string_view, 3> kScriptComments{"//", "<!--", "-->"};
+constexpr std::array<std::string_view, 1> kScriptOutside{"</script"};
+constexpr std::array<EncodedChar, 2> kScriptLineEnds{{
+    {"\u2028", "\x81\x36\xa6\x35"},
+    {"\u2029", "\x81\x36\xa6\x36"},
+}};
+
+// VBScript in Asp and VB.NET: "" is a quote, names are not case-sensitive.
+constexpr std::array<Printer, 1> kAspPrinters{{
+    {.name = "Response.Write", .recognition = Recognition::WithoutParenthesis},
+}};
+constexpr std::array<Printer, 1> kVbNetPrinters{{
+    {.name = "Response.Write",
+     .needsParentheses = true,
+     .recognition = Recognition::WithParenthesis},
+}};
+constexpr std::array<QuoteRules, 1> kVbQuotes{{{.quote = '"', .doubledQuote = true}}};
+constexpr std::array<NamedText, 6> kVbConstants{{
+    {"vbCrLf", "\r\n"},
+    {"vbNewLine", "\r\n"},
+    {"vbCr", "\r"},
+    {"vbLf", "\n"},
+    {"vbTab", "\t"},
+    {"vbNullString", ""},
+}};
+constexpr std::array<std::string_view, 2> kVbComments{"'", "rem"};
+// The server ends the block at "%>" and replaces include directives before the script runs.
+constexpr std::array<std::string_view, 3> kAspOutside{"%>", "<!--#", "<!-- #"};
+// VB.NET also takes these as quotes and line ends.
+constexpr std::array<EncodedChar, 6> kVbNetQuotesAndLineEnds{{
+    {"\u201c", "\xa1\xb0"},
+    {"\u201d", "\xa1\xb1"},
+    {"\uff02", "\xa3\xa2"},
+    {"\u0085", "\x81\x30\x81\x35"},
+    {"\u2028", "\x81\x36\xa6\x35"},
+    {"\u2029", "\x81\x36\xa6\x36"},
+}};
+
+// Php reads its source as bytes; only double quotes know escapes and variables.
+constexpr std::array<Printer, 2> kPhpPrinters{{
+    {.name = "echo", .takesList = true},
+    {.name = "print", .recognition = Recognition::Never},
+}};
+constexpr std::array<QuoteRules, 2> kPhpQuotes{{
+    {.quote = '"',
+     .backslash = true,
+     .simpleEscapes = "n\nt\tr\rv\ve\x1b"
+                      "f\f\\\\$$\"\"",
+     .unknown = UnknownEscape::Kept,
+     .hex = HexEscape::UpToTwo,
+     .octal = OctalEscape::Greedy,
+     .unicodeBraced = true,
+     .interpolation = Interpolation::Php},
+    {.quote = '\'', .backslash = true, .simpleEscapes = "\\\\''"},
+}};
+constexpr std::array<NamedText, 1> kPhpConstants{{{"PHP_EOL", "\n"}}};
+constexpr std::array<std::string_view, 2> kPhpComments{"//", "#"};
+
+// Java after the container: "%\>" is the container's own quoting of "%>".
+constexpr std::array<Printer, 3> kJspPrinters{{
+    {.name = "out.println", .writesAfter = "\n", .needsParentheses = true},
+    {.name = "out.print", .needsParentheses = true},
+    {.name = "out.write", .needsParentheses = true, .recognition = Recognition::Never},
+}};
+constexpr std::array<QuoteRules, 1> kJavaQuotes{{
+    {.quote = '"',
+     .backslash = true,
+     .simpleEscapes = "b\bt\tn\nf\fr\rs \"\"''\\\\",
+     .unknown = UnknownEscape::Refused,
+     .octal = OctalEscape::UpToByte},
+}};
+constexpr std::array<std::string_view, 1> kJavaComments{"//"};
+constexpr std::array<std::string_view, 1> kJspOutside{"%>"};
+
+// Perl without "use utf8": bytes; an escape above \xff would make the whole string UTF-8.
+constexpr std::array<Printer, 1> kPerlPrinters{{{.name = "print", .takesList = true}}};
+constexpr std::array<QuoteRules, 2> kPerlQuotes{{
+    {.quote = '"',
+     .backslash = true,
+     .simpleEscapes = "n\nt\tr\rf\fb\ba\ae\x1b",
+     .refusedEscapes = "lLuUQEFNco",
+     .unknown = UnknownEscape::Dropped,
+     .hex = HexEscape::UpToTwoOrBraced,
+     .octal = OctalEscape::Greedy,
+     .interpolation = Interpolation::Perl},
+    {.quote = '\'', .backslash = true, .simpleEscapes = "\\\\''"},
+}};
+constexpr std::array<std::string_view, 1> kPerlComments{"#"};
+constexpr std::array<std::string_view, 2> kPerlPragmas{"use strict", "use warnings"};
+
+const std::array<LiteralRules, kFormCount> kRules{{
+    {.form = "JavaScript",
+     .printers = kScriptPrinters,
+     .quotes = kScriptQuotes,
+     .concatenation = "+",
+     .codePoints = true,
+     .lineComments = kScriptComments,
+     .blockComments = true,
+     .scriptElement = true,
+     .outsideLiterals = kScriptOutside,
+     .lineContinuations = kScriptLineEnds},
+    {.form = "Asp",
+     .printers = kAspPrinters,
+     .quotes = kVbQuotes,
+     .concatenation = "&+",
+     .constants = kVbConstants,
+     .printersIgnoreCase = true,
+     .constantsIgnoreCase = true,
+     .characterCodes = true,
+     .codePoints = true,
+     .statementSeparator = ':',
+     .lineComments = kVbComments,
+     .blockOpen = "<%",
+     .blockClose = "%>",
+     .outsideLiterals = kAspOutside},
+    {.form = "Php",
+     .printers = kPhpPrinters,
+     .quotes = kPhpQuotes,
+     .concatenation = ".",
+     .constants = kPhpConstants,
+     .printersIgnoreCase = true,
+     .semicolonRequired = true,
+     .lineComments = kPhpComments,
+     .blockComments = true,
+     .blockOpen = "<?php",
+     .blockClose = "?>"},
+    {.form = "Jsp",
+     .printers = kJspPrinters,
+     .quotes = kJavaQuotes,
+     .concatenation = "+",
+     .codePoints = true,
+     .semicolonRequired = true,
+     .lineComments = kJavaComments,
+     .blockComments = true,
+     .blockOpen = "<%",
+     .blockClose = "%>",
+     .outsideLiterals = kJspOutside,
+     .javaSource = true},
+    {.form = "Perl",
+     .printers = kPerlPrinters,
+     .quotes = kPerlQuotes,
+     .concatenation = ".",
+     .semicolonRequired = true,
+     .lineComments = kPerlComments,
+     .ignoredStatements = kPerlPragmas},
+    {.form = "vb.net",
+     .printers = kVbNetPrinters,
+     .quotes = kVbQuotes,
+     .concatenation = "&+",
+     .constants = kVbConstants,
+     .printersIgnoreCase = true,
+     .constantsIgnoreCase = true,
+     .characterCodes = true,
+     .codePoints = true,
+     .statementSeparator = ':',
+     .lineComments = kVbComments,
+     .blockOpen = "<%",
+     .blockClose = "%>",
+     .outsideLiterals = kAspOutside,
+     .endsLiteral = kVbNetQuotesAndLineEnds},
+}};
+
+}  // namespace
+
+const LiteralRules& LiteralRulesFor(const ScriptForm& form) {
+    for (const LiteralRules& rules : kRules) {
+        if (rules.form == form.name) {
+            return rules;
+        }
+    }
+    return kRules.front();
+}
+
+}  // namespace tarnwick

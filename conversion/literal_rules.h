@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "conversion/script_forms.h"
+
+namespace tarnwick {
+
+// What a backslash before a character with no meaning of its own stands for.
+enum class UnknownEscape { Kept, Dropped, Refused };
+
+enum class HexEscape {
+    None,
+    TwoDigits,       // \xHH, exactly two (JavaScript)
+    UpToTwo,         // \xH or \xHH (Php)
+    UpToTwoOrBraced  // \x, \xH, \xHH or \x{...} (Perl)
+};
+
+enum class OctalEscape {
+    None,
+    UpToByte,  // \7, \77, \377: a third digit only after 0 to 3 (Java, JavaScript)
+    Greedy     // up to three digits, whatever their value (Php, Perl)
+};
+
+// Texts inside a literal that run code instead of standing for themselves.
+enum class Interpolation { None, Php, Perl, Template };
+
+// The rules of one kind of string literal.
+struct QuoteRules {
+    char quote;
+    bool doubledQuote = false;  // two quotes stand for one, and there are no other escapes
+    bool backslash = false;     // backslash escapes
+    // Pairs of the character after the backslash and the byte it stands for.
+    std::string_view simpleEscapes = {};
+    // Characters whose escape is a case change or a name lookup rather than a text.
+    std::string_view refusedEscapes = {};
+    UnknownEscape unknown = UnknownEscape::Kept;
+    HexEscape hex = HexEscape::None;
+    OctalEscape octal = OctalEscape::None;
+    bool unicodeFour = false;    // \uHHHH
+    bool unicodeBraced = false;  // \u{H...}
+    Interpolation interpolation = Interpolation::None;
+};
+
+// When a print statement names its form, where the form is guessed from the statements.
+enum class Recognition { Always, Never, WithParenthesis, WithoutParenthesis };
+
+// A statement that writes its arguments, then writesAfter.
+struct Printer {
+    std::string_view name;
+    std::string_view writesAfter = {};
+    bool needsParentheses = false;
+    bool takesList = false;  // arguments separated by commas
+    Recognition recognition = Recognition::Always;
+};
+
+struct NamedText {
+    std::string_view name;
+    std::string_view text;
+};
+
+// A character given by its text in UTF-8 and in GB18030.
+struct EncodedChar {
+    std::string_view utf8;
+    std::string_view gb18030;
+};
+
+// How a language writes text: its print statements, literals and the rest of what a line of a
+// script may hold, as the language's own lexer reads it.
+struct LiteralRules {
+    std::string_view form;  // the ScriptForm's name
+    std::span<const Printer> printers;
+    std::span<const QuoteRules> quotes;
+    std::string_view concatenation;  // operators joining two texts
+    std::span<const NamedText> constants = {};
+    bool printersIgnoreCase = false;
+    bool constantsIgnoreCase = false;
+    bool characterCodes = false;     // Chr(n) and ChrW(n)
+    bool codePoints = false;         // reads its source as characters, and escapes name them
+    bool semicolonRequired = false;  // after every statement
+    char statementSeparator = ';';   // between statements on one line
+    std::span<const std::string_view> lineComments = {};
+    bool blockComments = false;  // /* ... */
+    // The block markers that may also stand at the start or end of a statement's line.
+    std::string_view blockOpen = {};
+    std::string_view blockClose = {};
+    bool scriptElement = false;  // <script ...> and </script> lines
+    // Texts that end the script block or element wherever they stand, or that the server
+    // replaces before the language sees the line.
+    std::span<const std::string_view> outsideLiterals = {};
+    // Characters that end a literal, though they are no quote of ours.
+    std::span<const EncodedChar> endsLiteral = {};
+    // Characters that, after a backslash, continue the literal on the next line.
+    std::span<const EncodedChar> lineContinuations = {};
+    bool javaSource = false;  // "%\>" unquoted by the container, then \uHHHH before lexing
+    std::span<const std::string_view> ignoredStatements = {};
+};
+
+// The rules of the form's language.
+const LiteralRules& LiteralRulesFor(const ScriptForm& form);
+
+}  // namespace tarnwick

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "conversion/script_conversion.h"
+#include "conversion/script_reverse.h"
+
+namespace tarnwick {
+namespace {
+
+const ScriptForm& Form(std::string_view name) {
+    return *FormNamed(name);
+}
+
+std::string Script(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+struct Written {
+    const char* form;
+    std::string script;
+    std::string writes;
+};
+
+void PrintTo(const Written& c, std::ostream* os) {
+    *os << c.form << ": " << testing::PrintToString(c.script);
+}
+
+// Scripts as people write them by hand, and what they write when they run.
+const Written kHandWritten[] = {
+    {"javascript", "document.write('it\\'s');", "it's"},
+    {"javascript", "document.writeln(\"a\" + 'b' + `c`);", "abc\n"},
+    {"javascript", "  document.write ( \"x\" ) ;  // a comment", "x"},
+    {"javascript", R"(document.write("\x41\u0042\u{43}\104\0");)", std::string("ABCD\0", 5)},
+    {"javascript", R"(document.write("\u{1F600}\uD83D\uDE00");)",
+     "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+    {"javascript", R"(document.write("\8\q\/<\!--\'\"\\");)", "8q/<!--'\"\\"},
+    {"javascript", R"(document.write("\101\1010\477\xe9");)", "AA0'7\xC3\xA9"},
+    {"javascript", "document.write(\"a\", 'b'); document.write(\"c\")", "abc"},
+    {"javascript", "document.write(`x\\0`);", std::string("x\0", 2)},
+    {"javascript", "/* a */ document.write(\"a\") /* b\nc */ document.write(\"d\")", "ad"},
+    {"javascript",
+     "<script type=\"text/javascript\">\n<!--\ndocument.write(\"x\");\n-->\n</SCRIPT>", "x"},
+    {"javascript", "document.write(\"a\\\u2028b\u2029\");", "ab\u2029"},
+    {"asp", "Response.Write \"say \"\"hi\"\"\"", "say \"hi\""},
+    {"asp", "response.write \"a\" & VBCRLF", "a\r\n"},
+    {"asp", "Response.Write \"a\" & vbTab & Chr(65) & ChrW(&H4E2D) & ChrW(20013) + vbLf",
+     "a\tA\u4e2d\u4e2d\n"},
+    {"asp", "Response.Write \"x\" ' a comment\nRem another\n  ", "x"},
+    {"asp", "Response.Write \"a\" : Response.Write(\"b\")", "ab"},
+    {"asp", "<%@ Language=VBScript %>\n<% Response.Write \"x\" %>", "x"},
+    {"asp", "Response.Write \"\\n$x \u201cq\u201d\"", "\\n$x \u201cq\u201d"},
+    {"php", "echo 'it\\'s \\n';", "it's \\n"},
+    {"php", R"(echo "a\tb\x41\101\u{4e2d}\$x\q\{";)", "a\tbAA\u4e2d$x\\q\\{"},
+    {"php", R"(echo "\x4g\7\u12 \e\v";)", "\x04g\x07\\u12 \x1b\v"},
+    {"php", "ECHO \"a\", \"b\" . PHP_EOL;", "ab\n"},
+    {"php", "print(\"x\");", "x"},
+    {"php", "echo \"price: $5, {x} $\";", "price: $5, {x} $"},
+    {"php", "<?php\necho \"a\"; # a comment\n/* two\nlines */\n?>", "a"},
+    {"php", "<?php echo \"x\" ?>", "x"},
+    {"jsp", "out.print(\"a\" + \"b\");", "ab"},
+    {"jsp", R"(out.println("\u0041\t\101\s\uuu0042");)", "A\tA B\n"},
+    {"jsp", R"(out.print("\\u0041 \u005c" \477");)", "\\u0041 \" '7"},
+    {"jsp", R"(out.print("%\>");)", "%>"},
+    {"jsp", "<%@ page contentType=\"text/html\" %>\n<% out.print(\"x\"); %>", "x"},
+    {"jsp", "out.print(\"a\");out.print(\"b\");out.println(\"c\"); // end", "abc\n"},
+    {"perl", "print 'it\\'s $x @y\\n';", "it's $x @y\\n"},
+    {"perl", R"(print "a\x41\x{42}\101\e\@\$\x\q";)", std::string("aABA\x1b@$\0q", 9)},
+    {"perl", "print \"user@ example @\";", "user@ example @"},
+    {"perl", "print \"a\", \"b\" . \"c\";", "abc"},
+    {"perl", "#!/usr/bin/perl\nuse strict;\nuse warnings;\nprint(\"x\\n\");", "x\n"},
+    {"vbnet", "Response.Write(\"a\" & vbCrLf)", "a\r\n"},
+    {"vbnet", "Response.Write (\"q\"\"\");", "q\""},
+    {"vbnet", "Response.Write(\"\" & ChrW(&H201C) & \"\")", "\u201c"},
+};
+
+class HandWrittenTest : public testing::TestWithParam<Written> {};
+
+TEST_P(HandWrittenTest, WritesWhatItsInterpreterWould) {
+    const Written& c = GetParam();
+    const ReversedText named = ReverseText(c.script, &Form(c.form));
+    ASSERT_FALSE(named.error) << "refused line " << named.error->line << ": "
+                              << named.error->excerpt;
+    EXPECT_EQ(named.text, c.writes);
+    // The form is recognised from the script itself, or reads it the same way.
+    const ReversedText guessed = ReverseText(c.script);
+    ASSERT_FALSE(guessed.error);
+    EXPECT_EQ(guessed.text, c.writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HandWrittenTest, testing::ValuesIn(kHandWritten),
+                         [](const testing::TestParamInfo<Written>& info) {
+                             return std::string(info.param.form) + std::to_string(info.index);
+                         });
+
+struct Refused {
+    const char* form;
+    std::string script;
+    std::size_t line;
+};
+
+void PrintTo(const Refused& c, std::ostream* os) {
+    *os << c.form << ": " << testing::PrintToString(c.script);
+}
+
+const Refused kRefused[] = {
+    {"javascript", "document.write(\"ok\");\ndocument.write(\"Hello \" + name);", 2},
+    {"javascript", "document.write(`a ${x}`);", 1},
+    {"javascript", "document.write(foo(\"x\"));", 1},
+    {"javascript", "document.write(\"open);", 1},
+    {"javascript", "document.write(\"a\\", 1},
+    {"javascript", "alert(\"x\");", 1},
+    {"javascript", "document.write(\"\\x4\");", 1},
+    {"javascript", "document.write(\"\\uD800\");", 1},
+    {"javascript", "document.write(\"\\u{110000}\");", 1},
+    {"javascript", "document.write(\"</script>\");", 1},
+    {"javascript", "document.write(\"a\") document.write(\"b\")", 1},
+    {"javascript", "document.write(\"a\" + 1);", 1},
+    {"javascript", "document.write(`a`);\n/* open\n\n", 2},
+    {"javascript", "document.write(\"\\1\", `\\1`);", 1},
+    {"asp", "Response.Write \"a\" & name", 1},
+    {"asp", "Response.Write Now()", 1},
+    {"asp", "Response.Write \"a%>b\"", 1},
+    {"asp", "Response.Write \"<!-- #include file=\"\"x.inc\"\" -->\"", 1},
+    {"asp", "\n\nResponse.Write \"x", 3},
+    {"asp", "Response.Write Chr(200)", 1},
+    {"asp", "Response.Write \"a\" ' %> b", 1},
+    {"php", "echo \"Hello $name\";", 1},
+    {"php", "echo \"{$a}\";", 1},
+    {"php", "echo \"${a}\";", 1},
+    {"php", "echo \"\xe4$\xe4\";", 1},
+    {"php", "echo strtoupper(\"x\");", 1},
+    {"php", "echo \"x\"\necho \"y\";", 1},
+    {"php", "echo \"\\400\";", 1},
+    {"php", "echo \"\\u{}\";", 1},
+    {"php", "echo \"a\"; // ?> b", 1},
+    {"jsp", "out.print(\"a\" + x);", 1},
+    {"jsp", "out.print(\"\\q\");", 1},
+    {"jsp", "out.print('c');", 1},
+    {"jsp", "out.print(\"a%>b\");", 1},
+    {"jsp", "out.print(\"a\")", 1},
+    {"jsp", "out.print(\"\\u00\");", 1},
+    {"jsp", "out.print(\"\\uD800\");", 1},
+    {"jsp", "out.print(\"\\u005c\");", 1},
+    {"perl", "print \"$x\";", 1},
+    {"perl", "print \"a $ b\";", 1},
+    {"perl", "print \"@list\";", 1},
+    {"perl", "print \"user@example.com\";", 1},
+    {"perl", "print \"\\U upper\";", 1},
+    {"perl", "print \"\\x{100}\";", 1},
+    {"perl", "print \"\\400\";", 1},
+    {"perl", "print uc(\"x\");", 1},
+    {"vbnet", "Response.Write \"a\"", 1},
+    {"vbnet", "Response.Write(\"\u201cx\")", 1},
+    {"vbnet", "Response.Write(\"a\u2028b\")", 1},
+};
+
+class RefusedTest : public testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedTest, NamesTheFirstLineThatIsNotALiteral) {
+    const Refused& c = GetParam();
+    const ReversedText result = ReverseText(c.script, &Form(c.form));
+    ASSERT_TRUE(result.error) << testing::PrintToString(result.text);
+    EXPECT_EQ(result.error->line, c.line);
+    EXPECT_TRUE(result.text.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RefusedTest, testing::ValuesIn(kRefused),
+                         [](const testing::TestParamInfo<Refused>& info) {
+                             return std::string(info.param.form) + std::to_string(info.index);
+                         });
+
+TEST(ScriptReverse, TheExcerptIsTheLineTrimmedAndCutAtACharacter) {
+    const std::string line = "  echo \"" + std::string(30, 'x') + "\u4e2d\u4e2d\u4e2d" +
+                             std::string(60, 'y') + " $name\";  ";
+    const ReversedText result = ReverseText("<?php\n" + line, nullptr);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->line, 2u);
+    EXPECT_TRUE(result.error->cut);
+    EXPECT_LE(result.error->excerpt.size(), 80u);
+    EXPECT_TRUE(line.substr(2).starts_with(result.error->excerpt));
+    EXPECT_EQ(result.error->excerpt.back(), 'y');
+
+    const ReversedText whole = ReverseText("print \"$x\";  ");
+    ASSERT_TRUE(whole.error);
+    EXPECT_EQ(whole.error->excerpt, "print \"$x\";");
+    EXPECT_FALSE(whole.error->cut);
+}
+
+TEST(ScriptReverse, RecognisesTheFormFromTheStatements) {
+    const struct {
+        std::string script;
+        const char* form;
+    } cases[] = {
+        {"<?php\nprint \"x\";\n?>", "php"},
+        {"\n# a comment\nprint \"x\\n\";", "perl"},
+        {"<%\n' a comment\nResponse.Write \"x\"\n%>", "asp"},
+        {"<%\nResponse.Write (\"x\");\n%>", "vbnet"},
+        {"<%\n// a comment\nout.println(\"x\");\n%>", "jsp"},
+        {"<script language=\"JavaScript\">\n<!--\n//-->\n</script>", "javascript"},
+        {"/* a\n comment */\n  echo \"x\";", "php"},
+    };
+    for (const auto& c : cases) {
+        const ReversedText result = ReverseText(c.script);
+        EXPECT_FALSE(result.error) << c.script;
+        EXPECT_EQ(result.form, &Form(c.form)) << c.script;
+    }
+    EXPECT_EQ(ReverseText("<%\n%>\n").form, nullptr);
+    const ReversedText unknown = ReverseText("\n\nx = 1\n");
+    ASSERT_TRUE(unknown.error);
+    EXPECT_EQ(unknown.error->line, 3u);
+}
+
+TEST(ScriptReverse, Gb18030ReadsTwoByteCharactersWhole) {
+    // 乗 is 81 5C: its second byte is a backslash to Php and Perl, not to JavaScript or Java.
+    const std::string gb = "\x81\x5c";
+    EXPECT_EQ(
+        ReverseText("document.write(\"" + gb + "\");", &Form("javascript"), LineEncoding::Gb18030)
+            .text,
+        gb);
+    EXPECT_EQ(ReverseText("out.print(\"" + gb + "\");", &Form("jsp"), LineEncoding::Gb18030).text,
+              gb);
+    EXPECT_EQ(ReverseText("echo \"\\x81\\x5c\";", &Form("php"), LineEncoding::Gb18030).text, gb);
+    EXPECT_TRUE(ReverseText("echo \"" + gb + "\";", &Form("php"), LineEncoding::Gb18030).error);
+    // Escapes name characters in the script's encoding.
+    EXPECT_EQ(ReverseText("document.write(\"\\u2028\\u{1F600}\");", &Form("javascript"),
+                          LineEncoding::Gb18030)
+                  .text,
+              "\x81\x36\xa6\x35\x94\x39\xfc\x36");
+    EXPECT_EQ(
+        ReverseText("Response.Write(ChrW(&H201C))", &Form("vbnet"), LineEncoding::Gb18030).text,
+        "\xa1\xb0");
+}
+
+// What Tarnwick writes comes back: in the exact mode the page itself, each line followed by
+// the line break the form writes.
+TEST(ScriptReverse, ExactConversionsComeBackAsThePage) {
+    const std::vector<std::string> page = {
+        "",
+        R"(<p class="x">say "hi"</p>)",
+        R"(a\"b \\" \n \t \x41 \u0022 \\u0022 \)",
+        "</script> </SCRIPT > <!-- --> %> %\\> <% ?> <?php",
+        "$x ${x} {$x} @x @{[ 1 ]} user@example.com",
+        "\t \u4e2d\u6587 \u2028\u2029 \u0085 \u201c\u201d\uff02 \U0001F600 ",
+        "'single' `back` ${x} \\u{41}",
+    };
+    for (const ScriptForm& form : ScriptForms()) {
+        std::string expected;
+        for (const std::string& line : page) {
+            expected += line + std::string(form.exact.writesAfterLine);
+        }
+        const std::string script = Script(ConvertLines(form, page, Escaping::Exact));
+        const ReversedText result = ReverseText(script);
+        ASSERT_FALSE(result.error)
+            << form.name << " line " << result.error->line << ": " << result.error->excerpt;
+        EXPECT_EQ(result.form, &form);
+        EXPECT_EQ(result.text, expected) << form.name;
+    }
+}
+
+// In the default mode only the double quote is escaped: what else the line holds is read by the
+// language's rules, as its interpreter reads it.
+TEST(ScriptReverse, DefaultConversionsWriteWhatTheLanguageReads) {
+    const struct {
+        const char* form;
+        std::string line;
+        std::string writes;  // nothing: refused
+    } cases[] = {
+        {"javascript", R"(say "hi" \n \x41)", "say \"hi\" \n A\n"},
+        {"javascript", R"(ends with \)", ""},
+        {"asp", R"(say "hi" \n)", R"(say "hi" \n)"},
+        {"php", R"(say "hi" \t $5)", "say \"hi\" \t $5\n"},
+        {"php", "$name", ""},
+        {"jsp", R"(\u0041 "q")", "A \"q\"\n"},
+        {"perl", "user@example.com", ""},
+        {"vbnet", "say \"hi\"", "say \"hi\""},
+    };
+    for (const auto& c : cases) {
+        const ScriptForm& form = Form(c.form);
+        const ReversedText result =
+            ReverseText(Script(ConvertLines(form, {c.line}, Escaping::Table)), &form);
+        EXPECT_EQ(result.text, c.writes) << c.form << " " << c.line;
+        EXPECT_EQ(result.error.has_value(), c.writes.empty()) << c.form << " " << c.line;
+    }
+}
+
+TEST(ScriptReverse, ReadsLinesSplitAsThePagesAre) {
+    ScriptReverser reverser(&Form("perl"), LineEncoding::Utf8);
+    std::string out;
+    EXPECT_TRUE(reverser.Line("print \"a\";", out));
+    EXPECT_TRUE(reverser.Line("", out));
+    EXPECT_FALSE(reverser.Line("print $x;", out));
+    EXPECT_EQ(reverser.Error().line, 3u);
+    EXPECT_EQ(ReverseText("print \"a\";\rprint \"b\";\r\n\nprint \"c\";\n").text, "abc");
+}
+
+}  // namespace
+}  // namespace tarnwick
