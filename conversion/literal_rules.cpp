@@ -74,6 +74,25 @@ constexpr std::array<EncodedChar, 6> kVbNetQuotesAndLineEnds{{
     {"\u2029", "\x81\x36\xa6\x36"},
 }};
 
+constexpr LiteralRules VbRules(std::string_view form, std::span<const Printer> printers,
+                               std::span<const EncodedChar> endsLiteral = {}) {
+    return {.form = form,
+            .printers = printers,
+            .quotes = kVbQuotes,
+            .concatenation = "&+",
+            .constants = kVbConstants,
+            .printersIgnoreCase = true,
+            .constantsIgnoreCase = true,
+            .characterCodes = true,
+            .codePoints = true,
+            .statementSeparator = ':',
+            .lineComments = kVbComments,
+            .blockOpen = "<%",
+            .blockClose = "%>",
+            .outsideLiterals = kAspOutside,
+            .endsLiteral = endsLiteral};
+}
+
 // Php reads its source as bytes; only double quotes know escapes and variables.
 constexpr std::array<Printer, 2> kPhpPrinters{{
     {.name = "echo", .takesList = true},
@@ -137,20 +156,7 @@ const std::array<LiteralRules, kFormCount> kRules{{
      .scriptElement = true,
      .outsideLiterals = kScriptOutside,
      .lineContinuations = kScriptLineEnds},
-    {.form = "Asp",
-     .printers = kAspPrinters,
-     .quotes = kVbQuotes,
-     .concatenation = "&+",
-     .constants = kVbConstants,
-     .printersIgnoreCase = true,
-     .constantsIgnoreCase = true,
-     .characterCodes = true,
-     .codePoints = true,
-     .statementSeparator = ':',
-     .lineComments = kVbComments,
-     .blockOpen = "<%",
-     .blockClose = "%>",
-     .outsideLiterals = kAspOutside},
+    VbRules("Asp", kAspPrinters),
     {.form = "Php",
      .printers = kPhpPrinters,
      .quotes = kPhpQuotes,
@@ -181,21 +187,7 @@ const std::array<LiteralRules, kFormCount> kRules{{
      .semicolonRequired = true,
      .lineComments = kPerlComments,
      .ignoredStatements = kPerlPragmas},
-    {.form = "vb.net",
-     .printers = kVbNetPrinters,
-     .quotes = kVbQuotes,
-     .concatenation = "&+",
-     .constants = kVbConstants,
-     .printersIgnoreCase = true,
-     .constantsIgnoreCase = true,
-     .characterCodes = true,
-     .codePoints = true,
-     .statementSeparator = ':',
-     .lineComments = kVbComments,
-     .blockOpen = "<%",
-     .blockClose = "%>",
-     .outsideLiterals = kAspOutside,
-     .endsLiteral = kVbNetQuotesAndLineEnds},
+    VbRules("vb.net", kVbNetPrinters, kVbNetQuotesAndLineEnds),
 }};
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "conversion/characters.h"
 #include "conversion/line_splitter.h"
 
 namespace tarnwick {
@@ -19,32 +20,6 @@ unsigned char ByteAt(std::string_view text, std::size_t at) {
 
 bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
     return byte >= low && byte <= high;
-}
-
-// The length of the character at `at` as a reader of the encoding sees it; malformed bytes
-// one at a time.
-std::size_t CharLength(std::string_view text, std::size_t at, LineEncoding encoding) {
-    const unsigned char lead = ByteAt(text, at);
-    if (encoding == LineEncoding::Utf8) {
-        const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        std::size_t length = 1;
-        while (length < expected && (ByteAt(text, at + length) & 0xC0) == 0x80) {
-            ++length;
-        }
-        return length;
-    }
-    if (!InRange(lead, 0x81, 0xFE)) {
-        return 1;
-    }
-    const unsigned char second = ByteAt(text, at + 1);
-    if (InRange(second, 0x40, 0x7E) || InRange(second, 0x80, 0xFE)) {
-        return 2;
-    }
-    if (InRange(second, 0x30, 0x39) && InRange(ByteAt(text, at + 2), 0x81, 0xFE) &&
-        InRange(ByteAt(text, at + 3), 0x30, 0x39)) {
-        return 4;
-    }
-    return 1;
 }
 
 int HexValue(unsigned char c) {
@@ -337,6 +312,9 @@ class LineReader {
                 ++at_;
                 return true;
             }
+            if (c == '\n' || c == '\r') {
+                return false;  // only Java's \u000a puts one here, and it ends the line
+            }
             if (c == '\\' && quote.backslash) {
                 if (!Escape(quote)) {
                     return false;
@@ -346,7 +324,8 @@ class LineReader {
             if (Interpolates(quote.interpolation)) {
                 return false;
             }
-            const std::size_t length = rules_.codePoints ? CharLength(text_, at_, encoding_) : 1;
+            const std::size_t length =
+                rules_.codePoints ? CharacterLength(text_, at_, encoding_) : 1;
             const std::string_view character = text_.substr(at_, length);
             if (std::ranges::any_of(rules_.endsLiteral,
                                     [&](const EncodedChar& e) { return Is(e, character); })) {
@@ -380,10 +359,11 @@ class LineReader {
                         (std::isalpha(next) || next == '_' || next == '{' || next >= 0x80)) ||
                        (c == '{' && next == '$');
             case Interpolation::Perl:
-                // Nearly everything after a "$" is some variable; "@" starts an array's name.
-                return c == '$' ||
-                       (c == '@' && (std::isalnum(next) || next == '_' || next == '{' ||
-                                     next == '$' || next == ':' || next == '+' || next == '-'));
+                // Nearly everything after a "$" is some variable; "@" starts an array's name
+                // ("'" is the old package separator).
+                return c == '$' || (c == '@' && (std::isalnum(next) || next == '_' || next == '{' ||
+                                                 next == '$' || next == ':' || next == '\'' ||
+                                                 next == '+' || next == '-'));
         }
         return false;
     }
@@ -512,7 +492,7 @@ class LineReader {
 
     // The backslash is at at_ - 1.
     bool Unknown(const QuoteRules& quote) {
-        const std::size_t length = rules_.codePoints ? CharLength(text_, at_, encoding_) : 1;
+        const std::size_t length = rules_.codePoints ? CharacterLength(text_, at_, encoding_) : 1;
         const std::string_view character = text_.substr(at_, length);
         switch (quote.unknown) {
             case UnknownEscape::Refused:
@@ -672,7 +652,7 @@ bool ScriptReverser::Refuse(std::string_view line) {
     line = Trimmed(line);
     std::size_t end = 0;
     while (end < line.size()) {
-        const std::size_t length = CharLength(line, end, encoding_);
+        const std::size_t length = CharacterLength(line, end, encoding_);
         if (end + length > kExcerptBytes) {
             break;
         }

@@ -9,41 +9,10 @@
 #endif
 #include <initializer_list>
 
+#include "conversion/characters.h"
+
 namespace tarnwick {
 namespace {
-
-unsigned char ByteAt(std::string_view text, std::size_t at) {
-    return at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
-}
-
-bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
-    return byte >= low && byte <= high;
-}
-
-// The length of the character starting at `at`; a malformed sequence is taken a byte at a time.
-std::size_t CharLength(std::string_view text, std::size_t at, LineEncoding encoding) {
-    const unsigned char lead = ByteAt(text, at);
-    if (encoding == LineEncoding::Utf8) {
-        const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        std::size_t length = 1;
-        while (length < expected && (ByteAt(text, at + length) & 0xC0) == 0x80) {
-            ++length;
-        }
-        return length;
-    }
-    if (!InRange(lead, 0x81, 0xFE)) {
-        return 1;
-    }
-    const unsigned char second = ByteAt(text, at + 1);
-    if (InRange(second, 0x40, 0x7E) || InRange(second, 0x80, 0xFE)) {
-        return 2;
-    }
-    if (InRange(second, 0x30, 0x39) && InRange(ByteAt(text, at + 2), 0x81, 0xFE) &&
-        InRange(ByteAt(text, at + 3), 0x30, 0x39)) {
-        return 4;
-    }
-    return 1;
-}
 
 void AppendHexByte(std::string_view prefix, unsigned char byte, std::string& out) {
     constexpr std::string_view kDigits = "0123456789abcdef";
@@ -227,7 +196,8 @@ std::size_t ScriptWriter::AppendEscaped(std::string_view line, std::size_t begin
     while (at < line.size()) {
         const Escape* match =
             mayStartEscape_[static_cast<unsigned char>(line[at])] ? EscapeAt(line, at) : nullptr;
-        const std::size_t length = match ? match->from.size() : CharLength(line, at, encoding_);
+        const std::size_t length =
+            match ? match->from.size() : CharacterLength(line, at, encoding_);
         if (at > begin && at + length - begin > limit) {
             break;
         }

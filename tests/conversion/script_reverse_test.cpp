@@ -152,6 +152,7 @@ const Refused kRefused[] = {
     {"perl", "print \"a $ b\";", 1},
     {"perl", "print \"@list\";", 1},
     {"perl", "print \"user@example.com\";", 1},
+    {"perl", "print \"a@'b\";", 1},
     {"perl", "print \"\\U upper\";", 1},
     {"perl", "print \"\\x{100}\";", 1},
     {"perl", "print \"\\400\";", 1},
