@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/characters.h"
 #include "conversion/line_splitter.h"
 #include "conversion/script_conversion.h"
-#include "tests/interpreters/literal_decoder.h"
+#include "conversion/script_reverse.h"
 
 namespace tarnwick {
 namespace {
@@ -52,16 +53,15 @@ std::string PlainStatement(int realKind, std::string_view line) {
     return out += plain.tail;
 }
 
-// Exact mode promises a round trip only for text that is well formed in its encoding (UTF-8
-// is safe either way: none of its continuation bytes is ASCII).
-bool WellFormedGb18030(std::string_view line) {
-    decoding::Cursor c{line};
-    while (!c.AtEnd()) {
-        const std::size_t n = decoding::CharSize(c, LineEncoding::Gb18030);
-        if (n == 1 && c.Peek() >= 0x80) {
+// Texts that would end the script element or server block, or be replaced by the server,
+// however the line is quoted.
+bool LeavesTheBlockAlone(int kind, std::string_view statement) {
+    const std::string_view unsafe[][2] = {{"</", "<!--"}, {"%>", "<!--"}, {"", ""},
+                                          {"%>", ""},     {"", ""},       {"%>", "<!--"}};
+    for (std::string_view text : unsafe[kind - 1]) {
+        if (!text.empty() && statement.find(text) != std::string_view::npos) {
             return false;
         }
-        c.at += n;
     }
     return true;
 }
@@ -111,12 +111,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(statement == PlainStatement(realKind, lines[i]), "table mode as described");
             continue;
         }
-        if (encoding == LineEncoding::Gb18030 && !WellFormedGb18030(lines[i])) {
+        // The round trip is promised for text well formed in its encoding; UTF-8 is safe
+        // either way, as none of its continuation bytes is ASCII.
+        if (encoding == LineEncoding::Gb18030 && !IsWellFormed(lines[i], encoding)) {
             continue;
         }
-        const auto written = decoding::DecodeStatement(realKind, statement, encoding);
-        Check(written.has_value(), "the statement reads back");
-        Check(*written == lines[i] + lineEnd, "the statement writes its line");
+        Check(LeavesTheBlockAlone(realKind, statement), "nothing ends the block");
+        const ReversedText written = ReverseText(statement, &form, encoding);
+        Check(!written.error, "the statement reads back");
+        Check(written.text == lines[i] + lineEnd, "the statement writes its line");
     }
     return 0;
 }

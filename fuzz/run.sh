@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each escaping mode for a bounded time:
+# Builds the fuzz targets with clang and runs each for a bounded time:
 #   fuzz/run.sh [SECONDS]   (default 60). Fails on a crash or a broken invariant.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 dir=build-fuzz
+targets=(conversion_fuzzer_table conversion_fuzzer_exact reverse_fuzzer)
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DTARNWICK_FUZZ=ON -DTARNWICK_GUI=OFF -DTARNWICK_TESTS=OFF >/dev/null
-cmake --build "$dir" -j 2 --target conversion_fuzzer_table conversion_fuzzer_exact
+cmake --build "$dir" -j 2 --target "${targets[@]}"
 
-for mode in table exact; do
-    found="$dir/fuzz/found-$mode"
+for target in "${targets[@]}"; do
+    found="$dir/fuzz/found-$target"
     mkdir -p "$found"
-    echo "== fuzzing the $mode mode for ${seconds}s"
-    log="$dir/fuzz/$mode.log"
+    echo "== fuzzing $target for ${seconds}s"
+    log="$dir/fuzz/$target.log"
     # New inputs go to the first folder, so the seed corpus stays as committed.
-    if ! "$dir/fuzz/conversion_fuzzer_$mode" -max_total_time="$seconds" -max_len=40000 \
-        -print_final_stats=1 -artifact_prefix="$dir/fuzz/$mode-" "$found" fuzz/corpus \
+    if ! "$dir/fuzz/$target" -max_total_time="$seconds" -max_len=40000 \
+        -print_final_stats=1 -artifact_prefix="$dir/fuzz/$target-" "$found" fuzz/corpus \
         >"$log" 2>&1; then
         tail -n 60 "$log"
         exit 1

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <span>
@@ -14,7 +15,7 @@
 #include <vector>
 
 #include "conversion/script_conversion.h"
-#include "tests/interpreters/literal_decoder.h"
+#include "conversion/script_reverse.h"
 
 // Converts a corpus of tricky lines in exact mode, runs the scripts with the real interpreters
 // and requires them to write the lines back byte for byte, each followed by one line break.
@@ -89,6 +90,23 @@ std::vector<std::string> Gb18030Pieces() {
                           "\x81\x30\x81\x30", "\\", "\"", "$", "@", "\t"}) {
         pieces.emplace_back(p);
     }
+    return pieces;
+}
+
+// Escapes of all the languages, for lines that the default mode passes through as they are.
+std::vector<std::string> EscapePieces(LineEncoding encoding) {
+    std::vector<std::string> pieces;
+    for (char c = ' '; c <= '~'; ++c) {
+        pieces.emplace_back(1, c);
+    }
+    for (const char* p :
+         {"\\x41", "\\xe9",   "\\x4",    "\\x{42}",   "\\101",     "\\0",        "\\477",
+          "\\8",   "\\u0041", "\\u000a", "\\u005c",   "\\u{4e2d}", "\\u{1F600}", "\\uD83D\\uDE00",
+          "\\e",   "\\v",     "\\f",     "\\b",       "\\a",       "\\s",        "\\'",
+          "\\$",   "\\@",     "\\q",     "\\N{U+41}", "${x}"}) {
+        pieces.emplace_back(p);
+    }
+    pieces.emplace_back(encoding == LineEncoding::Utf8 ? "\u4e2d" : "\xd6\xd0");
     return pieces;
 }
 
@@ -202,6 +220,20 @@ void ExpectSameBytes(const std::string& actual, const std::string& expected) {
                   << "\n  actual:   " << testing::PrintToString(actual.substr(from, 80));
 }
 
+// What a Jsp container does with its own quoting before Java sees the code.
+std::string ContainerUnquoted(const std::string& statement) {
+    std::string java;
+    for (std::size_t i = 0; i < statement.size();) {
+        if (statement.compare(i, 3, "%\\>") == 0) {
+            java += "%>";
+            i += 3;
+        } else {
+            java += statement[i++];
+        }
+    }
+    return java;
+}
+
 #define REQUIRE_PROGRAM(name)                                     \
     if (!HasProgram(name)) {                                      \
         GTEST_SKIP() << name " is not installed on this machine"; \
@@ -264,17 +296,7 @@ TEST(Interpreters, JavaRunsTheJspScriptletAndWritesTheLinesBack) {
     std::string body;
     for (const std::string& statement : Statements(*FormNamed("jsp"), lines, LineEncoding::Utf8)) {
         ASSERT_EQ(statement.find("%>"), std::string::npos) << "would end the scriptlet";
-        // What the container does with its own quoting before Java sees the code.
-        std::string java;
-        for (std::size_t i = 0; i < statement.size();) {
-            if (statement.compare(i, 3, "%\\>") == 0) {
-                java += "%>";
-                i += 3;
-            } else {
-                java += statement[i++];
-            }
-        }
-        body += "        " + java + "\n";
+        body += "        " + ContainerUnquoted(statement) + "\n";
     }
     const std::string source =
         "import java.io.*;\n"
@@ -299,29 +321,166 @@ TEST(Interpreters, JavaRunsTheJspScriptletAndWritesTheLinesBack) {
     ExpectSameBytes(run.out, Written(lines));
 }
 
-// Asp and vb.net have no interpreter here: their literals are read back by the decoder, in
-// both encodings, with the other forms alongside.
-TEST(Interpreters, EveryFormsLiteralsReadBackInBothEncodings) {
-    struct Page {
-        Lines lines;
-        LineEncoding encoding;
-    };
-    const Page pages[] = {{Utf8Corpus(), LineEncoding::Utf8},
-                          {Gb18030Corpus(), LineEncoding::Gb18030}};
-    for (const Page& page : pages) {
-        for (int kind = 1; kind <= kFormCount; ++kind) {
-            const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(kind - 1)];
-            const std::string lineEnd(form.exact.writesAfterLine);
-            const Lines statements = Statements(form, page.lines, page.encoding);
-            for (std::size_t i = 0; i < page.lines.size(); ++i) {
-                const auto written = decoding::DecodeStatement(kind, statements[i], page.encoding);
-                ASSERT_TRUE(written.has_value())
-                    << "kind " << kind << ": " << testing::PrintToString(statements[i]);
-                EXPECT_EQ(*written, page.lines[i] + lineEnd) << "kind " << kind;
+// A script the way people would run it: node with a document that writes to standard output,
+// the Jsp statements in a Java class whose `out` prints in the page's encoding, php and perl as
+// they are. Nothing for Asp and vb.net, which have no interpreter here, and for JavaScript in
+// GB18030, which node cannot read.
+std::optional<Result> Interpret(std::string_view form, const Lines& script, LineEncoding encoding) {
+    Workspace work;
+    std::string text;
+    if (form == "javascript") {
+        {
+            if (encoding != LineEncoding::Utf8) {
+                return std::nullopt;
+            }
+            text =
+                "const document = { write: (...s) => process.stdout.write(s.join('')),"
+                " writeln: (...s) => process.stdout.write(s.join('') + '\\n') };\n";
+            for (const std::string& line : script) {
+                if (!line.starts_with("<script") && line != "</script>") {
+                    text += line + "\n";
+                }
+            }
+            return RunCommand("node " + Quoted(work.Write("page.js", text)));
+        }
+    }
+    if (form == "php" || form == "perl") {
+        for (const std::string& line : script) {
+            text += line + "\n";
+        }
+        return RunCommand((form == "php" ? "php -n " : "perl ") + Quoted(work.Write("page", text)));
+    }
+    if (form == "jsp") {
+        {
+            const char* charset = encoding == LineEncoding::Utf8 ? "UTF-8" : "GB18030";
+            for (const std::string& line : script) {
+                if (line == "<%" || line == "%>") {
+                    continue;
+                }
+                text += "        " + ContainerUnquoted(line) + "\n";
+            }
+            const std::string source =
+                "import java.io.*;\n"
+                "public class Page {\n"
+                "    public static void main(String[] args) throws Exception {\n"
+                "        PrintStream out = new PrintStream(new "
+                "FileOutputStream(FileDescriptor.out),"
+                " false, \"" +
+                std::string(charset) +
+                "\") {\n"
+                "            @Override public void println(String s) { print(s); print(\"\\n\"); "
+                "}\n"
+                "        };\n" +
+                text +
+                "        out.flush();\n"
+                "    }\n"
+                "}\n";
+            const std::string file = work.Write("Page.java", source);
+            const std::string dir = Quoted(work.Dir().string());
+            const Result compile = RunCommand("javac -encoding " + std::string(charset) + " -d " +
+                                              dir + " " + Quoted(file) + " 1>&2");
+            if (compile.exitCode != 0) {
+                return compile;
+            }
+            return RunCommand("java -cp " + dir + " Page");
+        }
+    }
+    return std::nullopt;
+}
+
+// The program that runs a form's scripts here, or nothing.
+const char* Interpreter(std::string_view form) {
+    return form == "javascript" ? "node"
+           : form == "php"      ? "php"
+           : form == "jsp"      ? "javac"
+           : form == "perl"     ? "perl"
+                                : nullptr;
+}
+
+struct ReverseCase {
+    std::string_view form;  // its plain name
+    Escaping mode;
+    LineEncoding encoding;
+};
+
+void PrintTo(const ReverseCase& c, std::ostream* os) {
+    *os << c.form << (c.mode == Escaping::Exact ? " exact " : " default ")
+        << (c.encoding == LineEncoding::Utf8 ? "UTF-8" : "GB18030");
+}
+
+class ReverseTest : public testing::TestWithParam<ReverseCase> {};
+
+// The reverse of a script is what its interpreter prints, byte for byte; for an exact script,
+// that is the page. In the default mode only the lines whose statements are literals are kept:
+// a "$name" in Php is a variable, a backslash before the closing quote leaves a string open.
+TEST_P(ReverseTest, WritesWhatTheInterpreterPrints) {
+    const ReverseCase& c = GetParam();
+    const ScriptForm& form = *FormNamed(c.form);
+    Lines page = c.encoding == LineEncoding::Utf8 ? Utf8Corpus() : Gb18030Corpus();
+    page = WithRandomLines(page, EscapePieces(c.encoding), 8);
+    Lines kept;
+    for (const std::string& line : page) {
+        if (!ReverseText(ConvertLines(form, {line}, c.mode, c.encoding).at(form.opening.size()),
+                         &form, c.encoding)
+                 .error) {
+            kept.push_back(line);
+        }
+    }
+    if (c.mode == Escaping::Exact) {
+        ASSERT_EQ(kept.size(), page.size());
+    }
+    std::cout << kept.size() << " of " << page.size() << " lines are literals\n";
+    ASSERT_GT(kept.size(), page.size() / 4);
+
+    const Lines script = ConvertLines(form, kept, c.mode, c.encoding);
+    std::string scriptText;
+    for (const std::string& line : script) {
+        scriptText += line + "\r\n";
+    }
+    const ReversedText reversed = ReverseText(scriptText, &form, c.encoding);
+    ASSERT_FALSE(reversed.error) << "line " << reversed.error->line << ": "
+                                 << reversed.error->excerpt;
+    const std::string lineEnd(form.DialectFor(c.mode).writesAfterLine);
+    const char* interpreter = Interpreter(c.form);
+    if (c.mode == Escaping::Exact || interpreter == nullptr) {
+        // VB literals know no escapes: in either mode the lines come back as they are.
+        std::string expected;
+        for (const std::string& line : kept) {
+            expected += line + lineEnd;
+        }
+        ExpectSameBytes(reversed.text, expected);
+    }
+    if (interpreter == nullptr || !HasProgram(interpreter)) {
+        return;
+    }
+    const std::optional<Result> run = Interpret(c.form, script, c.encoding);
+    if (!run) {
+        return;
+    }
+    EXPECT_EQ(run->exitCode, 0);
+    ExpectSameBytes(reversed.text, run->out);
+}
+
+std::vector<ReverseCase> AllReverseCases() {
+    std::vector<ReverseCase> cases;
+    for (const ScriptForm& form : ScriptForms()) {
+        for (Escaping mode : {Escaping::Table, Escaping::Exact}) {
+            for (LineEncoding encoding : {LineEncoding::Utf8, LineEncoding::Gb18030}) {
+                cases.push_back({form.plainName, mode, encoding});
             }
         }
     }
+    return cases;
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ReverseTest, testing::ValuesIn(AllReverseCases()),
+                         [](const testing::TestParamInfo<ReverseCase>& info) {
+                             std::string name(info.param.form);
+                             return name +
+                                    (info.param.mode == Escaping::Exact ? "Exact" : "Default") +
+                                    (info.param.encoding == LineEncoding::Utf8 ? "Utf8"
+                                                                               : "Gb18030");
+                         });
 
 // As a user would: a page in a file, tarnwick-convert --exact, the script run. The page comes
 // with CR LF line breaks; the script writes LF.

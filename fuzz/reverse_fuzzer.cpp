@@ -1,0 +1,64 @@
+// Feeds arbitrary bytes to the reverse, both as a script and as a page. The first byte chooses
+// the form (0 and 7: recognised from the script) and the encoding; the rest is the text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "conversion/characters.h"
+#include "conversion/line_splitter.h"
+#include "conversion/script_conversion.h"
+#include "conversion/script_reverse.h"
+
+namespace tarnwick {
+namespace {
+
+void Check(bool holds, const char* what) {
+    if (!holds) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tarnwick;
+    if (size == 0) {
+        return 0;
+    }
+    const int kind = static_cast<int>(data[0] & 7);
+    const LineEncoding encoding = data[0] & 8 ? LineEncoding::Gb18030 : LineEncoding::Utf8;
+    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    // As a script: any bytes are read or refused, and a recognised form reads them the same.
+    const bool guess = kind == 0 || kind == 7;
+    const ScriptForm* given = guess ? nullptr : &ScriptForms()[static_cast<std::size_t>(kind - 1)];
+    const ReversedText reversed = ReverseText(text, given, encoding);
+    Check(!reversed.error || reversed.text.empty(), "a refused script writes nothing");
+    if (reversed.error) {
+        Check(reversed.error->line > 0, "a refusal names its line");
+    }
+    if (guess && !reversed.error && reversed.form != nullptr) {
+        const ReversedText again = ReverseText(text, reversed.form, encoding);
+        Check(!again.error && again.text == reversed.text, "the recognised form reads alike");
+    }
+
+    // As a page: its exact script writes it back, each line followed by the form's line break
+    // (promised for GB18030 text that is well formed; UTF-8 is safe either way).
+    if (encoding == LineEncoding::Gb18030 && !IsWellFormed(text, encoding)) {
+        return 0;
+    }
+    const ScriptForm& form = given != nullptr ? *given : ScriptForms().front();
+    const std::string lineEnd(form.exact.writesAfterLine);
+    std::string page;
+    ForEachLine(text, [&](std::string_view line) { page.append(line).append(lineEnd); });
+    const ReversedText back =
+        ReverseText(ConvertText(form, text, "\r\n", Escaping::Exact, encoding), &form, encoding);
+    Check(!back.error, "an exact script reads back");
+    Check(back.text == page, "an exact script writes its page");
+    return 0;
+}
