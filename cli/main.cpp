@@ -4,6 +4,7 @@
 #include "cli/convert_command.h"
 #include "cli/exact_conversion.h"
 #include "cli/options.h"
+#include "cli/reverse_command.h"
 
 int main(int argc, char** argv) {
     using tarnwick::Options;
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? 0 : 1;
         case Options::Action::Convert:
             break;
+    }
+    if (options.reverse) {
+        return tarnwick::RunReverse(options);
     }
     return options.exact ? tarnwick::RunExactConversion(options) : tarnwick::RunConversion(options);
 }

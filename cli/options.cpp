@@ -8,21 +8,25 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: tarnwick-convert [--kind N | --form NAME] [--exact] [-o OUT] [FILE | -]\n"
+    "       tarnwick-convert --reverse [--kind N | --form NAME] [-o OUT] [FILE | -]\n"
     "Turns a text file (as a rule a piece of HTML) into a script that writes it back line by "
-    "line.\n"
+    "line,\nor, with --reverse, a script back into the text it writes.\n"
     "\n"
     "  --kind N      the script form by number: 1 JavaScript, 2 Asp, 3 Php, 4 Jsp, 5 Perl,\n"
     "                6 vb.net; any other integer acts as 1\n"
     "  --form NAME   the script form by name: javascript, asp, php, jsp, perl or vbnet\n"
     "                (any case; the default is javascript)\n"
     "  --exact       escape so that the script writes every line back byte for byte\n"
+    "  --reverse     write what the script's print statements write when it runs; the form\n"
+    "                is recognised from the statements unless given\n"
     "  -o OUT        write to OUT (replaced only once everything is written) instead of\n"
     "                standard output\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "\n"
     "With no FILE, or when FILE is -, standard input is read. Every output line ends in CR LF.\n"
-    "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a usage error.\n";
+    "Exit status: 0 on success, 1 when a file cannot be read or written or a script line is\n"
+    "not a literal, 2 on a usage error.\n";
 
 // Any integer chooses a form: 1 to 6 their own, every other one (however large) the first.
 std::optional<const ScriptForm*> ParseKind(std::string_view text) {
@@ -68,6 +72,9 @@ class Parser {
                 Input(arg);
             }
         }
+        if (result_.error.empty() && result_.options.reverse && result_.options.exact) {
+            Error("--exact has no meaning with --reverse");
+        }
         return result_;
     }
 
@@ -85,6 +92,8 @@ class Parser {
         }
         if (arg == "--exact" && !inlineValue) {
             result_.options.exact = true;
+        } else if (arg == "--reverse" && !inlineValue) {
+            result_.options.reverse = true;
         } else if (arg == "--kind" || arg == "--form") {
             const auto value = Value(arg, inlineValue);
             if (value) {
@@ -108,6 +117,7 @@ class Parser {
             return;
         }
         formChosen_ = true;
+        result_.options.formChosen = true;
         if (option == "--kind") {
             const auto form = ParseKind(value);
             if (!form) {

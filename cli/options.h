@@ -14,7 +14,9 @@ struct Options {
 
     Action action = Action::Convert;
     const ScriptForm* form = &ScriptForms().front();
+    bool formChosen = false;  // by --kind or --form; else the reverse recognises the form
     bool exact = false;
+    bool reverse = false;
     std::string input = "-";  // "-" is standard input
     std::optional<std::string> output;
 };

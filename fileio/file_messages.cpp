@@ -38,6 +38,11 @@ QString UnknownEncodingMessage(const QString& path) {
     return QStringLiteral("File \"%1\" is neither UTF-8 nor GB18030 text").arg(path);
 }
 
+QString NotALiteralMessage(std::size_t line, const QString& excerpt, bool cut) {
+    return QStringLiteral("Line %1: %2%3 is not a literal")
+        .arg(QString::number(line), excerpt, cut ? QStringLiteral("\u2026") : QString());
+}
+
 QString WithFullStop(const QString& message) {
     // As the window's error box does: only after a character that sorts after the full stop.
     if (!message.isEmpty() && message.back() > u'.') {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace tarnwick {
 
 // The messages of failed file commands, worded as the window shows them. They come without the
@@ -27,6 +29,10 @@ QString TextExceedsCapacityMessage();
 
 // For a file whose bytes are neither UTF-8 nor GB18030.
 QString UnknownEncodingMessage(const QString& path);
+
+// For a script line that the reverse cannot read without running it: the line's number, and
+// its start, followed by an ellipsis where it goes on.
+QString NotALiteralMessage(std::size_t line, const QString& excerpt, bool cut);
 
 // The message as it is shown: a full stop is added after a last character that sorts after the
 // full stop (so not after ".", "!" or a blank).

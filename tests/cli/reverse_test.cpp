@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include "conversion/script_conversion.h"
+#include "convert_process.h"
+
+namespace tarnwick {
+namespace {
+
+struct ReverseCase {
+    const char* what;
+    QStringList args;
+    QByteArray input;
+    int exitCode;
+    QByteArray out;
+    QByteArray err;  // the start of standard error
+};
+
+const ReverseCase kReverseCases[] = {
+    {"Php recognised", {}, "<?php\r\necho \"a\\n\";\r\n?>\r\n", 0, "a\n", ""},
+    {"the form given", {"--form", "perl"}, "print \"x\\n\";", 0, "x\n", ""},
+    {"Asp writes no line break of its own",
+     {"--kind", "2"},
+     "<%\r\nResponse.Write \"a\"\r\nResponse.Write \"b\" & vbCrLf\r\n%>\r\n",
+     0,
+     "ab\r\n",
+     ""},
+    {"a variable is refused and nothing is written",
+     {},
+     "print \"ok\\n\";\nprint \"$x\\n\";\n",
+     1,
+     "",
+     "Line 2: print \"$x\\n\"; is not a literal.\n"},
+    {"a long line is cut in the message",
+     {"--form", "php"},
+     "echo \"" + QByteArray(100, 'a') + "\" . $x;",
+     1,
+     "",
+     "Line 1: echo \"" + QByteArray(74, 'a') + "\u2026 is not a literal.\n"},
+    {"a script in no form", {}, "\n\nx = 1\n", 1, "", "Line 3: x = 1 is not a literal.\n"},
+    {"the byte-order mark comes back", {}, "\xEF\xBB\xBFprint \"x\";", 0, "\xEF\xBB\xBFx", ""},
+    {"GB18030: byte escapes come back as their bytes, characters stay",
+     {"--form", "php"},
+     "echo \"\\x81\\x5c\xd6\xd0\";",
+     0,
+     "\x81\x5c\xd6\xd0",
+     ""},
+    {"GB18030: an escape names a character in GB18030",
+     {},
+     "document.write(\"\\u4e2d\xd6\xd0\");",
+     0,
+     "\xd6\xd0\xd6\xd0",
+     ""},
+    {"GB18030: the message shows the line's characters",
+     {},
+     "print \"\xd6\xd0$x\";",
+     1,
+     "",
+     "Line 1: print \"\u4e2d$x\"; is not a literal.\n"},
+    {"a zero byte is refused",
+     {},
+     QByteArray("print \"\0\";", 10),
+     1,
+     "",
+     "File \"(standard input)\" is not a text file: it holds a zero byte.\n"},
+    {"text in neither encoding",
+     {},
+     "print \"\xff\";",
+     1,
+     "",
+     "File \"(standard input)\" is neither"},
+    {"--exact has no meaning", {"--exact"}, "", 2, "", "tarnwick-convert: --exact has no meaning"},
+};
+
+void PrintTo(const ReverseCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ReverseStreamTest : public testing::TestWithParam<ReverseCase> {};
+
+TEST_P(ReverseStreamTest, GivesTheTextAndStatus) {
+    const ReverseCase& c = GetParam();
+    QStringList args{"--reverse"};
+    args += c.args;
+    const ConvertRun run = RunConvert(args, {.input = c.input});
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out.toStdString(), c.out.toStdString());
+    EXPECT_TRUE(run.err.startsWith(c.err)) << run.err.toStdString();
+    if (c.err.isEmpty()) {
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReverseStreamTest, testing::ValuesIn(kReverseCases),
+                         [](const testing::TestParamInfo<ReverseCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
+
+class ReverseFilesTest : public testing::Test {
+  protected:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    void Write(const QString& name, const QByteArray& bytes) const {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray Read(const QString& name) const {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+
+    QTemporaryDir dir_;
+};
+
+// Every form, there and back: the exact script of a page written by tarnwick-convert, then
+// reversed by it from a file (read twice) and from standard input (held).
+TEST_F(ReverseFilesTest, AnExactScriptComesBackAsItsPage) {
+    const QByteArray page =
+        "<p class=\"x\">say \"hi\" \\n $x @y %> </script> \xe4\xb8\xad\xe6\x96\x87</p>\n\n\tend\n";
+    Write("page.html", page);
+    for (const char* form : {"javascript", "asp", "php", "jsp", "perl", "vbnet"}) {
+        SCOPED_TRACE(form);
+        ASSERT_EQ(RunConvert({"--exact", "--form", form, "-o", Path("script"), Path("page.html")})
+                      .exitCode,
+                  0);
+        const ConvertRun fromFile =
+            RunConvert({"--reverse", "-o", Path("back.html"), Path("script")});
+        EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
+        const ConvertRun fromStream = RunConvert({"--reverse"}, {.input = Read("script")});
+        EXPECT_EQ(fromStream.out, Read("back.html"));
+        QByteArray expected = page;
+        if (std::string_view(form) == "asp" || std::string_view(form) == "vbnet") {
+            expected.replace("\n", "\r\n");
+        }
+        EXPECT_EQ(Read("back.html").toStdString(), expected.toStdString());
+    }
+}
+
+TEST_F(ReverseFilesTest, ARefusedScriptLeavesTheOutputAsItWas) {
+    Write("script.pl", "print \"a\\n\";\nprint \"@list\";\n");
+    Write("page.html", "an older page\n");
+    const ConvertRun run = RunConvert({"--reverse", "-o", Path("page.html"), Path("script.pl")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Line 2: print \"@list\"; is not a literal.\n");
+    EXPECT_EQ(Read("page.html"), "an older page\n");
+}
+
+// Larger than the pieces it is read and written in, with a line across every boundary.
+TEST_F(ReverseFilesTest, AScriptLargerThanItsPiecesStreams) {
+    constexpr std::size_t kMiB = 1 << 20;
+    std::string page;
+    while (page.size() < 3 * kMiB) {
+        page += "<a href=\"/page.html\" title=\"\xe4\xb8\xad\">line \\ $x</a>\n";
+    }
+    page += std::string(kMiB + 7, 'y') + "\n";
+    const std::string script = ConvertText(*FormNamed("php"), page, "\r\n", Escaping::Exact);
+    Write("page.php", QByteArray::fromStdString(script));
+    const ConvertRun fromFile = RunConvert({"--reverse", Path("page.php")});
+    EXPECT_EQ(fromFile.exitCode, 0);
+    EXPECT_TRUE(fromFile.out.toStdString() == page);
+    const ConvertRun fromStream =
+        RunConvert({"--reverse", "--form", "php"}, {.input = QByteArray::fromStdString(script)});
+    EXPECT_TRUE(fromStream.out.toStdString() == page);
+}
+
+TEST(ReverseHelp, NamesTheOption) {
+    const ConvertRun run = RunConvert({"--help"});
+    EXPECT_TRUE(run.out.contains("\n       tarnwick-convert --reverse [--kind N | --form NAME]"));
+}
+
+}  // namespace
+}  // namespace tarnwick
