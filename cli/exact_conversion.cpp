@@ -9,16 +9,12 @@
 #include "cli/report.h"
 #include "conversion/line_splitter.h"
 #include "conversion/script_conversion.h"
+#include "fileio/encoding_detector.h"
 #include "fileio/file_messages.h"
 #include "fileio/text_encoding.h"
+#include "fileio/utf16_transcoder.h"
 
 namespace tarnwick {
-namespace {
-
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-}  // namespace
-
 int RunExactConversion(const Options& options) {
     InputFile input;
     if (!input.Open(options.input)) {
@@ -36,24 +32,21 @@ int RunExactConversion(const Options& options) {
         }
         bytes.append(chunk, 0, static_cast<std::size_t>(got));
     }
-    if (bytes.find('\0') != std::string::npos) {
-        return Report(NotTextFileMessage(input.Name()));
+    EncodingDetector detector;
+    detector.Feed(bytes);
+    const FileResult<TextEncoding> found = detector.Finish(input.Name());
+    if (!found) {
+        return Report(found.error().message);
     }
-    const auto decoded = DecodeText(QByteArrayView(bytes.data(), std::ssize(bytes)));
-    if (!decoded) {
-        return Report(UnknownEncodingMessage(input.Name()));
-    }
-
-    // The converted text keeps the input's bytes: the engine escapes them as the encoding
-    // requires, and everything it adds is ASCII, the same in either encoding.
     std::string_view text = bytes;
-    std::string script;
-    if (decoded->encoding.byteOrderMark) {
-        text.remove_prefix(kUtf8ByteOrderMark.size());
-        script = kUtf8ByteOrderMark;
+    std::string utf8;
+    if (const std::optional<std::endian> order = Utf16ByteOrder(found->charset)) {
+        Utf16Transcoder transcoder(*order);
+        transcoder.Feed(text.substr(2), &utf8);
+        text = utf8;
     }
-    const LineEncoding encoding =
-        decoded->encoding.charset == Charset::Gb18030 ? LineEncoding::Gb18030 : LineEncoding::Utf8;
+    std::string script;
+    const LineEncoding encoding = LineEncodingOf(ScriptCharset(*found));
 
     OutputSink output;
     if (!output.Open(options.output)) {

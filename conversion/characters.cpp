@@ -15,6 +15,9 @@ bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
 
 std::size_t CharacterLength(std::string_view text, std::size_t at, LineEncoding encoding) {
     const unsigned char lead = ByteAt(text, at);
+    if (encoding == LineEncoding::Windows1252) {
+        return 1;
+    }
     if (encoding == LineEncoding::Utf8) {
         const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         std::size_t length = 1;
@@ -38,6 +41,9 @@ std::size_t CharacterLength(std::string_view text, std::size_t at, LineEncoding 
 }
 
 bool IsWellFormed(std::string_view text, LineEncoding encoding) {
+    if (encoding == LineEncoding::Windows1252) {
+        return true;  // every byte is a character
+    }
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = CharacterLength(text, at, encoding);
         if (length == 1 && static_cast<unsigned char>(text[at]) >= 0x80) {

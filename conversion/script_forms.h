@@ -13,6 +13,9 @@ struct Escape {
     std::string_view to;
     // The same text in GB18030, needed only where `from` is not ASCII.
     std::string_view fromGb18030 = {};
+    // The same text in Windows-1252, where it has one; where `from` is not ASCII and this is
+    // empty, Windows-1252 text cannot hold it and the escape does not apply.
+    std::string_view fromWindows1252 = {};
 };
 
 // How one form writes a source line as a statement in one escaping mode.
@@ -40,9 +43,10 @@ struct Dialect {
 enum class Escaping { Table, Exact };
 
 // What the source lines are: the exact mode steps over multi-byte characters whole and matches
-// escapes only at their starts. The table mode works byte by byte in either. The exact mode
+// escapes only at their starts. The table mode works byte by byte in any. The exact mode
 // reads back as written for text well formed in its encoding; malformed bytes pass as they are.
-enum class LineEncoding { Utf8, Gb18030 };
+// Windows-1252 has one byte per character.
+enum class LineEncoding { Utf8, Gb18030, Windows1252 };
 
 struct ScriptForm {
     std::string_view name;       // the option's text

@@ -121,6 +121,13 @@ ScriptWriter::ScriptWriter(const ScriptForm& form, std::string_view lineEnd, Esc
         if (gb18030 && !escape.fromGb18030.empty()) {
             escape.from = escape.fromGb18030;
         }
+        if (encoding_ == LineEncoding::Windows1252 &&
+            static_cast<unsigned char>(escape.from.front()) >= 0x80) {
+            if (escape.fromWindows1252.empty()) {
+                continue;
+            }
+            escape.from = escape.fromWindows1252;
+        }
         escapes_.push_back(escape);
         lookahead_ = std::max(lookahead_, escape.from.size());
         mayStartEscape_[static_cast<unsigned char>(escape.from.front())] = true;
@@ -134,7 +141,7 @@ ScriptWriter::ScriptWriter(const ScriptForm& form, std::string_view lineEnd, Esc
         }
     }
     takesLinesInParts_ =
-        dialect_.chunkBytes == 0 && encoding_ == LineEncoding::Utf8 &&
+        dialect_.chunkBytes == 0 && encoding_ != LineEncoding::Gb18030 &&
         std::ranges::all_of(escapes_, [](const Escape& e) { return e.from.size() == 1; });
 }
 
@@ -186,8 +193,8 @@ const Escape* ScriptWriter::EscapeAt(std::string_view line, std::size_t at) cons
 std::size_t ScriptWriter::AppendEscaped(std::string_view line, std::size_t begin, std::size_t limit,
                                         std::string& out) const {
     // UTF-8 patterns start with a lead byte, so a plain byte scan finds them only where a
-    // character starts.
-    if (encoding_ == LineEncoding::Utf8 && limit == std::string_view::npos) {
+    // character starts; in Windows-1252 every byte starts one.
+    if (encoding_ != LineEncoding::Gb18030 && limit == std::string_view::npos) {
         AppendEscapedBytes(line.substr(begin), out);
         return line.size();
     }

@@ -38,6 +38,15 @@ QString UnknownEncodingMessage(const QString& path) {
     return QStringLiteral("File \"%1\" is neither UTF-8 nor GB18030 text").arg(path);
 }
 
+QString ZeroCharacterMessage(const QString& path) {
+    return QStringLiteral("File \"%1\" is not a text file: it holds a zero character").arg(path);
+}
+
+QString NotUtf16TextMessage(const QString& path) {
+    return QStringLiteral("File \"%1\" starts with a UTF-16 byte-order mark but is not UTF-16 text")
+        .arg(path);
+}
+
 QString NotALiteralMessage(std::size_t line, const QString& excerpt, bool cut) {
     return QStringLiteral("Line %1: %2%3 is not a literal")
         .arg(QString::number(line), excerpt, cut ? QStringLiteral("\u2026") : QString());

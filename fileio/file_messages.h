@@ -27,8 +27,14 @@ QString NotTextFileMessage(const QString& path);
 // For a file larger than the source editor takes.
 QString TextExceedsCapacityMessage();
 
-// For a file whose bytes are neither UTF-8 nor GB18030.
+// For a script whose bytes are neither UTF-8 nor GB18030 (the reverse reads only those).
 QString UnknownEncodingMessage(const QString& path);
+
+// For a UTF-16 file that holds the character U+0000.
+QString ZeroCharacterMessage(const QString& path);
+
+// For a file that starts with a UTF-16 byte-order mark but is not well-formed UTF-16.
+QString NotUtf16TextMessage(const QString& path);
 
 // For a script line that the reverse cannot read without running it: the line's number, and
 // its start, followed by an ellipsis where it goes on.

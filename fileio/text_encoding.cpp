@@ -8,47 +8,83 @@ namespace {
 
 constexpr QByteArrayView kUtf8ByteOrderMark("\xEF\xBB\xBF");
 
-// Qt reaches GB18030 through ICU; stateless, so a sequence cut off at the end is an error too.
+// Qt reaches GB18030 and Windows-1252 through ICU, whose Windows-1252 takes the five bytes the
+// code page leaves out as U+0081, U+008D, U+008F, U+0090 and U+009D and writes them back, so
+// every byte value round-trips. Stateless: a sequence cut off at the end is an error too.
 constexpr auto kWholeText = QStringConverter::Flag::Stateless;
+
+const char* IcuName(Charset charset) {
+    return charset == Charset::Gb18030 ? "GB18030" : "windows-1252";
+}
 
 }  // namespace
 
-std::optional<DecodedText> DecodeText(QByteArrayView bytes) {
-    if (bytes.isValidUtf8()) {
-        const bool mark = bytes.startsWith(kUtf8ByteOrderMark);
-        if (mark) {
+std::optional<std::endian> Utf16ByteOrder(Charset charset) {
+    switch (charset) {
+        case Charset::Utf16Le:
+            return std::endian::little;
+        case Charset::Utf16Be:
+            return std::endian::big;
+        default:
+            return std::nullopt;
+    }
+}
+
+QString DecodeText(QByteArrayView bytes, TextEncoding encoding) {
+    if (encoding.charset == Charset::Utf8) {
+        if (encoding.byteOrderMark && bytes.startsWith(kUtf8ByteOrderMark)) {
             bytes = bytes.sliced(kUtf8ByteOrderMark.size());
         }
         // The mark is dropped here once; a second one belongs to the text.
         QStringDecoder decoder(QStringConverter::Utf8,
                                kWholeText | QStringConverter::Flag::ConvertInitialBom);
-        return DecodedText{decoder.decode(bytes), {Charset::Utf8, mark}};
+        return decoder.decode(bytes);
     }
-    QStringDecoder decoder("GB18030", kWholeText);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        return std::nullopt;
-    }
-    return DecodedText{std::move(text), {Charset::Gb18030, false}};
+    QStringDecoder decoder(IcuName(encoding.charset), kWholeText);
+    return decoder.decode(bytes);
 }
 
-std::optional<QByteArray> EncodeText(QStringView text, TextEncoding encoding) {
-    QStringEncoder encoder = encoding.charset == Charset::Utf8
+Charset ScriptCharset(TextEncoding page) {
+    return Utf16ByteOrder(page.charset) ? Charset::Utf8 : page.charset;
+}
+
+LineEncoding LineEncodingOf(Charset scriptCharset) {
+    switch (scriptCharset) {
+        case Charset::Gb18030:
+            return LineEncoding::Gb18030;
+        case Charset::Windows1252:
+            return LineEncoding::Windows1252;
+        default:
+            return LineEncoding::Utf8;
+    }
+}
+
+std::optional<QByteArray> EncodeText(QStringView text, TextEncoding page) {
+    const Charset scriptCharset = ScriptCharset(page);
+    QStringEncoder encoder = scriptCharset == Charset::Utf8
                                  ? QStringEncoder(QStringConverter::Utf8, kWholeText)
-                                 : QStringEncoder("GB18030", kWholeText);
+                                 : QStringEncoder(IcuName(scriptCharset), kWholeText);
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError()) {
         return std::nullopt;
-    }
-    // An empty text stays an empty file, whatever the encoding.
-    if (encoding.byteOrderMark && !bytes.isEmpty()) {
-        bytes.prepend(kUtf8ByteOrderMark);
     }
     return bytes;
 }
 
 QString CharsetName(Charset charset) {
-    return charset == Charset::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("GB18030");
+    switch (charset) {
+        case Charset::Utf8:
+            return QStringLiteral("UTF-8");
+        case Charset::Utf16Le:
+            return QStringLiteral("UTF-16LE");
+        case Charset::Utf16Be:
+            return QStringLiteral("UTF-16BE");
+        case Charset::Gb18030:
+            return QStringLiteral("GB18030");
+        case Charset::Windows1252:
+            return QStringLiteral("Windows-1252");
+    }
+    return {};
 }
 
 }  // namespace tarnwick

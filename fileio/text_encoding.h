@@ -5,34 +5,47 @@
 #include <QString>
 #include <QStringView>
 
+#include <bit>
 #include <optional>
+
+#include "conversion/script_forms.h"
 
 namespace tarnwick {
 
-enum class Charset { Utf8, Gb18030 };
+enum class Charset { Utf8, Utf16Le, Utf16Be, Gb18030, Windows1252 };
 
-// How a file stored its text, so that a save can store text the same way.
+// How a file stored its text (see EncodingDetector).
 struct TextEncoding {
     Charset charset = Charset::Utf8;
-    bool byteOrderMark = false;
+    bool byteOrderMark = false;  // a UTF-8 file's leading mark (UTF-16 always starts with one)
 
     friend bool operator==(const TextEncoding&, const TextEncoding&) = default;
 };
+
+// The byte order of a UTF-16 charset; nothing for the others.
+std::optional<std::endian> Utf16ByteOrder(Charset charset);
 
 struct DecodedText {
     QString text;
     TextEncoding encoding;
 };
 
-// UTF-8 when the bytes are valid UTF-8 (a leading byte-order mark is dropped from the text and
-// remembered), GB18030 otherwise; nothing when they are not valid GB18030 either.
-std::optional<DecodedText> DecodeText(QByteArrayView bytes);
+// The text of bytes in UTF-8, GB18030 or Windows-1252, as found by EncodingDetector (so valid);
+// a UTF-8 byte-order mark is dropped. UTF-16 is made UTF-8 first (Utf16Transcoder).
+QString DecodeText(QByteArrayView bytes, TextEncoding encoding);
 
-// Nothing when the encoding cannot hold every character of the text. The byte-order mark goes
-// before a text that is not empty.
-std::optional<QByteArray> EncodeText(QStringView text, TextEncoding encoding);
+// The charset a script for a page in `page` is written in: the page's own, but UTF-8 for UTF-16,
+// which no interpreter of the six forms reads as source.
+Charset ScriptCharset(TextEncoding page);
 
-// The name used in messages: "UTF-8" or "GB18030".
+// How the engine's exact mode steps through text in a script charset.
+LineEncoding LineEncodingOf(Charset scriptCharset);
+
+// The text as a script for `page` is written: in ScriptCharset(page), never with a byte-order
+// mark; nothing when that charset cannot hold every character of it.
+std::optional<QByteArray> EncodeText(QStringView text, TextEncoding page);
+
+// The name used in messages: "UTF-8", "GB18030", "Windows-1252", "UTF-16LE" or "UTF-16BE".
 QString CharsetName(Charset charset);
 
 }  // namespace tarnwick

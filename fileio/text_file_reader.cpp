@@ -8,8 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "fileio/encoding_detector.h"
 #include "fileio/file_messages.h"
 #include "fileio/line_breaks.h"
 
@@ -49,8 +54,10 @@ int OpenForReading(const QString& path) {
     return fd;
 }
 
-// Reads up to capacity + 1 bytes, so that an endless device stops too. Gives the errno on failure.
-int ReadUpTo(int fd, qint64 capacity, QByteArray& bytes) {
+// Reads up to capacity + 1 bytes, so that an endless device stops too, and no further than the
+// first piece the detector refuses. Gives the errno on failure.
+int ReadUpTo(int fd, qint64 capacity, QByteArray& bytes, EncodingDetector& detector,
+             bool& refused) {
     struct stat status {};
     ::fstat(fd, &status);
     bytes.reserve(static_cast<qsizetype>(std::min<qint64>(status.st_size, capacity) + 1));
@@ -70,6 +77,11 @@ int ReadUpTo(int fd, qint64 capacity, QByteArray& bytes) {
         if (got == 0) {
             break;
         }
+        if (!detector.Feed(
+                std::string_view(bytes.constData() + at, static_cast<std::size_t>(got)))) {
+            refused = true;
+            break;
+        }
     }
     return 0;
 }
@@ -82,20 +94,30 @@ FileResult<DecodedText> ReadTextFile(const QString& path, qint64 capacity) {
         return Failure(CannotOpenFileMessage(path, -file.get()));
     }
     QByteArray bytes;
-    if (const int errnum = ReadUpTo(file.get(), capacity, bytes)) {
+    EncodingDetector detector;
+    bool refused = false;
+    if (const int errnum = ReadUpTo(file.get(), capacity, bytes, detector, refused)) {
         return Failure(CannotOpenFileMessage(path, errnum));
     }
-    if (bytes.size() > capacity) {
+    if (bytes.size() > capacity && !refused) {
         return Failure(TextExceedsCapacityMessage());
     }
-    if (bytes.contains('\0')) {
-        return Failure(NotTextFileMessage(path));
+    FileResult<TextEncoding> encoding = detector.Finish(path);
+    if (!encoding) {
+        return std::unexpected(encoding.error());
     }
-    std::optional<DecodedText> decoded = DecodeText(NormaliseLineBreaks(bytes));
-    if (!decoded) {
-        return Failure(UnknownEncodingMessage(path));
+    // Line breaks are made LF on bytes, by the converter's own rule: UTF-16 becomes UTF-8 first.
+    TextEncoding bytesEncoding = *encoding;
+    if (const std::optional<std::endian> order = Utf16ByteOrder(encoding->charset)) {
+        Utf16Transcoder transcoder(*order);
+        std::string utf8;
+        transcoder.Feed(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())).substr(2),
+            &utf8);
+        bytes = QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        bytesEncoding = {Charset::Utf8, false};
     }
-    return *std::move(decoded);
+    return DecodedText{DecodeText(NormaliseLineBreaks(bytes), bytesEncoding), *encoding};
 }
 
 }  // namespace tarnwick

@@ -8,9 +8,9 @@
 
 namespace tarnwick {
 
-// Reads a whole text file for an editor: decoded as DecodeText says, every CR LF, lone CR and
-// lone LF made LF. A file over `capacity` bytes, one that holds a zero byte (not a text file:
-// its text would end there), or one in neither UTF-8 nor GB18030 is refused.
+// Reads a whole text file for an editor: in the encoding EncodingDetector finds, every CR LF,
+// lone CR and lone LF made LF. A file over `capacity` bytes, or one the detector refuses (a zero
+// byte: its text would end there), is refused.
 FileResult<DecodedText> ReadTextFile(const QString& path, qint64 capacity);
 
 }  // namespace tarnwick

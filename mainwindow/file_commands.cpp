@@ -63,7 +63,7 @@ void FileCommands::SaveFile(const QString& path) const {
         throw UserError(
             QStringLiteral("The text cannot be saved in %1, the encoding of the file imported "
                            "last: it holds characters that %1 cannot represent")
-                .arg(CharsetName(lastImport_.charset)));
+                .arg(CharsetName(ScriptCharset(lastImport_))));
     }
     if (const FileResult<> saved = SaveFileSafely(path, *bytes); !saved) {
         throw UserError(saved.error().message);

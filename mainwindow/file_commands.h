@@ -30,6 +30,8 @@ class FileCommands {
     void Clear();
 
     void ImportFile(const QString& path);
+    // How the page imported last was stored; a script is saved to match it.
+    TextEncoding PageEncoding() const { return lastImport_; }
     void SaveFile(const QString& path) const;
 
   private:

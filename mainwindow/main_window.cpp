@@ -17,6 +17,7 @@
 #include "mainwindow/flat_check_box.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/flat_style.h"
+#include "mainwindow/page_conversion.h"
 
 namespace tarnwick {
 
@@ -203,16 +204,15 @@ bool TForm1::focusNextPrevChild(bool next) {
 void TForm1::FlatButton1Click() {
     const BusyCursor busy;
     Memo2->clear();
-    const QByteArray source = EditorText(*Memo1).toUtf8();
     // ScriptKind holds a number: 1 to 6 choose their own form, every other one the first.
     const auto forms = ScriptForms();
     const bool own = ScriptKind >= 1 && ScriptKind <= std::ssize(forms);
-    const std::string script =
-        ConvertText(own ? forms[static_cast<std::size_t>(ScriptKind - 1)] : forms.front(),
-                    std::string_view(source.constData(), static_cast<std::size_t>(source.size())),
-                    "\n", FlatCheckBox1->isChecked() ? Escaping::Exact : Escaping::Table);
+    const QString script =
+        ConvertPage(own ? forms[static_cast<std::size_t>(ScriptKind - 1)] : forms.front(),
+                    FlatCheckBox1->isChecked() ? Escaping::Exact : Escaping::Table,
+                    EditorText(*Memo1), Files().PageEncoding());
     // One replacement of the whole text: appending line by line is many times slower.
-    Memo2->setPlainText(QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())));
+    Memo2->setPlainText(script);
     Memo2->moveCursor(QTextCursor::End);
 }
 

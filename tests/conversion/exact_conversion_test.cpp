@@ -251,5 +251,28 @@ INSTANTIATE_TEST_SUITE_P(Forms, TableModeFaultTest, testing::ValuesIn(kDifferenc
                              return "kind" + std::to_string(info.param.kind);
                          });
 
+// One byte is one character: bytes that would spell a UTF-8 curly quote or line separator are
+// three Windows-1252 characters, and 0x93 and 0x94 are the curly quotes themselves.
+TEST(ExactMode, StepsOverWindows1252ByteByByte) {
+    struct Check {
+        int kind;
+        std::string source;
+        std::string expected;
+    };
+    for (const Check& c : {
+             Check{
+                 6, "\x93q\x94 \xe2\x80\x9c",
+                 "Response.Write (\"\" & ChrW(&H201C) & \"q\" & ChrW(&H201D) & \" \xe2\x80\x9c\" & "
+                 "vbCrLf)"},
+             Check{1, "\xe2\x80\xa8</\\", "document.writeln(\"\xe2\x80\xa8<\\/\\\\\");"},
+             Check{5, "\xe9\\\xc3$@", "print \"\xe9\\\\\xc3\\$\\@\\n\";"},
+             Check{4, "\xc3%>\xe9", "out.println(\"\xc3%\\>\xe9\");"},
+         }) {
+        EXPECT_EQ(StatementFor(c.kind, c.source, Escaping::Exact, LineEncoding::Windows1252),
+                  c.expected)
+            << c.kind;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -42,9 +42,18 @@ TEST_F(ReadTextFileTest, DecodesAndRemembersTheEncoding) {
         QString text;
         TextEncoding encoding;
     };
-    for (const Case& c : {Case{"", "", {Charset::Utf8, false}},
-                          Case{"\xEF\xBB\xBF\xE4\xBD\xA0\r\n", u"你\n"_qs, {Charset::Utf8, true}},
-                          Case{"\xC4\xE3\r\n\xBA\xC3", u"你\n好"_qs, {Charset::Gb18030, false}}}) {
+    for (const Case& c :
+         {Case{"", "", {Charset::Utf8, false}},
+          Case{"\xEF\xBB\xBF\xE4\xBD\xA0\r\n", u"你\n"_qs, {Charset::Utf8, true}},
+          Case{"\xC4\xE3\r\n\xBA\xC3", u"你\n好"_qs, {Charset::Gb18030, false}},
+          Case{"caf\xE9\r\xA9\r", u"caf\u00E9\n\u00A9\n"_qs, {Charset::Windows1252, false}},
+          // A CR or LF byte inside a UTF-16 unit is no line break.
+          Case{QByteArray("\xFF\xFE\x0A\x4E\r\0\n\0\r\0\x0D\x4E", 12),
+               u"\u4E0A\n\n\u4E0D"_qs,
+               {Charset::Utf16Le, false}},
+          Case{QByteArray("\xFE\xFF\0a\0\r\xD8\x3D\xDE\x00", 10),
+               u"a\n\U0001F600"_qs,
+               {Charset::Utf16Be, false}}}) {
         const auto text = ReadTextFile(Write("page.html", c.bytes), kCapacity);
         ASSERT_TRUE(text) << text.error().message.toStdString();
         EXPECT_EQ(text->text, c.text);
@@ -61,7 +70,7 @@ TEST_F(ReadTextFileTest, TakesTextUpToTheCapacity) {
 TEST_F(ReadTextFileTest, RefusesWithAClearMessage) {
     const QString missing = dir_.filePath("missing.html");
     const QString zero = Write("zero.html", QByteArray("<p>a\0b</p>", 10));
-    const QString latin1 = Write("latin1.html", "caf\xE9 \xFF");
+    const QString utf16 = Write("utf16.html", QByteArray("\xFF\xFEx\0y", 5));
     const QString tooBig = Write("big.html", QByteArray(kCapacity + 1, 'x'));
     struct Case {
         QString path;
@@ -72,9 +81,12 @@ TEST_F(ReadTextFileTest, RefusesWithAClearMessage) {
                   QString("Cannot open file \"%1\". No such file or directory").arg(missing)},
              Case{dir_.path(), QString("Cannot open file \"%1\". Is a directory").arg(dir_.path())},
              Case{zero, QString("File \"%1\" is not a text file: it holds a zero byte").arg(zero)},
-             Case{latin1, QString("File \"%1\" is neither UTF-8 nor GB18030 text").arg(latin1)},
+             Case{utf16, QString("File \"%1\" starts with a UTF-16 byte-order mark but is not "
+                                 "UTF-16 text")
+                             .arg(utf16)},
              Case{tooBig, "Text exceeds memo capacity"},
-             Case{"/dev/zero", "Text exceeds memo capacity"},  // an endless device stops too
+             // An endless device stops at its first zero byte.
+             Case{"/dev/zero", "File \"/dev/zero\" is not a text file: it holds a zero byte"},
          }) {
         const auto text = ReadTextFile(c.path, kCapacity);
         ASSERT_FALSE(text);

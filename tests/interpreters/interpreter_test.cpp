@@ -513,13 +513,14 @@ TEST(ConverterProgram, ExactScriptsWriteUtf8AndGb18030PagesBack) {
     }
 }
 
-TEST(ConverterProgram, ExactRefusesTextInNeitherEncoding) {
+TEST(ConverterProgram, ExactRefusesMalformedUtf16) {
     Workspace work;
     const std::string input = Quoted(work.Write("bad.txt", "\xff\xfe\x81"));
     const Result convert =
         RunCommand(std::string(TARNWICK_CONVERT) + " --exact " + input + " 2>&1");
     EXPECT_EQ(convert.exitCode, 1);
-    EXPECT_NE(convert.out.find("is neither UTF-8 nor GB18030 text."), std::string::npos)
+    EXPECT_NE(convert.out.find("starts with a UTF-16 byte-order mark but is not UTF-16 text."),
+              std::string::npos)
         << convert.out;
 }
 

@@ -253,9 +253,9 @@ class FileCommandsTest : public QObject {
                                       << "Cannot open file \"%1\". No such file or directory.";
         QTest::newRow("directory")
             << "" << QByteArray() << "Cannot open file \"%1\". Is a directory.";
-        QTest::newRow("neither UTF-8 nor GB18030")
-            << "latin1.html" << QByteArray("caf\xE9 \xFF")
-            << "File \"%1\" is neither UTF-8 nor GB18030 text.";
+        QTest::newRow("malformed UTF-16")
+            << "utf16.html" << QByteArray("\xFF\xFEx\0y", 5)
+            << "File \"%1\" starts with a UTF-16 byte-order mark but is not UTF-16 text.";
     }
     void importRefusesWithAMessageAndChangesNothing() {
         QFETCH(QString, name);
@@ -292,13 +292,14 @@ class FileCommandsTest : public QObject {
         QCOMPARE(Read(target), Converted(kind, kGbPageLf));
     }
 
+    // The script prints the mark back as its first bytes and wears none of its own.
     void aUtf8FileWithAByteOrderMarkKeepsIt() {
         Import(Write("page.html", "\xEF\xBB\xBF<p>\"\xE4\xBD\xA0\"</p>\n"));
         QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("<p>\"你\"</p>\n"));
         Click(window_->FlatButton1);
         const QString target = dir_->filePath("page.js");
         Save(target);
-        QCOMPARE(Read(target), "\xEF\xBB\xBF" + Converted(1, "<p>\"\xE4\xBD\xA0\"</p>\n"));
+        QCOMPARE(Read(target), Converted(1, "\xEF\xBB\xBF<p>\"\xE4\xBD\xA0\"</p>\n"));
     }
 
     void saveWritesTheOutputWithCrLf_data() {

@@ -1,0 +1,31 @@
+#include "mainwindow/page_conversion.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "conversion/script_conversion.h"
+
+namespace tarnwick {
+
+QString ConvertPage(const ScriptForm& form, Escaping mode, QStringView text, TextEncoding page) {
+    QString source;
+    if (page.byteOrderMark) {
+        source.reserve(text.size() + 1);
+        source.append(QChar::ByteOrderMark);
+    }
+    source.append(text);
+    TextEncoding script{ScriptCharset(page), false};
+    std::optional<QByteArray> bytes = EncodeText(source, page);
+    if (!bytes) {
+        script = {Charset::Utf8, false};
+        bytes = source.toUtf8();
+    }
+    const std::string converted = ConvertText(
+        form, std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), "\n",
+        mode, LineEncodingOf(script.charset));
+    bytes->clear();
+    return DecodeText(QByteArrayView(converted.data(), std::ssize(converted)), script);
+}
+
+}  // namespace tarnwick
