@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QIcon>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
+    // A file size limit then fails the write with EFBIG, which Save reports and recovers from,
+    // instead of killing the program half-way through writing a file over.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     tarnwick::InstallQtChineseTranslations(application);
     // The desktop's installed icon where there is one, the bundled copy everywhere else.

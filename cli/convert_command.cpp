@@ -19,26 +19,26 @@ constexpr std::size_t kFeedBytes = 1 << 17;
 
 int RunConversion(const Options& options) {
     InputFile input;
-    if (!input.Open(options.input)) {
-        return Report(input.Error());
+    if (const FileResult<> opened = input.Open(options.input); !opened) {
+        return Report(opened.error().message);
     }
     OutputSink output;
-    if (!output.Open(options.output)) {
-        return Report(output.Error());
+    if (const FileResult<> opened = output.Open(options.output); !opened) {
+        return Report(opened.error().message);
     }
 
     ConversionStream stream(*options.form, "\r\n");
     std::string script;
     const std::unique_ptr<char[]> chunk(new char[kReadBytes]);
     for (;;) {
-        const std::ptrdiff_t got = input.Read({chunk.get(), kReadBytes});
-        if (got < 0) {
-            return Report(input.Error());
+        const FileResult<std::size_t> got = input.Read({chunk.get(), kReadBytes});
+        if (!got) {
+            return Report(got.error().message);
         }
-        if (got == 0) {
+        if (*got == 0) {
             break;
         }
-        const std::string_view piece(chunk.get(), static_cast<std::size_t>(got));
+        const std::string_view piece(chunk.get(), *got);
         if (std::memchr(piece.data(), 0, piece.size()) != nullptr) {
             return Report(NotTextFileMessage(input.Name()));
         }
@@ -47,18 +47,19 @@ int RunConversion(const Options& options) {
         for (std::size_t at = 0; at < piece.size(); at += kFeedBytes) {
             stream.Feed(piece.substr(at, kFeedBytes), script);
             if (script.size() >= kFlushBytes) {
-                if (!output.Write(script)) {
-                    return Report(output.Error());
+                if (const FileResult<> written = output.Write(script); !written) {
+                    return Report(written.error().message);
                 }
                 script.clear();
             }
         }
     }
     stream.Finish(script);
-    if (!output.Write(script) || !output.Finish()) {
-        return Report(output.Error());
+    FileResult<> written = output.Write(script);
+    if (written) {
+        written = output.Finish();
     }
-    return 0;
+    return written ? 0 : Report(written.error().message);
 }
 
 }  // namespace tarnwick

@@ -17,20 +17,20 @@
 namespace tarnwick {
 int RunExactConversion(const Options& options) {
     InputFile input;
-    if (!input.Open(options.input)) {
-        return Report(input.Error());
+    if (const FileResult<> opened = input.Open(options.input); !opened) {
+        return Report(opened.error().message);
     }
     std::string bytes;
     std::string chunk(kReadBytes, '\0');
     for (;;) {
-        const std::ptrdiff_t got = input.Read(chunk);
-        if (got < 0) {
-            return Report(input.Error());
+        const FileResult<std::size_t> got = input.Read(chunk);
+        if (!got) {
+            return Report(got.error().message);
         }
-        if (got == 0) {
+        if (*got == 0) {
             break;
         }
-        bytes.append(chunk, 0, static_cast<std::size_t>(got));
+        bytes.append(chunk, 0, *got);
     }
     EncodingDetector detector;
     detector.Feed(bytes);
@@ -49,18 +49,20 @@ int RunExactConversion(const Options& options) {
     const LineEncoding encoding = LineEncodingOf(ScriptCharset(*found));
 
     OutputSink output;
-    if (!output.Open(options.output)) {
-        return Report(output.Error());
+    if (const FileResult<> opened = output.Open(options.output); !opened) {
+        return Report(opened.error().message);
     }
     const ScriptWriter writer(*options.form, "\r\n", Escaping::Exact, encoding);
-    bool writeFailed = false;
+    FileResult<> written;
     auto flush = [&] {
-        writeFailed = writeFailed || !output.Write(script);
+        if (written) {
+            written = output.Write(script);
+        }
         script.clear();
     };
     writer.Begin(script);
     ForEachLine(text, [&](std::string_view line) {
-        if (writeFailed) {
+        if (!written) {
             return;
         }
         writer.Statement(line, script);
@@ -70,10 +72,10 @@ int RunExactConversion(const Options& options) {
     });
     writer.End(script);
     flush();
-    if (writeFailed || !output.Finish()) {
-        return Report(output.Error());
+    if (written) {
+        written = output.Finish();
     }
-    return 0;
+    return written ? 0 : Report(written.error().message);
 }
 
 }  // namespace tarnwick

@@ -1,58 +1,45 @@
 #include "cli/input_file.h"
 
-#include <QFile>
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "cli/standard_descriptors.h"
 #include "fileio/file_messages.h"
+#include "fileio/path_text.h"
+#include "fileio/whole_io.h"
 
 namespace tarnwick {
 
-InputFile::~InputFile() {
-    if (ownsFd_) {
-        ::close(fd_);
-    }
-}
-
-bool InputFile::Open(const std::string& path) {
+FileResult<> InputFile::Open(const std::string& path) {
     if (path == "-") {
         name_ = QStringLiteral("(standard input)");
         fd_ = STDIN_FILENO;
-        return true;
+        // Found before the output is opened, so that a closed input leaves the output untouched.
+        if (!StandardInputReadable()) {
+            return Failure(CannotOpenFileMessage(name_, EBADF));
+        }
+        return {};
     }
-    name_ = QFile::decodeName(path.c_str());
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        error_ = CannotOpenFileMessage(name_, errno);
-        return false;
+    name_ = PathText(path);
+    owned_.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!owned_) {
+        return Failure(CannotOpenFileMessage(name_, errno));
     }
-    ownsFd_ = true;
+    fd_ = owned_.get();
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return true;
+    return {};
 }
 
-std::ptrdiff_t InputFile::Read(std::span<char> buffer) {
-    // Fill the whole buffer where the source allows, so that pipes still give large pieces.
-    std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        const ssize_t got = ::read(fd_, buffer.data() + filled, buffer.size() - filled);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            // A directory opens without complaint and only fails here (EISDIR).
-            error_ = CannotOpenFileMessage(name_, errno);
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
+FileResult<std::size_t> InputFile::Read(std::span<char> buffer) {
+    // The whole buffer where the source allows, so that pipes still give large pieces.
+    const auto got = ReadWhole(fd_, buffer);
+    if (!got) {
+        // A directory opens without complaint and only fails here (EISDIR).
+        return Failure(CannotOpenFileMessage(name_, got.error()));
     }
-    return static_cast<std::ptrdiff_t>(filled);
+    return *got;
 }
 
 }  // namespace tarnwick

@@ -6,31 +6,27 @@
 #include <span>
 #include <string>
 
+#include "fileio/file_descriptor.h"
+#include "fileio/file_error.h"
+
 namespace tarnwick {
 
-// The converter's input, a file or standard input ("-"), read in large pieces. Failures come as
-// the window's "Cannot open file" message.
+// The converter's input, a file (named as bytes) or standard input ("-"), read in large pieces.
+// Failures come as the window's "Cannot open file" message.
 class InputFile {
   public:
-    InputFile() = default;
-    ~InputFile();
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
+    FileResult<> Open(const std::string& path);
 
-    bool Open(const std::string& path);
-
-    // The number of bytes read into buffer, 0 at the end, or -1 on failure.
-    std::ptrdiff_t Read(std::span<char> buffer);
+    // The number of bytes read into buffer, 0 at the end.
+    FileResult<std::size_t> Read(std::span<char> buffer);
 
     // The name that messages give: the path, or "(standard input)".
     const QString& Name() const { return name_; }
-    const QString& Error() const { return error_; }
 
   private:
     int fd_ = -1;
-    bool ownsFd_ = false;
+    FileDescriptor owned_;
     QString name_;
-    QString error_;
 };
 
 }  // namespace tarnwick

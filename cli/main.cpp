@@ -1,12 +1,36 @@
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <span>
 
 #include "cli/convert_command.h"
 #include "cli/exact_conversion.h"
 #include "cli/options.h"
+#include "cli/report.h"
 #include "cli/reverse_command.h"
+#include "cli/standard_descriptors.h"
+#include "fileio/file_messages.h"
+
+namespace {
+
+int PrintOrReport(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+        std::fflush(stdout) == 0) {
+        return 0;
+    }
+    return tarnwick::Report(
+        tarnwick::StreamWriteErrorMessage(QStringLiteral("(standard output)"), errno));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (!tarnwick::HoldClosedStandardDescriptors()) {
+        return 1;
+    }
+    // A file size limit then fails the write with EFBIG, reported and recovered from, instead of
+    // killing the converter half-way through writing a file over.
+    std::signal(SIGXFSZ, SIG_IGN);
     using tarnwick::Options;
     const tarnwick::ParsedOptions parsed =
         tarnwick::ParseOptions(std::span<const char* const>(argv + 1, argc - 1));
@@ -18,11 +42,9 @@ int main(int argc, char** argv) {
     }
     switch (options.action) {
         case Options::Action::Help:
-            std::fwrite(tarnwick::UsageText().data(), 1, tarnwick::UsageText().size(), stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
+            return PrintOrReport(tarnwick::UsageText());
         case Options::Action::Version:
-            std::printf("tarnwick-convert %s\n", TARNWICK_VERSION);
-            return std::fflush(stdout) == 0 ? 0 : 1;
+            return PrintOrReport("tarnwick-convert " TARNWICK_VERSION "\n");
         case Options::Action::Convert:
             break;
     }

@@ -1,29 +1,46 @@
 #include "cli/output_sink.h"
 
-#include <QFile>
-
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <charconv>
+#include <initializer_list>
 
 #include "fileio/file_messages.h"
+#include "fileio/path_text.h"
 #include "fileio/safe_file_writer.h"
+#include "fileio/whole_io.h"
 
 namespace tarnwick {
 namespace {
 
-bool WriteAllToStandardOutput(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
+// The descriptor that path names among those we already have, if any.
+std::optional<int> OwnDescriptor(const std::string& path) {
+    if (path == "/dev/stdout") {
+        return STDOUT_FILENO;
     }
-    return true;
+    if (path == "/dev/stderr") {
+        return STDERR_FILENO;
+    }
+    for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (path.starts_with(folder)) {
+            const char* digits = path.data() + folder.size();
+            const char* end = path.data() + path.size();
+            int fd = -1;
+            const auto parsed = std::from_chars(digits, end, fd);
+            if (parsed.ec == std::errc() && parsed.ptr == end && digits != end) {
+                return fd;
+            }
+        }
+    }
+    struct stat named {};
+    struct stat out {};
+    if (::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+        named.st_dev == out.st_dev && named.st_ino == out.st_ino) {
+        return STDOUT_FILENO;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -31,31 +48,33 @@ bool WriteAllToStandardOutput(std::string_view bytes) {
 OutputSink::OutputSink() = default;
 OutputSink::~OutputSink() = default;
 
-bool OutputSink::Open(const std::optional<std::string>& path) {
+FileResult<> OutputSink::Open(const std::optional<std::string>& path) {
     if (!path) {
-        return true;
+        name_ = QStringLiteral("(standard output)");
+        fd_ = STDOUT_FILENO;
+        return {};
     }
-    file_ = std::make_unique<SafeFileWriter>(QFile::decodeName(path->c_str()));
+    name_ = PathText(*path);
+    if (const auto fd = OwnDescriptor(*path)) {
+        fd_ = *fd;
+        return {};
+    }
+    file_ = std::make_unique<SafeFileWriter>(*path);
     return file_->Open();
 }
 
-bool OutputSink::Write(std::string_view bytes) {
+FileResult<> OutputSink::Write(std::string_view bytes) {
     if (file_) {
-        return file_->Write(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        return file_->Write(bytes);
     }
-    if (!WriteAllToStandardOutput(bytes)) {
-        error_ = StreamWriteErrorMessage();
-        return false;
+    if (auto written = WriteWhole(fd_, bytes); !written) {
+        return Failure(StreamWriteErrorMessage(name_, written.error()));
     }
-    return true;
+    return {};
 }
 
-bool OutputSink::Finish() {
-    return file_ ? file_->Commit() : true;
-}
-
-const QString& OutputSink::Error() const {
-    return file_ ? file_->Error() : error_;
+FileResult<> OutputSink::Finish() {
+    return file_ ? file_->Commit() : FileResult<>();
 }
 
 }  // namespace tarnwick

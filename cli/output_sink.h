@@ -7,12 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "fileio/file_error.h"
+
 namespace tarnwick {
 
 class SafeFileWriter;
 
-// Where the script goes: standard output, or a file that is replaced only once the whole script
-// is written (see SafeFileWriter). Failures come as the window's messages.
+// Where the script goes: standard output, or a file (named as bytes) that is replaced only once
+// the whole script is written (see SafeFileWriter). A file that is one of our own open descriptors
+// (/dev/stdout, /dev/fd/N, or the very file standard output is) is written through that
+// descriptor, so that a shell's `>>` appends. Failures come as the window's messages.
 class OutputSink {
   public:
     OutputSink();
@@ -21,15 +25,14 @@ class OutputSink {
     OutputSink& operator=(const OutputSink&) = delete;
 
     // No path: standard output.
-    bool Open(const std::optional<std::string>& path);
-    bool Write(std::string_view bytes);
-    bool Finish();
-
-    const QString& Error() const;
+    FileResult<> Open(const std::optional<std::string>& path);
+    FileResult<> Write(std::string_view bytes);
+    FileResult<> Finish();
 
   private:
     std::unique_ptr<SafeFileWriter> file_;
-    QString error_;
+    int fd_ = -1;  // when not a file
+    QString name_;
 };
 
 }  // namespace tarnwick

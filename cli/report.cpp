@@ -3,11 +3,14 @@
 #include <cstdio>
 
 #include "fileio/file_messages.h"
+#include "fileio/path_text.h"
 
 namespace tarnwick {
 
 int Report(const QString& message) {
-    std::fprintf(stderr, "%s\n", WithFullStop(message).toLocal8Bit().constData());
+    // As bytes, so that a file name that is not UTF-8 shows as it is.
+    const std::string bytes = MessageBytes(WithFullStop(message)) + '\n';
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     return 1;
 }
 

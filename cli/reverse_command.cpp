@@ -39,22 +39,22 @@ class ScriptBytes {
             return true;
         }
         InputFile input;
-        if (!input.Open(path_)) {
-            error_ = input.Error();
+        if (const FileResult<> opened = input.Open(path_); !opened) {
+            error_ = opened.error().message;
             return false;
         }
         name_ = input.Name();
         const std::unique_ptr<char[]> chunk(new char[kReadBytes]);
         for (;;) {
-            const std::ptrdiff_t got = input.Read({chunk.get(), kReadBytes});
-            if (got < 0) {
-                error_ = input.Error();
+            const FileResult<std::size_t> got = input.Read({chunk.get(), kReadBytes});
+            if (!got) {
+                error_ = got.error().message;
                 return false;
             }
-            if (got == 0) {
+            if (*got == 0) {
                 break;
             }
-            const std::string_view piece(chunk.get(), static_cast<std::size_t>(got));
+            const std::string_view piece(chunk.get(), *got);
             if (rereadable_) {
                 onPiece(piece);
             } else {
@@ -166,23 +166,25 @@ int RunReverse(const Options& options) {
 
     // Second pass: the text, in pieces, in the script's encoding.
     OutputSink output;
-    if (!output.Open(options.output)) {
-        return Report(output.Error());
+    if (const FileResult<> opened = output.Open(options.output); !opened) {
+        return Report(opened.error().message);
     }
     Reading again(chosen->reverser.Form(), chosen->encoding,
                   chosen == &utf8 ? AppendUtf8 : AppendGb18030Character,
                   chosen == &utf8 ? "UTF-8" : "GB18030");
     std::string text;
-    bool writeFailed = false;
+    FileResult<> written;
     bool anything = false;
     auto flush = [&] {
-        if (!text.empty() && !writeFailed) {
+        if (!text.empty() && written) {
             // The mark goes before a text that is not empty, as Save writes it.
             if (!anything && byteOrderMark) {
-                writeFailed = !output.Write(kUtf8ByteOrderMark);
+                written = output.Write(kUtf8ByteOrderMark);
             }
             anything = true;
-            writeFailed = writeFailed || !output.Write(text);
+            if (written) {
+                written = output.Write(text);
+            }
         }
         text.clear();
     };
@@ -205,10 +207,10 @@ int RunReverse(const Options& options) {
         return Report(again.Refusal());
     }
     flush();
-    if (writeFailed || !output.Finish()) {
-        return Report(output.Error());
+    if (written) {
+        written = output.Finish();
     }
-    return 0;
+    return written ? 0 : Report(written.error().message);
 }
 
 }  // namespace tarnwick

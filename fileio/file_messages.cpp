@@ -22,8 +22,33 @@ QString CannotCreateFileMessage(const QString& path, int errnum) {
     return QStringLiteral("Cannot create file \"%1\". %2").arg(path, SystemErrorText(errnum));
 }
 
-QString StreamWriteErrorMessage() {
-    return QStringLiteral("Stream write error");
+QString StreamWriteErrorMessage(const QString& name, int errnum) {
+    return QStringLiteral("Stream write error. \"%1\": %2").arg(name, SystemErrorText(errnum));
+}
+
+QString OldContentRestoredMessage(const QString& name, int errnum) {
+    return StreamWriteErrorMessage(name, errnum) + QStringLiteral(". The old content was put back");
+}
+
+QString FileMayBeDamagedMessage(const QString& name, int errnum, int restoreErrnum) {
+    return StreamWriteErrorMessage(name, errnum) +
+           QStringLiteral(". Putting the old content back failed too (%1): the file may be damaged")
+               .arg(SystemErrorText(restoreErrnum));
+}
+
+QString CannotKeepOldContentMessage(const QString& path, int errnum) {
+    return QStringLiteral(
+               "Cannot create file \"%1\". Its old content could not be kept aside to put back "
+               "should the write fail: %2")
+        .arg(path, SystemErrorText(errnum));
+}
+
+QString RefusedLinkMessage(const QString& path, const QString& link) {
+    return QStringLiteral(
+               "Cannot create file \"%1\". The symbolic link \"%2\" is not followed: it lies in "
+               "a sticky folder that everyone may write, and belongs neither to you nor to the "
+               "folder's owner")
+        .arg(path, link);
 }
 
 QString NotTextFileMessage(const QString& path) {

@@ -18,8 +18,20 @@ QString CannotOpenFileMessage(const QString& path, int errnum);
 // Cannot create file "PATH". <description>
 QString CannotCreateFileMessage(const QString& path, int errnum);
 
-// Stream write error
-QString StreamWriteErrorMessage();
+// Stream write error. "NAME": <description>
+QString StreamWriteErrorMessage(const QString& name, int errnum);
+
+// After a failed write over the file itself, whose old content was written back.
+QString OldContentRestoredMessage(const QString& name, int errnum);
+
+// After a failed write over the file itself, when writing the old content back failed as well.
+QString FileMayBeDamagedMessage(const QString& name, int errnum, int restoreErrnum);
+
+// When the old content of a file to be written over cannot be kept aside first.
+QString CannotKeepOldContentMessage(const QString& path, int errnum);
+
+// For a symbolic link that the kernel's protected_symlinks rule would not follow.
+QString RefusedLinkMessage(const QString& path, const QString& link);
 
 // For a file that holds a zero byte.
 QString NotTextFileMessage(const QString& path);

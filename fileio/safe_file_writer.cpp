@@ -1,113 +1,229 @@
 #include "fileio/safe_file_writer.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
 #include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "fileio/file_messages.h"
+#include "fileio/overwrite_in_place.h"
+#include "fileio/path_text.h"
+#include "fileio/whole_io.h"
 
 namespace tarnwick {
 namespace {
 
-// QSaveFile would rename its temporary file over a device or a FIFO, so those are opened as
-// they are. O_CREAT is left out: the target is known to exist, and a race that removes it must
-// not leave a plain file in its place.
-std::unique_ptr<QFileDevice> OpenDirectly(const QString& path, int* errnum) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        *errnum = errno;
-        return nullptr;
+// Short whatever the target's name, so that it fits in any folder that holds the target.
+std::string NewFileName() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[8] = {};
+    if (::getrandom(random, sizeof random, 0) != sizeof random) {
+        // Only uniqueness matters, and O_EXCL checks that.
+        const auto seed =
+            static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(::time(nullptr));
+        for (std::size_t i = 0; i < sizeof random; ++i) {
+            random[i] = static_cast<unsigned char>(seed >> (i * 4));
+        }
     }
-    auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                    QFileDevice::AutoCloseHandle)) {
-        *errnum = errno != 0 ? errno : EIO;
-        ::close(fd);
-        return nullptr;
+    std::string name = ".tarnwick-";
+    for (const unsigned char byte : random) {
+        name += kLetters[byte % (sizeof kLetters - 1)];
     }
-    return file;
+    return name;
 }
 
-std::unique_ptr<QFileDevice> OpenThroughTemporaryFile(const QString& path, int* errnum) {
-    // QSaveFile refuses a read-only target with a text of its own; say it as the system would.
-    const QFileInfo target(path);
-    if (target.exists() && !target.isWritable()) {
-        *errnum = EACCES;
-        return nullptr;
-    }
-    auto file = std::make_unique<QSaveFile>(path);
-    errno = 0;
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *errnum = errno != 0 ? errno : EIO;
-        return nullptr;
-    }
-    return file;
+bool SameOwnerAndMode(const struct stat& a, const struct stat& b) {
+    return a.st_uid == b.st_uid && a.st_gid == b.st_gid &&
+           (a.st_mode & 07777) == (b.st_mode & 07777);
 }
 
 }  // namespace
 
-SafeFileWriter::SafeFileWriter(QString path) : path_(std::move(path)) {}
+SafeFileWriter::SafeFileWriter(std::string path) : path_(std::move(path)), name_(PathText(path_)) {}
 
-// An uncommitted QSaveFile removes its temporary file when it is destroyed.
-SafeFileWriter::~SafeFileWriter() = default;
-
-bool SafeFileWriter::Open() {
-    if (path_.isEmpty()) {  // QSaveFile would take it for a name in the current folder
-        return Fail(CannotCreateFileMessage(path_, ENOENT));
-    }
-    // QFileInfo follows symbolic links, so a link to a device counts as a device.
-    const QFileInfo target(path_);
-    const bool direct = target.exists() && !target.isFile();
-    int errnum = 0;
-    file_ = direct ? OpenDirectly(path_, &errnum) : OpenThroughTemporaryFile(path_, &errnum);
-    if (!file_) {
-        return Fail(CannotCreateFileMessage(path_, errnum));
-    }
-    return true;
+SafeFileWriter::~SafeFileWriter() {
+    RemoveReplacement();
 }
 
-bool SafeFileWriter::Write(QByteArrayView bytes) {
-    if (!file_) {
-        return false;
+FileResult<> SafeFileWriter::Open() {
+    if (path_.empty()) {
+        return Fail(CannotCreateFileMessage(name_, ENOENT));
     }
-    if (file_->write(bytes.data(), bytes.size()) != bytes.size()) {
-        return Fail(StreamWriteErrorMessage());
+    FileResult<SaveTarget> target = FindSaveTarget(path_);
+    if (!target) {
+        return Fail(target.error().message);
     }
-    return true;
-}
-
-bool SafeFileWriter::Commit() {
-    if (!file_) {
-        return false;
-    }
-    bool written = false;
-    if (auto* saveFile = dynamic_cast<QSaveFile*>(file_.get())) {
-        written = saveFile->commit();
+    target_ = *std::move(target);
+    const auto& existing = target_.existing;
+    if (target_.throughProc) {
+        file_.Reset(::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    } else if (existing && S_ISDIR(existing->st_mode)) {
+        return Fail(CannotCreateFileMessage(name_, EISDIR));
+    } else if (existing && !S_ISREG(existing->st_mode)) {
+        // Renaming over a device or a FIFO would replace the node itself. O_CREAT is left out:
+        // a race that removes it must not leave a plain file in its place.
+        file_.Reset(::openat(target_.folder.get(), target_.name.c_str(),
+                             O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    } else if (existing &&
+               ::faccessat(target_.folder.get(), target_.name.c_str(), W_OK, AT_EACCESS) != 0) {
+        // A file that may not be written stays so, even where its folder would let it be
+        // replaced; root may write any, as it always could.
+        return Fail(CannotCreateFileMessage(name_, errno));
+    } else if (const auto replacement = OpenReplacement(); replacement) {
+        way_ = Way::Replace;
+    } else if (!existing) {
+        return Fail(CannotCreateFileMessage(name_, replacement.error()));
     } else {
-        written = file_->flush() && file_->error() == QFileDevice::NoError;
-        file_->close();
+        return OpenForOverwrite();
     }
-    file_.reset();
-    return written || Fail(StreamWriteErrorMessage());
+    if (!file_) {
+        return Fail(CannotCreateFileMessage(name_, errno));
+    }
+    return {};
 }
 
-bool SafeFileWriter::Fail(QString message) {
-    error_ = std::move(message);
-    file_.reset();
-    return false;
-}
-
-FileResult<> SaveFileSafely(const QString& path, QByteArrayView bytes) {
-    SafeFileWriter writer(path);
-    if (writer.Open() && writer.Write(bytes) && writer.Commit()) {
+// A new file beside the target that takes its owner, group and mode, setuid, setgid and sticky
+// bits included (the mode after the owner: chown clears the first two). Fails when any of that
+// cannot be had, so that the target is written over in place instead.
+std::expected<void, int> SafeFileWriter::OpenReplacement() {
+    const auto& existing = target_.existing;
+    if (existing && existing->st_nlink != 1) {
+        return std::unexpected(EMLINK);
+    }
+    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
+        newName_ = NewFileName();
+        // Only what the umask leaves for a new target, as any new file gets.
+        file_.Reset(::openat(target_.folder.get(), newName_.c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             existing ? 0600 : 0666));
+        if (!file_ && errno != EEXIST) {
+            newName_.clear();
+            return std::unexpected(errno);
+        }
+    }
+    if (!file_) {
+        newName_.clear();
+        return std::unexpected(EEXIST);
+    }
+    if (!existing) {
         return {};
     }
-    return Failure(writer.Error());
+    struct stat made {};
+    const bool same = ::fchown(file_.get(), existing->st_uid, existing->st_gid) == 0 &&
+                      ::fchmod(file_.get(), existing->st_mode & 07777) == 0 &&
+                      ::fstat(file_.get(), &made) == 0 && SameOwnerAndMode(made, *existing);
+    if (!same) {
+        file_.Reset();
+        RemoveReplacement();
+        return std::unexpected(EPERM);
+    }
+    return {};
+}
+
+FileResult<> SafeFileWriter::OpenForOverwrite() {
+    way_ = Way::Overwrite;
+    file_.Reset(
+        ::openat(target_.folder.get(), target_.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!file_) {
+        return Fail(CannotCreateFileMessage(name_, errno));
+    }
+    return {};
+}
+
+FileResult<> SafeFileWriter::Write(std::string_view bytes) {
+    if (failure_) {
+        return std::unexpected(*failure_);
+    }
+    if (way_ == Way::Overwrite) {
+        if (auto kept = newContent_.Append(bytes); !kept) {
+            return Fail(StreamWriteErrorMessage(PathText(TemporaryFolder()), kept.error()));
+        }
+        return {};
+    }
+    if (auto written = WriteWhole(file_.get(), bytes); !written) {
+        return Fail(StreamWriteErrorMessage(name_, written.error()));
+    }
+    newSize_ += static_cast<off_t>(bytes.size());
+    return {};
+}
+
+FileResult<> SafeFileWriter::Commit() {
+    if (failure_) {
+        return std::unexpected(*failure_);
+    }
+    FileResult<> done;
+    switch (way_) {
+        case Way::Direct:
+            if (const int errnum = file_.Reset()) {
+                done = Failure(StreamWriteErrorMessage(name_, errnum));
+            }
+            break;
+        case Way::Replace:
+            done = CommitReplacement();
+            break;
+        case Way::Overwrite:
+            done = OverwriteInPlace(file_.get(), name_, newContent_.Size(),
+                                    [this](int file) { return newContent_.CopyTo(file); });
+            break;
+    }
+    file_.Reset();
+    RemoveReplacement();
+    if (!done) {
+        return Fail(done.error().message);
+    }
+    return done;
+}
+
+FileResult<> SafeFileWriter::CommitReplacement() {
+    // Again: writing clears setuid and setgid unless root writes.
+    if (target_.existing && ::fchmod(file_.get(), target_.existing->st_mode & 07777) != 0) {
+        return Failure(StreamWriteErrorMessage(name_, errno));
+    }
+    if (::fsync(file_.get()) != 0) {
+        return Failure(StreamWriteErrorMessage(name_, errno));
+    }
+    if (::renameat(target_.folder.get(), newName_.c_str(), target_.folder.get(),
+                   target_.name.c_str()) == 0) {
+        newName_.clear();
+        return {};
+    }
+    const int errnum = errno;
+    if (!target_.existing) {
+        return Failure(CannotCreateFileMessage(name_, errnum));
+    }
+    // The folder let the new file be made but refuses the rename (a sticky folder, a file that is
+    // a mount point): the file is written over from the new one instead.
+    const FileDescriptor written = std::move(file_);
+    if (auto opened = OpenForOverwrite(); !opened) {
+        return opened;
+    }
+    return OverwriteInPlace(file_.get(), name_, newSize_,
+                            [&](int file) { return CopyWhole(written.get(), file, newSize_); });
+}
+
+FileResult<> SafeFileWriter::Fail(QString message) {
+    failure_ = FileError{std::move(message)};
+    file_.Reset();
+    RemoveReplacement();
+    return std::unexpected(*failure_);
+}
+
+void SafeFileWriter::RemoveReplacement() {
+    if (!newName_.empty()) {
+        ::unlinkat(target_.folder.get(), newName_.c_str(), 0);
+        newName_.clear();
+    }
+}
+
+FileResult<> SaveFileSafely(const std::string& path, QByteArrayView bytes) {
+    SafeFileWriter writer(path);
+    FileResult<> done = writer.Open();
+    if (done) {
+        done = writer.Write({bytes.data(), static_cast<std::size_t>(bytes.size())});
+    }
+    return done ? writer.Commit() : done;
 }
 
 }  // namespace tarnwick

@@ -3,47 +3,62 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <memory>
+#include <string>
+#include <string_view>
 
 #include "fileio/file_error.h"
-
-class QFileDevice;
+#include "fileio/save_target.h"
+#include "fileio/spool.h"
 
 namespace tarnwick {
 
-// Writes a file so that a failure never costs the user the file that was there before.
+// Writes a file so that a failure never costs the user the file that was there before, and a
+// success never costs the file what makes it that file: its links, owner, group and mode.
 //
-// A regular file (or a new one) is written to a temporary file beside it that replaces it only
-// on Commit; a failed or abandoned write leaves the old file exactly as it was and removes the
-// temporary file. A symbolic link stays a link, and the file it points to is replaced, keeping its
-// permission bits. A target that exists and is not a regular file (a device such as /dev/full, a
-// FIFO) is written directly: renaming over it would replace the device node itself.
+// The target is chosen as FindSaveTarget says (links followed, planted ones refused). Then:
+// - A new file, or a regular file with one link whose owner, group and mode a new file can take,
+//   is replaced atomically: a new file beside it, flushed to disk, renamed over it on Commit.
+// - Any other regular file (more links, an owner or group we cannot give, a folder that refuses
+//   the new file or the rename) is written over in place on Commit, from a copy kept until then;
+//   should that fail, its old content is written back (see OverwriteInPlace).
+// - A target that is not a regular file (a device such as /dev/full, a FIFO) is written directly.
+// Without a successful Commit the target stays as it was.
 //
-// Failures are given as the window's messages (see file_messages.h).
+// QSaveFile cannot keep these promises (it always renames, follows every link and derives a
+// temporary name too long for a long file name), hence this small POSIX piece.
 class SafeFileWriter {
   public:
-    explicit SafeFileWriter(QString path);
-    ~SafeFileWriter();  // without a successful Commit, the target stays as it was
+    explicit SafeFileWriter(std::string path);  // as bytes
+    ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // Each returns false on failure, with Error() telling why; after a failure nothing more is
-    // written.
-    bool Open();
-    bool Write(QByteArrayView bytes);
-    bool Commit();
-
-    const QString& Error() const { return error_; }
+    // After a failure nothing more is written, and each call gives that failure again.
+    FileResult<> Open();
+    FileResult<> Write(std::string_view bytes);
+    FileResult<> Commit();
 
   private:
-    bool Fail(QString message);
+    enum class Way { Direct, Replace, Overwrite };
 
-    QString path_;
-    std::unique_ptr<QFileDevice> file_;
-    QString error_;
+    std::expected<void, int> OpenReplacement();
+    FileResult<> OpenForOverwrite();
+    FileResult<> CommitReplacement();
+    FileResult<> Fail(QString message);
+    void RemoveReplacement();
+
+    std::string path_;
+    QString name_;  // for messages
+    SaveTarget target_;
+    Way way_ = Way::Direct;
+    FileDescriptor file_;  // the target, or the new file beside it
+    std::string newName_;  // the new file beside the target until it is renamed
+    off_t newSize_ = 0;
+    Spool newContent_;  // what Overwrite writes on Commit
+    std::optional<FileError> failure_;
 };
 
-// The whole file in one piece.
-FileResult<> SaveFileSafely(const QString& path, QByteArrayView bytes);
+// The whole file in one piece; path as bytes (QFile::encodeName for a window path).
+FileResult<> SaveFileSafely(const std::string& path, QByteArrayView bytes);
 
 }  // namespace tarnwick

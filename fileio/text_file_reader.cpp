@@ -15,27 +15,12 @@
 #include <string_view>
 
 #include "fileio/encoding_detector.h"
+#include "fileio/file_descriptor.h"
 #include "fileio/file_messages.h"
 #include "fileio/line_breaks.h"
 
 namespace tarnwick {
 namespace {
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // Opened without blocking, so that a FIFO nobody writes to reads as empty instead of freezing
 // the window; then switched back to blocking reads.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QPlainTextEdit>
 
 #include "fileio/safe_file_writer.h"
@@ -65,7 +66,8 @@ void FileCommands::SaveFile(const QString& path) const {
                            "last: it holds characters that %1 cannot represent")
                 .arg(CharsetName(ScriptCharset(lastImport_))));
     }
-    if (const FileResult<> saved = SaveFileSafely(path, *bytes); !saved) {
+    if (const FileResult<> saved = SaveFileSafely(QFile::encodeName(path).toStdString(), *bytes);
+        !saved) {
         throw UserError(saved.error().message);
     }
 }

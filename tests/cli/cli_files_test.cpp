@@ -11,7 +11,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <map>
 
 #include "convert_process.h"
@@ -153,16 +152,16 @@ TEST_F(ConvertFilesTest, WritesFilesOrKeepsThemAsTheyWere) {
 }
 
 // A regular file that cannot take the whole script, as on a full disk: the file size limit makes
-// write() fail with EFBIG once SIGXFSZ is ignored. Root ignores file modes, so chmod would not do.
+// write() fail with EFBIG (the converter ignores SIGXFSZ). Root ignores file modes, so chmod would
+// not do.
 TEST_F(ConvertFilesTest, AFailedWriteKeepsTheOldOutput) {
     Create({{"page.html", kPage.repeated(20000)}, {"out.asp", kOld}});
     const ConvertRun run = RunConvert({"-o", Path("out.asp"), Path("page.html")}, {.inChild = [] {
                                           const rlimit limit{65536, 65536};
                                           ::setrlimit(RLIMIT_FSIZE, &limit);
-                                          std::signal(SIGXFSZ, SIG_IGN);
                                       }});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Stream write error.\n");
+    EXPECT_EQ(run.err, "Stream write error. \"" + NativePath("out.asp") + "\": File too large.\n");
     EXPECT_TRUE(Contents() == (Files{{"page.html", kPage.repeated(20000)}, {"out.asp", kOld}}));
 }
 
@@ -207,7 +206,8 @@ TEST_F(ConvertFilesTest, WritesIntoDevicesWithoutReplacingThem) {
         unsigned minor;
         int exitCode;
         QByteArray err;
-    } devices[] = {{"full", 7, 1, "Stream write error.\n"}, {"null", 3, 0, ""}};
+    } devices[] = {{"full", 7, 1, "Stream write error. \"{path}\": No space left on device.\n"},
+                   {"null", 3, 0, ""}};
     for (const auto& device : devices) {
         SCOPED_TRACE(device.name);
         QString path = Path(device.name);
@@ -217,7 +217,7 @@ TEST_F(ConvertFilesTest, WritesIntoDevicesWithoutReplacingThem) {
         }
         const ConvertRun run = RunConvert({"-o", path}, {.input = kPage});
         EXPECT_EQ(run.exitCode, device.exitCode);
-        EXPECT_EQ(run.err, device.err);
+        EXPECT_EQ(run.err, QByteArray(device.err).replace("{path}", QFile::encodeName(path)));
         struct stat info {};
         ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
         EXPECT_TRUE(S_ISCHR(info.st_mode));

@@ -190,7 +190,7 @@ TEST(ConvertStreaming, MatchesTheWholeTextConvertedAtOnce) {
 TEST(ConvertStreaming, ReportsAFullStandardOutput) {
     const ConvertRun run = RunConvert({}, {.input = "x\n", .outputFile = "/dev/full"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Stream write error.\n");
+    EXPECT_EQ(run.err, "Stream write error. \"(standard output)\": No space left on device.\n");
 }
 
 }  // namespace

@@ -7,7 +7,8 @@ namespace tarnwick {
 ConvertRun RunConvert(const QStringList& args, const ConvertSetup& setup) {
     QProcess process;
     if (!setup.outputFile.isEmpty()) {
-        process.setStandardOutputFile(setup.outputFile);
+        process.setStandardOutputFile(setup.outputFile,
+                                      setup.appendOutput ? QIODevice::Append : QIODevice::Truncate);
     }
     if (setup.inChild) {
         process.setChildProcessModifier(setup.inChild);

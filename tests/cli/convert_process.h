@@ -17,6 +17,7 @@ struct ConvertRun {
 struct ConvertSetup {
     QByteArray input = {};               // standard input
     QString outputFile = {};             // standard output goes here when set, else it is captured
+    bool appendOutput = false;           // to outputFile, as the shell's >> does
     std::function<void()> inChild = {};  // runs in the child before the converter starts
 };
 

@@ -12,7 +12,13 @@ TEST(FileMessages, AreWordedAsTheWindowShowsThem) {
               "Cannot open file \"/tmp/a b.html\". No such file or directory");
     EXPECT_EQ(CannotCreateFileMessage("/x/y", EISDIR),
               "Cannot create file \"/x/y\". Is a directory");
-    EXPECT_EQ(StreamWriteErrorMessage(), "Stream write error");
+    EXPECT_EQ(StreamWriteErrorMessage("/x/y", ENOSPC),
+              "Stream write error. \"/x/y\": No space left on device");
+    EXPECT_EQ(OldContentRestoredMessage("/x/y", EFBIG),
+              "Stream write error. \"/x/y\": File too large. The old content was put back");
+    EXPECT_EQ(FileMayBeDamagedMessage("/x/y", ENOSPC, EIO),
+              "Stream write error. \"/x/y\": No space left on device. Putting the old content "
+              "back failed too (Input/output error): the file may be damaged");
     EXPECT_EQ(NotTextFileMessage("p"), "File \"p\" is not a text file: it holds a zero byte");
 }
 

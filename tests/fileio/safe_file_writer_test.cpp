@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,8 +16,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 #include "fileio/file_messages.h"
+#include "fileio/path_text.h"
 #include "fileio/safe_file_writer.h"
 
 namespace tarnwick {
@@ -28,35 +33,105 @@ std::string ErrorOf(const FileResult<>& saved) {
     return saved ? std::string() : saved.error().message.toStdString();
 }
 
+enum class User { Root, Nobody, Other };
+
+uid_t UidOf(User user) {
+    static const uid_t nobody = [] {
+        const passwd* entry = ::getpwnam("nobody");
+        return entry != nullptr ? entry->pw_uid : 65534;
+    }();
+    return user == User::Root ? 0 : user == User::Nobody ? nobody : 4242;
+}
+
+gid_t GidOf(User user) {
+    static const gid_t nogroup = [] {
+        const passwd* entry = ::getpwnam("nobody");
+        return entry != nullptr ? entry->pw_gid : 65534;
+    }();
+    return user == User::Root ? 0 : user == User::Nobody ? nogroup : 4242;
+}
+
+// Saves in a child process that runs as the user, after `before` (a limit, say), and gives the
+// message of the failure, "" on success. Root ignores file modes, so only a real unprivileged user
+// shows what a user meets.
+std::string SaveAs(User user, const std::string& path, const QByteArray& bytes,
+                   const std::function<void()>& before = {}) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) {
+        return "<no pipe>";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        if (user != User::Root && (::setgroups(0, nullptr) != 0 || ::setgid(GidOf(user)) != 0 ||
+                                   ::setuid(UidOf(user)) != 0)) {
+            ::_exit(3);
+        }
+        if (before) {
+            before();
+        }
+        const std::string message = ErrorOf(SaveFileSafely(path, bytes));
+        const bool sent = ::write(pipe[1], message.data(), message.size()) ==
+                          static_cast<ssize_t>(message.size());
+        ::_exit(sent ? 0 : 4);
+    }
+    ::close(pipe[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
+        message.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "<child failed: " + std::to_string(status) + ">";
+    }
+    return message;
+}
+
 class SafeFileWriterTest : public testing::Test {
   protected:
-    QString Path(const QString& name) const { return dir_.filePath(name); }
+    void SetUp() override {
+        // Reachable by the unprivileged user of the permission cases.
+        ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
+    }
+
+    std::string Path(const QString& name) const {
+        return QFile::encodeName(dir_.filePath(name)).toStdString();
+    }
 
     void Create(const QString& name, const QByteArray& bytes, mode_t mode = 0644) {
-        QFile file(Path(name));
+        QFile file(dir_.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(bytes), bytes.size());
         file.close();
-        ASSERT_EQ(::chmod(QFile::encodeName(Path(name)).constData(), mode), 0);
+        ASSERT_EQ(::chmod(Path(name).c_str(), mode), 0);
+    }
+
+    void Own(const QString& name, User owner, User group) {
+        ASSERT_EQ(::lchown(Path(name).c_str(), UidOf(owner), GidOf(group)), 0);
     }
 
     QByteArray Read(const QString& name) const {
-        QFile file(Path(name));
+        QFile file(dir_.filePath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
     struct stat Lstat(const QString& name) const {
         struct stat info {};
-        EXPECT_EQ(::lstat(QFile::encodeName(Path(name)).constData(), &info), 0);
+        EXPECT_EQ(::lstat(Path(name).c_str(), &info), 0);
         return info;
     }
 
     // Everything in the folder: a temporary file left behind would show here.
-    QStringList Entries() const {
-        return QDir(dir_.path())
+    QStringList Entries(const QString& folder = {}) const {
+        return QDir(dir_.filePath(folder))
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                        QDir::Name);
     }
+
+    static bool Root() { return ::geteuid() == 0; }
 
     QTemporaryDir dir_;
 };
@@ -83,8 +158,8 @@ TEST_F(SafeFileWriterTest, WritesAnEmptyFile) {
 
 TEST_F(SafeFileWriterTest, KeepsASymbolicLinkAndReplacesWhatItPointsTo) {
     Create("real.php", kOld, 0640);
-    ASSERT_EQ(::symlink("real.php", QFile::encodeName(Path("link.php")).constData()), 0);
-    ASSERT_EQ(::symlink("link.php", QFile::encodeName(Path("link2.php")).constData()), 0);
+    ASSERT_EQ(::symlink("real.php", Path("link.php").c_str()), 0);
+    ASSERT_EQ(::symlink("link.php", Path("link2.php").c_str()), 0);
     EXPECT_TRUE(SaveFileSafely(Path("link2.php"), kNew));
     EXPECT_TRUE(S_ISLNK(Lstat("link.php").st_mode));
     EXPECT_TRUE(S_ISLNK(Lstat("link2.php").st_mode));
@@ -95,13 +170,17 @@ TEST_F(SafeFileWriterTest, KeepsASymbolicLinkAndReplacesWhatItPointsTo) {
 
 TEST_F(SafeFileWriterTest, AnAbandonedWriteLeavesTheOldFileAndNoTemporaryFile) {
     Create("out.php", kOld);
-    {
-        SafeFileWriter writer(Path("out.php"));
-        ASSERT_TRUE(writer.Open());
-        ASSERT_TRUE(writer.Write(kNew));
+    Create("linked.php", kOld);
+    ASSERT_EQ(::link(Path("linked.php").c_str(), Path("other.php").c_str()), 0);
+    for (const QString name : {"out.php", "linked.php"}) {  // replaced, and written over in place
+        {
+            SafeFileWriter writer(Path(name));
+            ASSERT_TRUE(writer.Open());
+            ASSERT_TRUE(writer.Write(kNew.toStdString()));
+        }
+        EXPECT_EQ(Read(name), kOld);
     }
-    EXPECT_EQ(Read("out.php"), kOld);
-    EXPECT_EQ(Entries(), QStringList{"out.php"});
+    EXPECT_EQ(Entries(), (QStringList{"linked.php", "other.php", "out.php"}));
 }
 
 TEST_F(SafeFileWriterTest, WritesInPieces) {
@@ -116,51 +195,266 @@ TEST_F(SafeFileWriterTest, WritesInPieces) {
 
 TEST_F(SafeFileWriterTest, SaysWhyAFileCannotBeCreated) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
+    const std::string tooLong = Path(QString(256, u'n'));
     const struct {
-        QString path;
+        std::string path;
         int errnum;
     } cases[] = {
         {Path("no/such/folder/out.php"), ENOENT},
         {Path("folder"), EISDIR},
+        {Path("folder/"), EISDIR},
         {"", ENOENT},
+        {tooLong, ENAMETOOLONG},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ErrorOf(SaveFileSafely(c.path, kNew)),
-                  CannotCreateFileMessage(c.path, c.errnum).toStdString());
+                  CannotCreateFileMessage(PathText(c.path), c.errnum).toStdString());
     }
     EXPECT_EQ(Entries(), QStringList{"folder"});
 }
 
-// The write of a regular file fails as on a full disk: the file size limit makes write() fail
-// with EFBIG once SIGXFSZ is ignored. Root ignores file modes, so this works in CI as well.
+// The temporary name is short, so the longest name a folder takes can still be replaced; and a
+// name that is not UTF-8 is used byte for byte, in the file system and in messages.
+TEST_F(SafeFileWriterTest, TakesAnyNameTheFileSystemTakes) {
+    const QString longest(255, u'n');
+    Create(longest, kOld);
+    EXPECT_TRUE(SaveFileSafely(Path(longest), kNew));
+    EXPECT_EQ(Read(longest), kNew);
+
+    const std::string bytes = Path("") + "/\xfe.js";
+    EXPECT_TRUE(SaveFileSafely(bytes, kNew));
+    struct stat info {};
+    EXPECT_EQ(::stat(bytes.c_str(), &info), 0);
+    const std::string missing = Path("") + "/\xfe/x.js";
+    EXPECT_EQ(MessageBytes(SaveFileSafely(missing, kNew).error().message),
+              "Cannot create file \"" + missing + "\". No such file or directory");
+    EXPECT_NE(::stat((Path("") + "/\xef\xbf\xbd.js").c_str(), &info), 0);  // not as U+FFFD
+    ::unlink(bytes.c_str());  // QTemporaryDir cannot name it to remove it
+}
+
+// Which way each file is saved shows in what it keeps: a file replaced by a new one gets a new
+// inode; one written over in place keeps its own. Either way the owner, group, mode and links
+// stay, unless the file may not be written at all.
+struct IdentityCase {
+    const char* what;
+    User saver;
+    User folderOwner;
+    mode_t folderMode;
+    User fileOwner;
+    User fileGroup;
+    mode_t fileMode;
+    bool hardLink;
+    bool inPlace;       // the inode stays
+    const char* error;  // the system's reason when the save is refused, else ""
+};
+
+const IdentityCase kIdentityCases[] = {
+    {"root saves nobody's 640 file", User::Root, User::Root, 0755, User::Nobody, User::Nobody, 0640,
+     false, false, ""},
+    {"root saves a 444 file", User::Root, User::Root, 0755, User::Root, User::Root, 0444, false,
+     false, ""},
+    {"root saves nobody's 4755 file", User::Root, User::Root, 0755, User::Nobody, User::Nobody,
+     04755, false, false, ""},
+    {"root saves a setuid, setgid and sticky file", User::Root, User::Root, 0755, User::Nobody,
+     User::Nobody, 07755, false, false, ""},
+    {"root saves a hard link", User::Root, User::Root, 0755, User::Root, User::Root, 0644, true,
+     true, ""},
+    {"root saves nobody's file in nobody's sticky folder", User::Root, User::Nobody, 01777,
+     User::Nobody, User::Nobody, 0600, false, false, ""},
+    {"nobody saves its own file", User::Nobody, User::Nobody, 0755, User::Nobody, User::Nobody,
+     0640, false, false, ""},
+    {"nobody saves its own setgid file", User::Nobody, User::Nobody, 0755, User::Nobody,
+     User::Nobody, 02775, false, false, ""},
+    {"nobody saves its own hard link", User::Nobody, User::Nobody, 0755, User::Nobody, User::Nobody,
+     0644, true, true, ""},
+    {"nobody saves its own setgid hard link", User::Nobody, User::Nobody, 0755, User::Nobody,
+     User::Nobody, 02775, true, true, ""},
+    {"nobody saves root's 666 file", User::Nobody, User::Nobody, 0755, User::Root, User::Root, 0666,
+     false, true, ""},
+    {"nobody saves its file of a group it is not in", User::Nobody, User::Nobody, 0755,
+     User::Nobody, User::Root, 0664, false, true, ""},
+    {"nobody saves a writable file in a read-only folder", User::Nobody, User::Root, 0555,
+     User::Root, User::Root, 0666, false, true, ""},
+    {"nobody saves root's 666 file in a sticky folder", User::Nobody, User::Root, 01777, User::Root,
+     User::Root, 0666, false, true, ""},
+    {"nobody saves its own 444 file", User::Nobody, User::Nobody, 0755, User::Nobody, User::Nobody,
+     0444, false, true, "Permission denied"},
+    {"nobody saves root's 644 file in a sticky folder", User::Nobody, User::Root, 01777, User::Root,
+     User::Root, 0644, false, true, "Permission denied"},
+};
+
+TEST_F(SafeFileWriterTest, KeepsTheOwnerModeAndLinksOfTheFile) {
+    if (!Root()) {
+        GTEST_SKIP() << "needs root to give files to other users";
+    }
+    int n = 0;
+    for (const IdentityCase& c : kIdentityCases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QString::number(++n);
+        const QString file = folder + "/page.js";
+        ASSERT_TRUE(QDir(dir_.path()).mkdir(folder));
+        Create(file, kOld, c.fileMode);
+        Own(file, c.fileOwner, c.fileGroup);
+        ASSERT_EQ(::chmod(Path(file).c_str(), c.fileMode), 0);  // chown cleared setuid and setgid
+        if (c.hardLink) {
+            ASSERT_EQ(::link(Path(file).c_str(), Path(folder + "/other.js").c_str()), 0);
+        }
+        Own(folder, c.folderOwner, c.folderOwner);
+        ASSERT_EQ(::chmod(Path(folder).c_str(), c.folderMode), 0);
+        const struct stat before = Lstat(file);
+
+        const std::string error = SaveAs(c.saver, Path(file), kNew);
+
+        const QString expected = *c.error ? QStringLiteral("Cannot create file \"%1\". %2")
+                                                .arg(QString::fromStdString(Path(file)), c.error)
+                                          : QString();
+        EXPECT_EQ(error, expected.toStdString());
+        EXPECT_EQ(Read(file), *c.error ? kOld : kNew);
+        const struct stat after = Lstat(file);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+        EXPECT_EQ(Entries(folder),
+                  c.hardLink ? QStringList({"other.js", "page.js"}) : QStringList{"page.js"});
+        if (c.hardLink) {
+            EXPECT_EQ(Read(folder + "/other.js"), Read(file));
+        }
+    }
+}
+
+// A link in a sticky folder that everyone may write is followed only when it belongs to the saver
+// or to the folder's owner, as the kernel's fs.protected_symlinks has it; dangling or not.
+struct LinkCase {
+    const char* what;
+    User saver;
+    User folderOwner;
+    mode_t folderMode;
+    User linkOwner;
+    bool dangling;
+    bool followed;
+};
+
+const LinkCase kLinkCases[] = {
+    {"root meets nobody's planted link", User::Root, User::Root, 01777, User::Nobody, false, false},
+    {"root meets nobody's planted dangling link", User::Root, User::Root, 01777, User::Nobody, true,
+     false},
+    {"root follows its own link", User::Root, User::Root, 01777, User::Root, false, true},
+    {"root follows its own dangling link", User::Root, User::Root, 01777, User::Root, true, true},
+    {"root follows the folder owner's link", User::Root, User::Nobody, 01777, User::Nobody, false,
+     true},
+    {"root follows a link in a folder that is not sticky", User::Root, User::Root, 0777,
+     User::Nobody, false, true},
+    {"root follows a link in a sticky folder others may not write", User::Root, User::Root, 01775,
+     User::Nobody, false, true},
+    {"nobody follows its own link", User::Nobody, User::Root, 01777, User::Nobody, false, true},
+    {"nobody meets another user's planted link", User::Nobody, User::Root, 01777, User::Other,
+     false, false},
+};
+
+TEST_F(SafeFileWriterTest, RefusesALinkPlantedInASharedFolder) {
+    if (!Root()) {
+        GTEST_SKIP() << "needs root to give links to other users";
+    }
+    int n = 0;
+    for (const LinkCase& c : kLinkCases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QString::number(++n);
+        const QString target = folder + "-target.js";
+        const QString link = folder + "/link.js";
+        ASSERT_TRUE(QDir(dir_.path()).mkdir(folder));
+        if (!c.dangling) {
+            Create(target, kOld, 0666);
+        }
+        ASSERT_EQ(::symlink(Path(target).c_str(), Path(link).c_str()), 0);
+        Own(link, c.linkOwner, c.linkOwner);
+        Own(folder, c.folderOwner, c.folderOwner);
+        ASSERT_EQ(::chmod(Path(folder).c_str(), c.folderMode), 0);
+
+        const std::string error = SaveAs(c.saver, Path(link), kNew);
+
+        const QString name = QString::fromStdString(Path(link));
+        EXPECT_EQ(error, c.followed ? "" : RefusedLinkMessage(name, name).toStdString());
+        EXPECT_EQ(Read(target), c.followed ? kNew : c.dangling ? "<missing>" : kOld);
+        EXPECT_TRUE(S_ISLNK(Lstat(link).st_mode));
+        EXPECT_EQ(Entries(folder), QStringList{"link.js"});
+    }
+}
+
+// A write that fails part-way: the file size limit (EFBIG once SIGXFSZ is ignored) and, where a
+// small file system can be mounted, a full disk. A file replaced by a new one is left as it was;
+// one written over in place gets its old content back, and the message says so.
 TEST_F(SafeFileWriterTest, AFailedWriteKeepsTheOldFile) {
-    Create("out.php", kOld);
     const QByteArray big(256 * 1024, 'x');
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const auto limitFileSize = [] {
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, SIG_IGN);
-        ::_exit(ErrorOf(SaveFileSafely(Path("out.php"), big)) ==
-                        StreamWriteErrorMessage().toStdString()
-                    ? 0
-                    : 1);
+    };
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("small"));
+    const bool mounted =
+        Root() && ::mount("tmpfs", Path("small").c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+    const struct {
+        QString folder;
+        std::function<void()> before;
+        int errnum;
+    } limits[] = {{".", limitFileSize, EFBIG}, {"small", {}, ENOSPC}};
+    for (const auto& limit : limits) {
+        SCOPED_TRACE(SystemErrorText(limit.errnum).toStdString());
+        if (limit.errnum == ENOSPC && !mounted) {
+            std::cout << "[ SKIPPED  ] a full disk: no small file system can be mounted here\n";
+            continue;
+        }
+        const QString file = limit.folder + "/page.js";
+        const QString linked = limit.folder + "/linked.js";
+        Create(file, kOld);
+        Create(linked, kOld);
+        ASSERT_EQ(::link(Path(linked).c_str(), Path(limit.folder + "/other.js").c_str()), 0);
+        const QString name = QString::fromStdString(Path(file));
+        const QString linkedName = QString::fromStdString(Path(linked));
+        const QString newName = QString::fromStdString(Path(limit.folder + "/new.js"));
+
+        EXPECT_EQ(SaveAs(User::Root, Path(file), big, limit.before),
+                  StreamWriteErrorMessage(name, limit.errnum).toStdString());
+        EXPECT_EQ(SaveAs(User::Root, Path(linked), big, limit.before),
+                  OldContentRestoredMessage(linkedName, limit.errnum).toStdString());
+        EXPECT_EQ(SaveAs(User::Root, newName.toStdString(), big, limit.before),
+                  StreamWriteErrorMessage(newName, limit.errnum).toStdString());
+
+        EXPECT_EQ(Read(file), kOld);
+        EXPECT_EQ(Read(linked), kOld);
+        EXPECT_EQ(Read(limit.folder + "/other.js"), kOld);
+        EXPECT_EQ(Entries(limit.folder).filter(".js"),
+                  (QStringList{"linked.js", "other.js", "page.js"}));
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(Read("out.php"), kOld);
-    EXPECT_EQ(Entries(), QStringList{"out.php"});
+    if (mounted) {
+        EXPECT_EQ(::umount(Path("small").c_str()), 0);
+    }
+}
+
+TEST_F(SafeFileWriterTest, SaysSoOnAReadOnlyFileSystem) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("ro"));
+    if (!Root() || ::mount("tmpfs", Path("ro").c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "no file system can be mounted here";
+    }
+    Create("ro/page.js", kOld);
+    ASSERT_EQ(::mount("tmpfs", Path("ro").c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+    for (const char* name : {"ro/page.js", "ro/new.js"}) {
+        EXPECT_EQ(ErrorOf(SaveFileSafely(Path(name), kNew)),
+                  CannotCreateFileMessage(QString::fromStdString(Path(name)), EROFS).toStdString());
+    }
+    EXPECT_EQ(Read("ro/page.js"), kOld);
+    EXPECT_EQ(::umount(Path("ro").c_str()), 0);
 }
 
 TEST_F(SafeFileWriterTest, WritesIntoAFifoInsteadOfReplacingIt) {
-    const QByteArray fifo = QFile::encodeName(Path("fifo"));
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Held open for reading and writing, so that opening it to write does not wait for a reader.
-    const int reader = ::open(fifo.constData(), O_RDWR | O_NONBLOCK);
+    const int reader = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_TRUE(SaveFileSafely(Path("fifo"), kNew));
+    EXPECT_TRUE(SaveFileSafely(fifo, kNew));
     QByteArray got(1024, '\0');
     const ssize_t n = ::read(reader, got.data(), got.size());
     ::close(reader);
@@ -171,14 +465,13 @@ TEST_F(SafeFileWriterTest, WritesIntoAFifoInsteadOfReplacingIt) {
 
 // Device nodes of our own in the test folder, so that a fault could never replace the system's.
 TEST_F(SafeFileWriterTest, WritesIntoADeviceInsteadOfReplacingIt) {
-    const QByteArray null = QFile::encodeName(Path("null"));
-    const QByteArray full = QFile::encodeName(Path("full"));
-    if (::mknod(null.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
-        ::mknod(full.constData(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    if (::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        ::mknod(Path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
         GTEST_SKIP() << "device nodes cannot be made here (not root)";
     }
     EXPECT_TRUE(SaveFileSafely(Path("null"), kNew));
-    EXPECT_EQ(ErrorOf(SaveFileSafely(Path("full"), kNew)), StreamWriteErrorMessage().toStdString());
+    EXPECT_EQ(ErrorOf(SaveFileSafely(Path("full"), kNew)),
+              StreamWriteErrorMessage(QString::fromStdString(Path("full")), ENOSPC).toStdString());
     EXPECT_TRUE(S_ISCHR(Lstat("null").st_mode));
     EXPECT_TRUE(S_ISCHR(Lstat("full").st_mode));
     EXPECT_EQ(Lstat("full").st_rdev, makedev(1, 7));

@@ -344,7 +344,7 @@ class FileCommandsTest : public QObject {
                                    << "Cannot create file \"%1\". Is a directory.";
         QTest::newRow("full disk") << "/dev/full"
                                    << "x"
-                                   << "Stream write error.";
+                                   << "Stream write error. \"%1\": No space left on device.";
         QTest::newRow("unencodable") << "page.js" << QString(QChar(0xD800))
                                      << "The text cannot be saved in UTF-8, the encoding of the "
                                         "file imported last: it holds characters that UTF-8 "
@@ -376,7 +376,11 @@ class FileCommandsTest : public QObject {
             try {
                 Commands().SaveFile(target);
             } catch (const tarnwick::UserError& error) {
-                code = std::string(error.what()) == "Stream write error" ? 0 : 2;
+                code =
+                    QString::fromUtf8(error.what()) ==
+                            QStringLiteral("Stream write error. \"%1\": File too large").arg(target)
+                        ? 0
+                        : 2;
             }
             ::_exit(code);
         }

@@ -1,0 +1,89 @@
+#include "fileio/spool.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "fileio/whole_io.h"
+
+namespace tarnwick {
+namespace {
+
+// Unnamed, so that nothing is left behind however the program ends.
+std::expected<FileDescriptor, int> OpenUnnamedFile() {
+    const std::string folder = TemporaryFolder();
+    FileDescriptor file(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (file) {
+        return file;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return std::unexpected(errno);
+    }
+    std::string name = folder + "/tarnwick-XXXXXX";
+    file.Reset(::mkostemp(name.data(), O_CLOEXEC));
+    if (!file) {
+        return std::unexpected(errno);
+    }
+    ::unlink(name.c_str());
+    return file;
+}
+
+}  // namespace
+
+std::string TemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+std::expected<void, int> Spool::Append(std::string_view bytes) {
+    if (!file_ && memory_.size() + bytes.size() > kMemoryBytes) {
+        auto file = OpenUnnamedFile();
+        if (!file) {
+            return std::unexpected(file.error());
+        }
+        file_ = *std::move(file);
+        if (auto moved = WriteWhole(file_.get(), memory_); !moved) {
+            return moved;
+        }
+        std::string().swap(memory_);
+    }
+    if (file_) {
+        if (auto written = WriteWhole(file_.get(), bytes); !written) {
+            return written;
+        }
+    } else {
+        memory_.append(bytes);
+    }
+    size_ += static_cast<off_t>(bytes.size());
+    return {};
+}
+
+std::expected<void, int> Spool::AppendFrom(int fd, off_t offset, off_t length) {
+    const std::unique_ptr<char[]> buffer(new char[kMemoryBytes]);
+    while (length > 0) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<off_t>(length, kMemoryBytes));
+        const auto got = ReadWhole(fd, {buffer.get(), wanted}, offset);
+        if (!got) {
+            return std::unexpected(got.error());
+        }
+        if (*got == 0) {
+            return std::unexpected(EIO);  // the file shrank under us
+        }
+        if (auto kept = Append({buffer.get(), *got}); !kept) {
+            return kept;
+        }
+        offset += static_cast<off_t>(*got);
+        length -= static_cast<off_t>(*got);
+    }
+    return {};
+}
+
+std::expected<void, int> Spool::CopyTo(int fd) const {
+    return file_ ? CopyWhole(file_.get(), fd, size_) : WriteWhole(fd, memory_, 0);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "fileio/file_descriptor.h"
+
+namespace tarnwick {
+
+// Bytes kept aside: in memory while they are few, then in an unnamed file in the temporary
+// folder ($TMPDIR, else /tmp), so that memory stays bounded whatever their number. Failures give
+// the errno.
+class Spool {
+  public:
+    static constexpr std::size_t kMemoryBytes = std::size_t{1} << 20;
+
+    std::expected<void, int> Append(std::string_view bytes);
+    // Appends length bytes of fd from offset.
+    std::expected<void, int> AppendFrom(int fd, off_t offset, off_t length);
+    // Writes everything kept over the start of fd.
+    std::expected<void, int> CopyTo(int fd) const;
+
+    off_t Size() const { return size_; }
+
+  private:
+    std::string memory_;
+    FileDescriptor file_;
+    off_t size_ = 0;
+};
+
+// The folder for temporary files, as bytes.
+std::string TemporaryFolder();
+
+}  // namespace tarnwick

@@ -1,0 +1,70 @@
+#include "fileio/whole_io.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace tarnwick {
+
+std::expected<void, int> WriteWhole(int fd, std::string_view bytes, off_t offset) {
+    while (!bytes.empty()) {
+        const ssize_t put = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
+                                       : ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return std::unexpected(put < 0 ? errno : EIO);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+        if (offset >= 0) {
+            offset += put;
+        }
+    }
+    return {};
+}
+
+std::expected<std::size_t, int> ReadWhole(int fd, std::span<char> buffer, off_t offset) {
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const std::size_t wanted = buffer.size() - filled;
+        const ssize_t got = offset < 0 ? ::read(fd, buffer.data() + filled, wanted)
+                                       : ::pread(fd, buffer.data() + filled, wanted,
+                                                 offset + static_cast<off_t>(filled));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::unexpected(errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+}
+
+std::expected<void, int> CopyWhole(int from, int to, off_t length) {
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const std::unique_ptr<char[]> buffer(new char[kPiece]);
+    for (off_t at = 0; at < length;) {
+        const auto wanted = static_cast<std::size_t>(std::min<off_t>(length - at, kPiece));
+        const auto got = ReadWhole(from, {buffer.get(), wanted}, at);
+        if (!got) {
+            return std::unexpected(got.error());
+        }
+        if (*got == 0) {
+            return std::unexpected(EIO);  // shorter than it was
+        }
+        if (auto put = WriteWhole(to, {buffer.get(), *got}, at); !put) {
+            return put;
+        }
+        at += static_cast<off_t>(*got);
+    }
+    return {};
+}
+
+}  // namespace tarnwick

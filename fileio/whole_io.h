@@ -1,0 +1,24 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <expected>
+#include <span>
+#include <string_view>
+
+namespace tarnwick {
+
+// read() and write() may stop short or be interrupted by a signal; these go on until the whole
+// piece is done. Failures give the errno.
+
+// Writes every byte, at the file position (offset < 0) or at offset.
+std::expected<void, int> WriteWhole(int fd, std::string_view bytes, off_t offset = -1);
+
+// Fills the buffer unless the end comes first; gives the number of bytes read.
+std::expected<std::size_t, int> ReadWhole(int fd, std::span<char> buffer, off_t offset = -1);
+
+// Copies the first length bytes of from to the start of to.
+std::expected<void, int> CopyWhole(int from, int to, off_t length);
+
+}  // namespace tarnwick
