@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -446,6 +448,29 @@ TEST_F(SafeFileWriterTest, SaysSoOnAReadOnlyFileSystem) {
     }
     EXPECT_EQ(Read("ro/page.js"), kOld);
     EXPECT_EQ(::umount(Path("ro").c_str()), 0);
+}
+
+// An immutable file may be neither replaced nor written, not even by root.
+TEST_F(SafeFileWriterTest, SaysSoForAnImmutableFile) {
+    Create("page.js", kOld);
+    const int fd = ::open(Path("page.js").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    const bool made = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                      (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (made) {
+        EXPECT_EQ(
+            ErrorOf(SaveFileSafely(Path("page.js"), kNew)),
+            CannotCreateFileMessage(QString::fromStdString(Path("page.js")), EPERM).toStdString());
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+    if (!made) {
+        GTEST_SKIP() << "no immutable files here (not root, or not supported by the file system)";
+    }
+    EXPECT_EQ(Read("page.js"), kOld);
+    EXPECT_EQ(Entries(), QStringList{"page.js"});
 }
 
 TEST_F(SafeFileWriterTest, WritesIntoAFifoInsteadOfReplacingIt) {
