@@ -66,8 +66,8 @@ constexpr std::array<std::string_view, 2> kVbComments{"'", "rem"};
 constexpr std::array<std::string_view, 3> kAspOutside{"%>", "<!--#", "<!-- #"};
 // VB.NET also takes these as quotes and line ends.
 constexpr std::array<EncodedChar, 6> kVbNetQuotesAndLineEnds{{
-    {"\u201c", "\xa1\xb0"},
-    {"\u201d", "\xa1\xb1"},
+    {"\u201c", "\xa1\xb0", "\x93"},
+    {"\u201d", "\xa1\xb1", "\x94"},
     {"\uff02", "\xa3\xa2"},
     {"\u0085", "\x81\x30\x81\x35"},
     {"\u2028", "\x81\x36\xa6\x35"},

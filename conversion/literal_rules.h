@@ -61,10 +61,12 @@ struct NamedText {
     std::string_view text;
 };
 
-// A character given by its text in UTF-8 and in GB18030.
+// A character given by its text in each encoding; empty where the encoding has no such
+// character.
 struct EncodedChar {
     std::string_view utf8;
     std::string_view gb18030;
+    std::string_view windows1252 = {};
 };
 
 // How a language writes text: its print statements, literals and the rest of what a line of a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <iterator>
 
 #include "conversion/characters.h"
 #include "conversion/line_splitter.h"
@@ -79,8 +80,12 @@ std::size_t JavaConstantBytes(std::uint32_t code) {
     return code == 0 ? 2 : code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 6;
 }
 
-// The same for a character as it stands in the source; in GB18030 the most it can take.
+// The same for a character as it stands in the source; in GB18030 and Windows-1252 the most
+// it can take.
 std::size_t JavaConstantBytes(std::string_view character, LineEncoding encoding) {
+    if (encoding == LineEncoding::Windows1252) {
+        return ByteAt(character, 0) < 0x80 ? 1 : 3;
+    }
     if (encoding == LineEncoding::Utf8) {
         switch (character.size()) {
             case 1:
@@ -342,7 +347,10 @@ class LineReader {
     }
 
     bool Is(const EncodedChar& e, std::string_view character) const {
-        return character == (encoding_ == LineEncoding::Gb18030 ? e.gb18030 : e.utf8);
+        const std::string_view in = encoding_ == LineEncoding::Gb18030       ? e.gb18030
+                                    : encoding_ == LineEncoding::Windows1252 ? e.windows1252
+                                                                             : e.utf8;
+        return !in.empty() && character == in;
     }
 
     bool Interpolates(Interpolation interpolation) const {
@@ -638,14 +646,34 @@ bool AppendGb18030(char32_t code, std::string& out) {
     return false;
 }
 
+bool AppendWindows1252(char32_t code, std::string& out) {
+    // What the bytes 0x80 to 0x9f stand for.
+    constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+        out.push_back(static_cast<char>(code));
+        return true;
+    }
+    for (std::size_t i = 0; i < std::size(kHigh); ++i) {
+        if (kHigh[i] == code) {
+            out.push_back(static_cast<char>(0x80 + i));
+            return true;
+        }
+    }
+    return false;
+}
+
 ScriptReverser::ScriptReverser(const ScriptForm* form, LineEncoding encoding,
                                CharacterWriter writeCharacter)
     : form_(form),
       rules_(form != nullptr ? &LiteralRulesFor(*form) : nullptr),
       encoding_(encoding),
-      writeCharacter_(writeCharacter != nullptr           ? writeCharacter
-                      : encoding == LineEncoding::Gb18030 ? AppendGb18030
-                                                          : AppendUtf8) {}
+      writeCharacter_(writeCharacter != nullptr               ? writeCharacter
+                      : encoding == LineEncoding::Gb18030     ? AppendGb18030
+                      : encoding == LineEncoding::Windows1252 ? AppendWindows1252
+                                                              : AppendUtf8) {}
 
 bool ScriptReverser::Refuse(std::string_view line) {
     error_.line = lineNumber_;

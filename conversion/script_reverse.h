@@ -20,6 +20,10 @@ bool AppendUtf8(char32_t code, std::string& out);
 // for what Tarnwick writes. A caller with a full GB18030 table passes its own writer.
 bool AppendGb18030(char32_t code, std::string& out);
 
+// Windows-1252 as a total byte map: the five bytes the code page leaves out stand for U+0081,
+// U+008D, U+008F, U+0090 and U+009D.
+bool AppendWindows1252(char32_t code, std::string& out);
+
 // The first line that cannot be reversed without running the script.
 struct ReverseError {
     std::size_t line = 0;  // from 1

@@ -218,7 +218,7 @@ TEST(ScriptReverse, RecognisesTheFormFromTheStatements) {
     EXPECT_EQ(unknown.error->line, 3u);
 }
 
-TEST(ScriptReverse, Gb18030ReadsTwoByteCharactersWhole) {
+TEST(ScriptReverse, EachEncodingReadsItsCharactersWhole) {
     // 乗 is 81 5C: its second byte is a backslash to Php and Perl, not to JavaScript or Java.
     const std::string gb = "\x81\x5c";
     EXPECT_EQ(
@@ -237,6 +237,15 @@ TEST(ScriptReverse, Gb18030ReadsTwoByteCharactersWhole) {
     EXPECT_EQ(
         ReverseText("Response.Write(ChrW(&H201C))", &Form("vbnet"), LineEncoding::Gb18030).text,
         "\xa1\xb0");
+    // Windows-1252 has the curly quotes that VB.NET takes for quotes.
+    const ScriptForm& vbNet = Form("vbnet");
+    EXPECT_EQ(ReverseText("Response.Write(ChrW(&H201C) & ChrW(&H81) & \"\xe9\")", &vbNet,
+                          LineEncoding::Windows1252)
+                  .text,
+              "\x93\x81\xe9");
+    EXPECT_TRUE(ReverseText("Response.Write(\"\x93\")", &vbNet, LineEncoding::Windows1252).error);
+    EXPECT_TRUE(
+        ReverseText("Response.Write(ChrW(&H4E2D))", &vbNet, LineEncoding::Windows1252).error);
 }
 
 // What Tarnwick writes comes back: in the exact mode the page itself, each line followed by
