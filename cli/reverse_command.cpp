@@ -1,12 +1,10 @@
 #include "cli/reverse_command.h"
 
-#include <QStringDecoder>
-
 #include <sys/stat.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +14,10 @@
 #include "conversion/line_splitter.h"
 #include "conversion/script_reverse.h"
 #include "fileio/character_writer.h"
+#include "fileio/encoding_detector.h"
 #include "fileio/file_messages.h"
+#include "fileio/text_encoding.h"
+#include "fileio/utf16_transcoder.h"
 
 namespace tarnwick {
 namespace {
@@ -32,7 +33,7 @@ class ScriptBytes {
             path_ != "-" && ::stat(path_.c_str(), &status) == 0 && S_ISREG(status.st_mode);
     }
 
-    // Calls onPiece for each piece, in order; false with error set when reading fails.
+    // Calls onPiece for each piece, in order; false with Error() set when reading fails.
     bool ForEachPiece(const std::function<void(std::string_view)>& onPiece) {
         if (!rereadable_ && read_) {
             onPiece(held_);
@@ -80,133 +81,127 @@ class ScriptBytes {
     QString error_;
 };
 
-// One way of reading the script: its encoding, and the reverse in it.
-struct Reading {
-    Reading(const ScriptForm* form, LineEncoding encoding, CharacterWriter writer,
-            const char* decoderName)
-        : encoding(encoding), reverser(form, encoding, writer), decoder(decoderName) {}
-
-    void Feed(std::string_view piece, std::string& out) {
-        if (!decoder.hasError()) {
-            const QString ignored = decoder.decode(QByteArrayView(piece.data(), std::ssize(piece)));
+// One pass of the reverse over the script's text: UTF-16 made UTF-8, a byte-order mark dropped.
+// onText takes what has been written so far, and whether that is all, and may empty it.
+class ReversePass {
+  public:
+    ReversePass(const ScriptForm* form, TextEncoding found)
+        : found_(found),
+          charset_(ScriptCharset(found)),
+          reverser_(form, LineEncodingOf(charset_),
+                    charset_ == Charset::Gb18030 ? AppendGb18030Character : nullptr) {
+        if (const std::optional<std::endian> order = Utf16ByteOrder(found.charset)) {
+            utf16_.emplace(*order);
         }
-        splitter.Feed(
-            piece, [&](std::string_view line) { refused = refused || !reverser.Line(line, out); });
     }
 
-    void Finish(std::string& out) {
-        // A character cut off at the end is an error only once something follows it.
-        const QString ignored = decoder.decode(QByteArrayView("\n"));
-        splitter.Finish(
-            [&](std::string_view line) { refused = refused || !reverser.Line(line, out); });
-        refused = refused || !reverser.Finish();
+    bool Run(ScriptBytes& script, const std::function<void(std::string&, bool)>& onText) {
+        bool first = true;
+        std::string utf8;
+        const bool read = script.ForEachPiece([&](std::string_view piece) {
+            if (first) {
+                piece.remove_prefix(utf16_                 ? 2
+                                    : found_.byteOrderMark ? kUtf8ByteOrderMark.size()
+                                                           : 0);
+                first = false;
+            }
+            if (utf16_) {
+                utf8.clear();
+                utf16_->Feed(piece, &utf8);
+                piece = utf8;
+            }
+            splitter_.Feed(piece, [&](std::string_view line) { Line(line); });
+            onText(text_, false);
+        });
+        splitter_.Finish([&](std::string_view line) { Line(line); });
+        refused_ = refused_ || !reverser_.Finish();
+        onText(text_, true);
+        return read;
     }
 
-    bool Valid() const { return !decoder.hasError(); }
+    bool Refused() const { return refused_; }
+    const ScriptForm* Form() const { return reverser_.Form(); }
 
     QString Refusal() const {
-        const ReverseError& error = reverser.Error();
-        QStringDecoder excerpt(encoding == LineEncoding::Utf8 ? "UTF-8" : "GB18030");
-        const QString text =
-            excerpt.decode(QByteArrayView(error.excerpt.data(), std::ssize(error.excerpt)));
-        return NotALiteralMessage(error.line, text, error.cut);
+        const ReverseError& error = reverser_.Error();
+        const QString excerpt = DecodeText(
+            QByteArrayView(error.excerpt.data(), std::ssize(error.excerpt)), {charset_, false});
+        return NotALiteralMessage(error.line, excerpt, error.cut);
     }
 
-    LineEncoding encoding;
-    ScriptReverser reverser;
-    LineSplitter splitter;
-    QStringDecoder decoder;
-    bool refused = false;
+  private:
+    void Line(std::string_view line) { refused_ = refused_ || !reverser_.Line(line, text_); }
+
+    TextEncoding found_;
+    Charset charset_;
+    ScriptReverser reverser_;
+    std::optional<Utf16Transcoder> utf16_;
+    LineSplitter splitter_;
+    std::string text_;
+    bool refused_ = false;
 };
 
 }  // namespace
 
 int RunReverse(const Options& options) {
-    const ScriptForm* form = options.formChosen ? options.form : nullptr;
     ScriptBytes script(options.input);
 
-    // First pass: UTF-8 when the bytes are valid UTF-8 (a byte-order mark dropped), else
-    // GB18030, as Import decides; each line read in both, the text thrown away.
-    Reading utf8(form, LineEncoding::Utf8, AppendUtf8, "UTF-8");
-    Reading gb18030(form, LineEncoding::Gb18030, AppendGb18030Character, "GB18030");
-    bool first = true;
-    bool byteOrderMark = false;
-    bool zeroByte = false;
-    std::string scratch;
-    const bool read = script.ForEachPiece([&](std::string_view piece) {
-        if (zeroByte || std::memchr(piece.data(), 0, piece.size()) != nullptr) {
-            zeroByte = true;
-            return;
-        }
-        gb18030.Feed(piece, scratch);
-        if (first && piece.starts_with(kUtf8ByteOrderMark)) {
-            byteOrderMark = true;
-            piece.remove_prefix(kUtf8ByteOrderMark.size());
-        }
-        first = false;
-        utf8.Feed(piece, scratch);
-        scratch.clear();
-    });
-    if (!read) {
+    // The encoding, found as Import finds it.
+    EncodingDetector detector;
+    bool decided = false;
+    if (!script.ForEachPiece(
+            [&](std::string_view piece) { decided = decided || !detector.Feed(piece); })) {
         return Report(script.Error());
     }
-    if (zeroByte) {
-        return Report(NotTextFileMessage(script.Name()));
+    const FileResult<TextEncoding> found = detector.Finish(script.Name());
+    if (!found) {
+        return Report(found.error().message);
     }
-    utf8.Finish(scratch);
-    gb18030.Finish(scratch);
-    Reading* chosen = utf8.Valid() ? &utf8 : gb18030.Valid() ? &gb18030 : nullptr;
-    if (chosen == nullptr) {
-        return Report(UnknownEncodingMessage(script.Name()));
-    }
-    if (chosen->refused) {
-        return Report(chosen->Refusal());
-    }
-    byteOrderMark = byteOrderMark && chosen == &utf8;
 
-    // Second pass: the text, in pieces, in the script's encoding.
+    // To standard output every line is read once first, so that nothing is written for a
+    // script that cannot be reversed; a file is replaced only when all is written anyway.
+    const ScriptForm* form = options.formChosen ? options.form : nullptr;
+    if (!options.output) {
+        ReversePass check(form, *found);
+        if (!check.Run(script, [](std::string& text, bool) { text.clear(); })) {
+            return Report(script.Error());
+        }
+        if (check.Refused()) {
+            return Report(check.Refusal());
+        }
+        form = check.Form();
+    }
+
     OutputSink output;
     if (const FileResult<> opened = output.Open(options.output); !opened) {
         return Report(opened.error().message);
     }
-    Reading again(chosen->reverser.Form(), chosen->encoding,
-                  chosen == &utf8 ? AppendUtf8 : AppendGb18030Character,
-                  chosen == &utf8 ? "UTF-8" : "GB18030");
-    std::string text;
+    // The page in the script's encoding; a UTF-8 script's mark goes before a page that is not
+    // empty, as Save writes it.
+    bool mark = found->charset == Charset::Utf8 && found->byteOrderMark;
     FileResult<> written;
-    bool anything = false;
-    auto flush = [&] {
+    ReversePass write(form, *found);
+    const bool read = write.Run(script, [&](std::string& text, bool last) {
+        if (text.size() < kFlushBytes && !last) {
+            return;
+        }
         if (!text.empty() && written) {
-            // The mark goes before a text that is not empty, as Save writes it.
-            if (!anything && byteOrderMark) {
+            if (mark) {
                 written = output.Write(kUtf8ByteOrderMark);
+                mark = false;
             }
-            anything = true;
             if (written) {
                 written = output.Write(text);
             }
         }
         text.clear();
-    };
-    first = true;
-    const bool reread = script.ForEachPiece([&](std::string_view piece) {
-        if (first && byteOrderMark) {
-            piece.remove_prefix(kUtf8ByteOrderMark.size());
-        }
-        first = false;
-        again.Feed(piece, text);
-        if (text.size() >= kFlushBytes) {
-            flush();
-        }
     });
-    if (!reread) {
+    if (!read) {
         return Report(script.Error());
     }
-    again.Finish(text);
-    if (again.refused) {  // the file changed between the passes
-        return Report(again.Refusal());
+    if (write.Refused()) {  // with -o, or when the file changed between the passes
+        return Report(write.Refusal());
     }
-    flush();
     if (written) {
         written = output.Finish();
     }
