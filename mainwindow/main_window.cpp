@@ -1,8 +1,10 @@
 #include "mainwindow/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,6 +20,7 @@
 #include "mainwindow/flat_option.h"
 #include "mainwindow/flat_style.h"
 #include "mainwindow/page_conversion.h"
+#include "mainwindow/reversed_page.h"
 
 namespace tarnwick {
 
@@ -116,6 +119,22 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     Bind(FlatButton3, &TForm1::FlatButton3Click);
     Bind(FlatButton4, &TForm1::FlatButton4Click);
     Bind(FlatButton5, &TForm1::FlatButton5Click);
+    // The source editor's own menu, and one more entry whose shortcut works in all the window.
+    MenuItem1 = new QAction(QStringLiteral("还原为原文"), this);
+    MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+    MenuItem1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    addAction(MenuItem1);
+    connect(MenuItem1, &QAction::triggered, this,
+            [this] { RunHandler(this, [this] { MenuItem1Click(); }); });
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = Memo1->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addSeparator();
+        menu->addAction(MenuItem1);
+        menu->popup(Memo1->viewport()->mapToGlobal(at));
+    });
+
     Bind(FlatRadioButton1, &TForm1::FlatRadioButton1Click);
     Bind(FlatRadioButton2, &TForm1::FlatRadioButton2Click);
     Bind(FlatRadioButton3, &TForm1::FlatRadioButton3Click);
@@ -213,6 +232,14 @@ void TForm1::FlatButton1Click() {
                     EditorText(*Memo1), Files().PageEncoding());
     // One replacement of the whole text: appending line by line is many times slower.
     Memo2->setPlainText(script);
+    Memo2->moveCursor(QTextCursor::End);
+}
+
+void TForm1::MenuItem1Click() {
+    const BusyCursor busy;
+    // The output editor keeps what it held when the script cannot be reversed.
+    const QString page = ReversedPage(EditorText(*Memo1), files_->PageEncoding());
+    Memo2->setPlainText(page);
     Memo2->moveCursor(QTextCursor::End);
 }
 

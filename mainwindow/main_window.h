@@ -12,6 +12,7 @@
 #include "mainwindow/input_method.h"
 
 class QAbstractButton;
+class QAction;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -53,6 +54,7 @@ class TForm1 : public QWidget {
     QLabel* Label2;
     QLabel* Label3;
     FlatCheckBox* FlatCheckBox1;  // exact escaping, read by Convert
+    QAction* MenuItem1;           // "还原为原文" in Memo1's context menu, Ctrl+Shift+R
 
     FileCommands& Files() { return *files_; }
 
@@ -63,6 +65,7 @@ class TForm1 : public QWidget {
     void FlatButton3Click();  // Save
     void FlatButton4Click();  // Clear
     void FlatButton5Click();  // Copy
+    void MenuItem1Click();    // Reverse: the script in Memo1 back to the page it writes
     void FlatRadioButton1Click();
     void FlatRadioButton2Click();
     void FlatRadioButton3Click();

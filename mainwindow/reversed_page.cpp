@@ -1,0 +1,49 @@
+#include "mainwindow/reversed_page.h"
+
+#include <QStringDecoder>
+
+#include <string_view>
+
+#include "conversion/script_reverse.h"
+#include "fileio/character_writer.h"
+#include "fileio/file_messages.h"
+#include "fileio/line_breaks.h"
+#include "mainwindow/error_display.h"
+
+namespace tarnwick {
+
+QString ReversedPage(const QString& script, const TextEncoding& page) {
+    const Charset charset = ScriptCharset(page);
+    const std::optional<QByteArray> bytes = EncodeText(script, page);
+    if (!bytes) {
+        throw UserError(QStringLiteral("The script cannot be read in %1, the encoding of the file "
+                                       "imported last: it holds characters that %1 cannot "
+                                       "represent")
+                            .arg(CharsetName(charset)));
+    }
+    const ReversedText reversed = ReverseText(
+        std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), nullptr,
+        LineEncodingOf(charset), charset == Charset::Gb18030 ? AppendGb18030Character : nullptr);
+    if (reversed.error) {
+        const QString excerpt =
+            DecodeText(QByteArrayView(reversed.error->excerpt.data(),
+                                      static_cast<qsizetype>(reversed.error->excerpt.size())),
+                       {charset, false});
+        throw UserError(NotALiteralMessage(reversed.error->line, excerpt, reversed.error->cut));
+    }
+    const QByteArray text = NormaliseLineBreaks(
+        QByteArrayView(reversed.text.data(), static_cast<qsizetype>(reversed.text.size())));
+    // Escapes may write bytes that are no text in UTF-8 or GB18030; Windows-1252 maps them all.
+    if (charset != Charset::Windows1252) {
+        QStringDecoder check(charset == Charset::Gb18030 ? "GB18030" : "UTF-8",
+                             QStringConverter::Flag::Stateless);
+        const QString decoded = check.decode(text);
+        if (check.hasError()) {
+            throw UserError(QStringLiteral("The page that the script writes is not %1 text")
+                                .arg(CharsetName(charset)));
+        }
+    }
+    return DecodeText(text, {charset, false});
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,91 @@
+#include <QAction>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "mainwindow/editor_text.h"
+#include "mainwindow/file_commands.h"
+#include "mainwindow/main_window.h"
+
+namespace tarnwick {
+
+class ReverseMenuTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        window_ = std::make_unique<TForm1>();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void cleanup() { window_.reset(); }
+
+    // Ctrl+Shift+R anywhere in the window; the page replaces what the lower editor held.
+    void theShortcutPutsThePageInTheLowerEditor() {
+        window_->Memo1->setPlainText(
+            "<?php\n// a comment\necho \"<p class=\\\"x\\\">hi</p>\\n\";\necho '\\\\';\n?>");
+        window_->Memo2->setPlainText("an older script");
+        window_->FlatButton1->setFocus();
+        QTest::keyClick(window_.get(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("<p class=\"x\">hi</p>\n\\"));
+    }
+
+    void theSourceEditorsMenuHoldsTheEntry() {
+        window_->Memo1->setPlainText("<%\nResponse.Write \"a\" & vbCrLf\n%>");
+        emit window_->Memo1->customContextMenuRequested(QPoint(10, 10));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("还原为原文")) {
+                entry = action;
+            }
+        }
+        QVERIFY(entry != nullptr);
+        QCOMPARE(entry->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+        // The editor's own entries stay.
+        QVERIFY(menu->actions().size() > 2);
+        entry->trigger();
+        menu->close();
+        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("a\n"));
+    }
+
+    void aLineThatIsNotALiteralIsNamedAndNothingChanges() {
+        window_->Memo1->setPlainText("print \"a\\n\";\nprint \"Hello $name\\n\";");
+        window_->Memo2->setPlainText("kept");
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            shown = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        window_->MenuItem1->trigger();
+        QCOMPARE(shown, QStringLiteral("Line 2: print \"Hello $name\\n\"; is not a literal."));
+        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("kept"));
+    }
+
+    // A GBK script: read in GB18030, as Save would write it, so \x escapes give its bytes back.
+    void anImportedGbkScriptGivesItsCharacters() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("old.php");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?php\r\necho \"\\x81\\x5c\xd6\xd0\\n\";\r\n?>\r\n");
+        file.close();
+        window_->Files().ImportFile(path);
+        window_->MenuItem1->trigger();
+        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("\u4e57\u4e2d\n"));
+    }
+
+  private:
+    std::unique_ptr<TForm1> window_;
+};
+
+}  // namespace tarnwick
+
+QTEST_MAIN(tarnwick::ReverseMenuTest)
+#include "reverse_menu_test.moc"
