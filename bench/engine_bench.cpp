@@ -28,10 +28,11 @@ BENCHMARK(BM_ConvertText)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // Read by read through the stream, each read's script then emptied, as tarnwick-convert does.
 void BM_Streamed(benchmark::State& state) {
     const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(state.range(0) - 1)];
+    const Escaping mode = state.range(1) != 0 ? Escaping::Exact : Escaping::Table;
     const std::string& page = Page();
     constexpr std::size_t kChunk = 1 << 17;
     for (auto _ : state) {
-        ConversionStream stream(form, "\r\n");
+        ConversionStream stream(form, "\r\n", mode);
         std::string out;
         for (std::size_t at = 0; at < page.size(); at += kChunk) {
             stream.Feed(std::string_view(page).substr(at, kChunk), out);
@@ -43,7 +44,15 @@ void BM_Streamed(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
-BENCHMARK(BM_Streamed)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// Form and mode (1: exact); the exact forms differ in how many escapes they look for.
+BENCHMARK(BM_Streamed)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({3, 1})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarnwick

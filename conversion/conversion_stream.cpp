@@ -3,13 +3,21 @@
 namespace tarnwick {
 
 ConversionStream::ConversionStream(const ScriptForm& form, std::string_view lineEnd, Escaping mode,
-                                   LineEncoding encoding)
-    : writer_(form, lineEnd, mode, encoding) {}
+                                   LineEncoding encoding, scan::Level level)
+    : writer_(form, lineEnd, mode, encoding) {
+    if (writer_.TakesLinesInParts() && ByteEscapeWriter::Takes(writer_.DialectInUse(), lineEnd)) {
+        bytes_.emplace(writer_.DialectInUse(), lineEnd, level);
+    }
+}
 
 void ConversionStream::Feed(std::string_view chunk, std::string& out) {
     if (!begun_) {
         writer_.Begin(out);
         begun_ = true;
+    }
+    if (bytes_) {
+        bytes_->Feed(chunk, out);
+        return;
     }
     // A line that lies whole in this piece is written from it without a copy.
     std::string_view whole;
@@ -40,6 +48,9 @@ void ConversionStream::Feed(std::string_view chunk, std::string& out) {
 void ConversionStream::Finish(std::string& out) {
     if (!begun_) {
         writer_.Begin(out);
+    }
+    if (bytes_) {
+        bytes_->Finish(out);
     }
     splitter_.FinishParts([&] { EndLine(out); });
     writer_.End(out);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "conversion/byte_escape_writer.h"
+#include "conversion/byte_scan.h"
 #include "conversion/line_splitter.h"
 #include "conversion/script_forms.h"
 #include "conversion/script_writer.h"
@@ -16,7 +19,10 @@ namespace tarnwick {
 class ConversionStream {
   public:
     ConversionStream(const ScriptForm& form, std::string_view lineEnd,
-                     Escaping mode = Escaping::Table, LineEncoding encoding = LineEncoding::Utf8);
+                     Escaping mode = Escaping::Table, LineEncoding encoding = LineEncoding::Utf8,
+                     scan::Level level = scan::BestLevel());
+    ConversionStream(const ConversionStream&) = delete;
+    ConversionStream& operator=(const ConversionStream&) = delete;
 
     // Appends the script for this piece to out; the first call also writes the opening lines.
     // The caller may empty out between calls.
@@ -31,6 +37,7 @@ class ConversionStream {
     void WriteSafePart(std::string& out);
 
     ScriptWriter writer_;
+    std::optional<ByteEscapeWriter> bytes_;  // where every escape is one byte
     LineSplitter splitter_;
     bool begun_ = false;
     bool lineOpen_ = false;  // a line spans pieces and its statement is started

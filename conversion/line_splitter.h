@@ -1,13 +1,9 @@
 #pragma once
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+
+#include "conversion/byte_scan.h"
 
 namespace tarnwick {
 
@@ -34,41 +30,15 @@ class LineSplitter {
     bool afterCr_ = false;
 };
 
-// The first CR or LF in [from, end), or end. Lines are short on the whole, so sixteen (or eight)
-// bytes are tested at a time in place of a library call per line.
+// The first CR or LF in [from, end), or end.
 inline const char* FindLineBreak(const char* from, const char* end) {
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (; end - from >= 16; from += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const auto found = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
-        if (found != 0) {
-            return from + std::countr_zero(found);
-        }
-    }
-#endif
-    if constexpr (std::endian::native == std::endian::little) {
-        // A byte equal to CR or LF becomes zero under one of the xors; the lowest set high bit of
-        // `found` marks the first such byte (higher ones may be false, and are not used).
-        constexpr std::uint64_t kLow = 0x0101010101010101;
-        constexpr std::uint64_t kHigh = 0x8080808080808080;
-        for (; end - from >= 8; from += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, from, 8);
-            const std::uint64_t lf = word ^ (kLow * '\n');
-            const std::uint64_t cr = word ^ (kLow * '\r');
-            const std::uint64_t found = (((lf - kLow) & ~lf) | ((cr - kLow) & ~cr)) & kHigh;
-            if (found != 0) {
-                return from + std::countr_zero(found) / 8;
-            }
-        }
-    }
-    while (from != end && *from != '\n' && *from != '\r') {
-        ++from;
-    }
-    return from;
+    static const scan::Wanted breaks = [] {
+        scan::Wanted wanted;
+        wanted.Add('\n');
+        wanted.Add('\r');
+        return wanted;
+    }();
+    return scan::Find(from, end, breaks, scan::BestLevel());
 }
 
 template <class OnLine>

@@ -1,13 +1,7 @@
 #include "conversion/script_writer.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#include <initializer_list>
+#include <stdexcept>
 
 #include "conversion/characters.h"
 
@@ -18,91 +12,6 @@ void AppendHexByte(std::string_view prefix, unsigned char byte, std::string& out
     constexpr std::string_view kDigits = "0123456789abcdef";
     out.append(prefix).push_back(kDigits[byte >> 4]);
     out.push_back(kDigits[byte & 0xF]);
-}
-
-void Put(char*& write, std::string_view text) {
-    write = std::copy(text.begin(), text.end(), write);
-}
-
-// The table's escapes replace a single byte, so this is where a conversion spends its time:
-// `head`, the line with each `from` replaced by `to`, then `after` are written with the buffer
-// grown once, sixteen (or eight) bytes of the line copied and searched at a time.
-void AppendReplacingByte(std::string_view head, std::string_view line, char from,
-                         std::string_view to, std::initializer_list<std::string_view> after,
-                         std::string& out) {
-    std::size_t ends = head.size();
-    for (std::string_view text : after) {
-        ends += text.size();
-    }
-    // Room for the worst case, except for a very long line, which is counted first so that it
-    // does not take twice its size.
-    constexpr std::size_t kLongLine = 1 << 20;
-    const std::size_t growth = to.size() > 1 && line.size() > kLongLine
-                                   ? static_cast<std::size_t>(std::ranges::count(line, from))
-                                   : line.size();
-    const std::size_t start = out.size();
-    out.resize(start + ends + line.size() + growth * (std::max<std::size_t>(to.size(), 1) - 1));
-    char* write = out.data() + start;
-    Put(write, head);
-    const char* read = line.data();
-    const char* const end = read + line.size();
-    auto replace = [&] {
-        for (char c : to) {
-            *write++ = c;
-        }
-        ++read;
-    };
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(from);
-    while (end - read >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(read));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(write), bytes);
-        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
-        if (found == 0) {
-            read += 16;
-            write += 16;
-            continue;
-        }
-        const int at = std::countr_zero(found);
-        read += at;
-        write += at;
-        replace();
-    }
-#endif
-    if constexpr (std::endian::native == std::endian::little) {
-        // A word's bytes equal to `from` become zero bytes under the xor; the lowest set high
-        // bit of `found` marks the first of them (higher ones may be false, and are not used).
-        constexpr std::uint64_t kLow = 0x0101010101010101;
-        constexpr std::uint64_t kHigh = 0x8080808080808080;
-        const std::uint64_t pattern = kLow * static_cast<unsigned char>(from);
-        while (end - read >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, read, 8);
-            std::memcpy(write, &word, 8);  // the room is there: the rest of the line still follows
-            const std::uint64_t x = word ^ pattern;
-            const std::uint64_t found = (x - kLow) & ~x & kHigh;
-            if (found == 0) {
-                read += 8;
-                write += 8;
-                continue;
-            }
-            const int at = std::countr_zero(found) / 8;
-            read += at;
-            write += at;
-            replace();
-        }
-    }
-    while (read != end) {
-        if (*read == from) {
-            replace();
-        } else {
-            *write++ = *read++;
-        }
-    }
-    for (std::string_view text : after) {
-        Put(write, text);
-    }
-    out.resize(static_cast<std::size_t>(write - out.data()));
 }
 
 }  // namespace
@@ -130,15 +39,11 @@ ScriptWriter::ScriptWriter(const ScriptForm& form, std::string_view lineEnd, Esc
         }
         escapes_.push_back(escape);
         lookahead_ = std::max(lookahead_, escape.from.size());
-        mayStartEscape_[static_cast<unsigned char>(escape.from.front())] = true;
-    }
-    if (!escapes_.empty()) {
-        onlyEscapeStart_ = escapes_.front().from.front();
-        for (const Escape& escape : escapes_) {
-            if (escape.from.front() != onlyEscapeStart_) {
-                onlyEscapeStart_ = 0;
-            }
+        const auto start = static_cast<unsigned char>(escape.from.front());
+        if (!mayStartEscape_[start] && !escapeStarts_.Add(start)) {
+            throw std::length_error("a dialect's escapes start with more bytes than are searched");
         }
+        mayStartEscape_[start] = true;
     }
     takesLinesInParts_ =
         dialect_.chunkBytes == 0 && encoding_ != LineEncoding::Gb18030 &&
@@ -162,12 +67,6 @@ void ScriptWriter::StatementPart(std::string_view part, std::string& out) const 
 }
 
 void ScriptWriter::Statement(std::string_view sourceLine, std::string& out) const {
-    if (TakesLinesInParts() && escapes_.size() == 1) {
-        const Escape& escape = escapes_.front();
-        AppendReplacingByte(dialect_.head, sourceLine, escape.from.front(), escape.to,
-                            {dialect_.tail, lineEnd_}, out);
-        return;
-    }
     std::size_t at = 0;
     if (dialect_.chunkBytes != 0) {
         while (sourceLine.size() - at > dialect_.chunkBytes) {
@@ -224,32 +123,20 @@ std::size_t ScriptWriter::AppendEscaped(std::string_view line, std::size_t begin
 }
 
 void ScriptWriter::AppendEscapedBytes(std::string_view line, std::string& out) const {
-    if (escapes_.size() == 1 && escapes_.front().from.size() == 1) {
-        AppendReplacingByte({}, line, escapes_.front().from.front(), escapes_.front().to, {}, out);
-        return;
-    }
-    std::size_t done = 0;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        if (onlyEscapeStart_ != 0) {
-            at = line.find(onlyEscapeStart_, at);
-            if (at == std::string_view::npos) {
-                break;
-            }
-        } else if (!mayStartEscape_[static_cast<unsigned char>(line[at])]) {
-            ++at;
-            continue;
-        }
-        const Escape* match = EscapeAt(line, at);
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* done = begin;
+    for (const char* at = begin; (at = scan::Find(at, end, escapeStarts_, level_)) != end;) {
+        const Escape* match = EscapeAt(line, static_cast<std::size_t>(at - begin));
         if (match == nullptr) {
             ++at;
             continue;
         }
-        out.append(line.substr(done, at - done)).append(match->to);
+        out.append(done, at).append(match->to);
         at += match->from.size();
         done = at;
     }
-    out.append(line.substr(done));
+    out.append(done, end);
 }
 
 }  // namespace tarnwick

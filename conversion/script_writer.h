@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/byte_scan.h"
 #include "conversion/script_forms.h"
 
 namespace tarnwick {
@@ -48,7 +49,8 @@ class ScriptWriter {
     std::vector<Escape> escapes_;  // the dialect's escapes, matching text in encoding_
     std::string_view byteEscapedTrails_;
     bool mayStartEscape_[256] = {};
-    char onlyEscapeStart_ = 0;  // set when every escape starts with this one byte
+    scan::Wanted escapeStarts_;  // the same bytes, for the search
+    scan::Level level_ = scan::BestLevel();
     bool takesLinesInParts_ = false;
     std::size_t lookahead_ = 4;  // a GB18030 or UTF-8 character at most
 };

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TARNWICK_SCAN_X86 1
+#endif
+
+// The byte search that the engine's loops are built on: which of the next 8, 16 or 32 bytes are
+// one of a few wanted bytes, as a bit mask. A level is chosen once at run time, so a build for
+// any x86-64 still takes 32 bytes at a time where the processor has AVX2.
+namespace tarnwick::scan {
+
+enum class Level { Portable, Sse2, Avx2 };
+
+// The best level this processor runs, and every level it runs (for tests).
+Level BestLevel();
+std::span<const Level> Levels();
+
+// At most this many wanted bytes; unused places repeat the first.
+inline constexpr std::size_t kMaxWanted = 8;
+
+struct Wanted {
+    std::array<unsigned char, kMaxWanted> bytes{};
+    std::size_t count = 0;
+
+    // False when there is no room left.
+    bool Add(unsigned char byte) {
+        if (count == kMaxWanted) {
+            return false;
+        }
+        if (count == 0) {
+            bytes.fill(byte);
+        }
+        bytes[count++] = byte;
+        return true;
+    }
+};
+
+// Each level: Load a vector of kWidth bytes, Equal marks the bytes equal to one byte, Or joins
+// marks, and Mask turns marks into bits (the first byte lowest).
+
+// Eight bytes as one word: a wanted byte becomes zero under the xor, and the carry-free test
+// below marks exactly the zero bytes (the common shortcut also marks some bytes after one).
+struct Portable {
+    static constexpr std::size_t kWidth = 8;
+    using Vector = std::uint64_t;
+
+    static Vector Load(const char* at) {
+        Vector word;
+        std::memcpy(&word, at, 8);
+        if constexpr (std::endian::native == std::endian::big) {
+            word = std::byteswap(word);
+        }
+        return word;
+    }
+    static Vector Equal(Vector word, unsigned char byte) {
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+        const std::uint64_t x = word ^ (0x0101010101010101 * byte);
+        return ~(((x & kLow7) + kLow7) | x | kLow7);
+    }
+    static Vector Or(Vector a, Vector b) { return a | b; }
+    static std::uint32_t Mask(Vector marks) {
+        return static_cast<std::uint32_t>(((marks >> 7) * 0x0102040810204080) >> 56);
+    }
+};
+
+#if defined(TARNWICK_SCAN_X86)
+struct Sse2 {
+    static constexpr std::size_t kWidth = 16;
+    using Vector = __m128i;
+
+    __attribute__((target("sse2"))) static Vector Load(const char* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    }
+    __attribute__((target("sse2"))) static Vector Equal(Vector bytes, unsigned char byte) {
+        return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(byte)));
+    }
+    __attribute__((target("sse2"))) static Vector Or(Vector a, Vector b) {
+        return _mm_or_si128(a, b);
+    }
+    __attribute__((target("sse2"))) static std::uint32_t Mask(Vector marks) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(marks));
+    }
+};
+
+struct Avx2 {
+    static constexpr std::size_t kWidth = 32;
+    using Vector = __m256i;
+
+    __attribute__((target("avx2"))) static Vector Load(const char* at) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    }
+    __attribute__((target("avx2"))) static Vector Equal(Vector bytes, unsigned char byte) {
+        return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(byte)));
+    }
+    __attribute__((target("avx2"))) static Vector Or(Vector a, Vector b) {
+        return _mm256_or_si256(a, b);
+    }
+    __attribute__((target("avx2"))) static std::uint32_t Mask(Vector marks) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(marks));
+    }
+};
+#endif
+
+// Loops are written once for all levels and inlined into a function marked for the level (see
+// TARNWICK_SCAN_AVX2). GCC warns that their AVX2 copies pass vectors without AVX, which no
+// emitted code does.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TARNWICK_SCAN_LOOPS_BEGIN \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpsabi\"")
+#define TARNWICK_SCAN_LOOPS_END _Pragma("GCC diagnostic pop")
+#else
+#define TARNWICK_SCAN_LOOPS_BEGIN
+#define TARNWICK_SCAN_LOOPS_END
+#endif
+
+TARNWICK_SCAN_LOOPS_BEGIN
+
+// The wanted bytes among the kWidth bytes at `at`, as bits.
+template <class L>
+std::uint32_t Match(const char* at, const Wanted& wanted) {
+    const typename L::Vector bytes = L::Load(at);
+    typename L::Vector marks = L::Equal(bytes, wanted.bytes[0]);
+    for (std::size_t i = 1; i < wanted.count; ++i) {
+        marks = L::Or(marks, L::Equal(bytes, wanted.bytes[i]));
+    }
+    return L::Mask(marks);
+}
+
+// Marks the function that runs a loop at the Avx2 level: everything it calls is compiled into
+// it for AVX2, so Match is inlined there and nowhere else needs AVX2.
+#define TARNWICK_SCAN_AVX2 __attribute__((target("avx2"), flatten))
+
+// The mask of wanted bytes among the `size` (< kWidth) bytes at `at`, read without going past
+// them.
+template <class L>
+std::uint32_t MatchShort(const char* at, std::size_t size, const Wanted& wanted) {
+    char padded[L::kWidth] = {};
+    std::memcpy(padded, at, size);
+    return Match<L>(padded, wanted) & ((std::uint32_t{1} << size) - 1);
+}
+
+// The first wanted byte in [from, end), or end.
+template <class L>
+const char* FindIn(const char* from, const char* end, const Wanted& wanted) {
+    for (; static_cast<std::size_t>(end - from) >= L::kWidth; from += L::kWidth) {
+        if (const std::uint32_t found = Match<L>(from, wanted)) {
+            return from + std::countr_zero(found);
+        }
+    }
+    if (from == end) {
+        return end;
+    }
+    const std::uint32_t found = MatchShort<L>(from, static_cast<std::size_t>(end - from), wanted);
+    return found != 0 ? from + std::countr_zero(found) : end;
+}
+
+TARNWICK_SCAN_LOOPS_END
+
+// FindIn at the given level.
+const char* Find(const char* from, const char* end, const Wanted& wanted, Level level);
+
+}  // namespace tarnwick::scan

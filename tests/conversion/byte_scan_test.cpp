@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "conversion/byte_scan.h"
+#include "conversion/script_conversion.h"
+
+namespace tarnwick {
+namespace {
+
+std::string LevelName(scan::Level level) {
+    switch (level) {
+        case scan::Level::Avx2:
+            return "AVX2";
+        case scan::Level::Sse2:
+            return "SSE2";
+        default:
+            return "portable";
+    }
+}
+
+// Every level finds the same first wanted byte as a plain search, wherever it lies and
+// whatever bytes (high ones, ones next to the wanted ones) surround it.
+TEST(ByteScan, EveryLevelFindsTheFirstWantedByte) {
+    scan::Wanted wanted;
+    for (int byte : {0x22, 0x0a, 0x0d, 0x80, 0xff}) {  // quote, LF, CR and two high bytes
+        wanted.Add(static_cast<unsigned char>(byte));
+    }
+    const std::string wantedBytes(wanted.bytes.begin(), wanted.bytes.begin() + wanted.count);
+    const std::string near = std::string("!#\x0b\x0c\x0e\x7f\x81\xfe", 8) + wantedBytes;
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 100, 'a');
+        for (char& c : text) {
+            c = near[random() % near.size()];
+        }
+        const auto offset = static_cast<std::size_t>(random() % 3);  // unaligned starts too
+        const char* from = text.data() + std::min(offset, text.size());
+        const char* end = text.data() + text.size();
+        const char* expected =
+            std::find_first_of(from, end, wantedBytes.begin(), wantedBytes.end());
+        for (scan::Level level : scan::Levels()) {
+            ASSERT_EQ(scan::Find(from, end, wanted, level) - from, expected - from)
+                << LevelName(level) << " in " << testing::PrintToString(text);
+        }
+    }
+}
+
+TEST(ByteScan, ThisMachineRunsThePortableLevelAndTheBestOne) {
+    const auto levels = scan::Levels();
+    EXPECT_EQ(levels.front(), scan::Level::Portable);
+    EXPECT_EQ(levels.back(), scan::BestLevel());
+}
+
+// The stream at each level against the others, with pieces that cut the vector widths.
+TEST(ByteScan, EveryLevelConvertsAlike) {
+    std::string text;
+    std::mt19937 random(11);
+    const std::string bits[] = {
+        "\"", "\\", "$", "@", "\r", "\n", "\r\n", "a", "\xe4\xb8\xad", std::string(40, 'b')};
+    for (int i = 0; i < 5000; ++i) {
+        text += bits[random() % std::size(bits)];
+    }
+    for (Escaping mode : {Escaping::Table, Escaping::Exact}) {
+        for (const ScriptForm& form : ScriptForms()) {
+            const std::string whole = ConvertText(form, text, "\r\n", mode);
+            for (scan::Level level : scan::Levels()) {
+                for (std::size_t piece : {1, 15, 16, 17, 31, 32, 33, 70000}) {
+                    ConversionStream stream(form, "\r\n", mode, LineEncoding::Utf8, level);
+                    std::string out;
+                    for (std::size_t at = 0; at < text.size(); at += piece) {
+                        stream.Feed(std::string_view(text).substr(at, piece), out);
+                    }
+                    stream.Finish(out);
+                    ASSERT_TRUE(out == whole) << form.name << " at the " << LevelName(level)
+                                              << " level, pieces of " << piece;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
