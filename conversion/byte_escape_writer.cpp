@@ -27,26 +27,23 @@ inline char* Put(char* write, const Piece& piece) {
     return write + piece.size;
 }
 
-TARNWICK_SCAN_LOOPS_BEGIN
-
 // Converts one vector's worth of bytes at `read`, of which the first `size` count; the bytes
 // after them up to two widths are readable. Every escape and line break becomes its piece (a
 // break also opens the next statement), and the LF of a CR LF becomes nothing. Which piece comes
 // from the masks, not from the byte, so that the next write does not wait for a load.
 template <class L, std::size_t kEscapes>
-inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kEscapes>& from,
+inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kEscapes + 2>& wanted,
                          const std::array<std::size_t, kEscapes + 2>& sizes, const char* read,
                          std::size_t size, bool& afterCr, char* write) {
-    const typename L::Vector bytes = L::Load(read);
-    std::array<std::uint32_t, kEscapes> each;
+    // wanted: the escapes' bytes, then CR and LF.
+    const std::array<std::uint32_t, kEscapes + 2> each = L::Equal(read, wanted);
     std::uint32_t escapes = 0;
     for (std::size_t i = 0; i < kEscapes; ++i) {
-        each[i] = L::Mask(L::Equal(bytes, from[i]));
         escapes |= each[i];
     }
     const std::uint32_t valid = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
-    const std::uint32_t cr = L::Mask(L::Equal(bytes, '\r')) & valid;
-    const std::uint32_t lf = L::Mask(L::Equal(bytes, '\n'));
+    const std::uint32_t cr = each[kEscapes] & valid;
+    const std::uint32_t lf = each[kEscapes + 1];
     const std::uint32_t dropped = lf & ((cr << 1) | std::uint32_t{afterCr});
     const std::uint32_t breaks = cr | (lf & ~dropped);
     std::uint32_t found = (escapes | cr | lf) & valid;
@@ -77,22 +74,24 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kEsca
 template <class L, std::size_t kEscapes>
 char* WriteBlock(const Plan& plan, const char* read, const char* end, bool& afterCr, char* write) {
     // Held in registers, not read through plan, which the writes might alias.
-    std::array<unsigned char, kEscapes> from;
-    std::copy_n(plan.from.begin(), kEscapes, from.begin());
+    std::array<unsigned char, kEscapes + 2> wanted;
+    std::copy_n(plan.from.begin(), kEscapes, wanted.begin());
+    wanted[kEscapes] = '\r';
+    wanted[kEscapes + 1] = '\n';
     std::array<std::size_t, kEscapes + 2> sizes;
     for (std::size_t i = 0; i <= kEscapes; ++i) {
         sizes[i] = plan.pieces[i].size;
     }
     sizes[kEscapes + 1] = 0;
     for (; static_cast<std::size_t>(end - read) >= 2 * L::kWidth; read += L::kWidth) {
-        write = WriteVector<L>(plan, from, sizes, read, L::kWidth, afterCr, write);
+        write = WriteVector<L, kEscapes>(plan, wanted, sizes, read, L::kWidth, afterCr, write);
     }
     // The last vectors are read from a copy, so nothing past the text is touched.
     char tail[3 * L::kWidth] = {};
     std::memcpy(tail, read, static_cast<std::size_t>(end - read));
     for (const char* at = tail; read != end; at += L::kWidth) {
         const std::size_t size = std::min<std::size_t>(L::kWidth, end - read);
-        write = WriteVector<L>(plan, from, sizes, at, size, afterCr, write);
+        write = WriteVector<L, kEscapes>(plan, wanted, sizes, at, size, afterCr, write);
         read += size;
     }
     return write;
@@ -106,8 +105,6 @@ char* WriteBlockAt(const Plan& plan, const char* read, const char* end, bool& af
                ? WriteBlock<L, 1>(plan, read, end, afterCr, write)
                : WriteBlock<L, ByteEscapeWriter::kMaxEscapes>(plan, read, end, afterCr, write);
 }
-
-TARNWICK_SCAN_LOOPS_END
 
 #if defined(TARNWICK_SCAN_X86)
 TARNWICK_SCAN_AVX2 char* WriteBlockAvx2(const Plan& plan, const char* read, const char* end,

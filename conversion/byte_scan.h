@@ -42,95 +42,76 @@ struct Wanted {
     }
 };
 
-// Each level: Load a vector of kWidth bytes, Equal marks the bytes equal to one byte, Or joins
-// marks, and Mask turns marks into bits (the first byte lowest).
+// Each level gives, for the kWidth bytes at `at`, one mask per byte of `bytes` with a bit set
+// (the first byte lowest) where the byte is that one. Only masks leave a level, never vectors.
 
 // Eight bytes as one word: a wanted byte becomes zero under the xor, and the carry-free test
 // below marks exactly the zero bytes (the common shortcut also marks some bytes after one).
 struct Portable {
     static constexpr std::size_t kWidth = 8;
-    using Vector = std::uint64_t;
 
-    static Vector Load(const char* at) {
-        Vector word;
+    template <std::size_t N>
+    static std::array<std::uint32_t, N> Equal(const char* at,
+                                              const std::array<unsigned char, N>& bytes) {
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+        std::uint64_t word;
         std::memcpy(&word, at, 8);
         if constexpr (std::endian::native == std::endian::big) {
             word = std::byteswap(word);
         }
-        return word;
-    }
-    static Vector Equal(Vector word, unsigned char byte) {
-        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-        const std::uint64_t x = word ^ (0x0101010101010101 * byte);
-        return ~(((x & kLow7) + kLow7) | x | kLow7);
-    }
-    static Vector Or(Vector a, Vector b) { return a | b; }
-    static std::uint32_t Mask(Vector marks) {
-        return static_cast<std::uint32_t>(((marks >> 7) * 0x0102040810204080) >> 56);
+        std::array<std::uint32_t, N> masks;
+        for (std::size_t i = 0; i < N; ++i) {
+            const std::uint64_t x = word ^ (0x0101010101010101 * bytes[i]);
+            const std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
+            masks[i] = static_cast<std::uint32_t>(((zeros >> 7) * 0x0102040810204080) >> 56);
+        }
+        return masks;
     }
 };
 
 #if defined(TARNWICK_SCAN_X86)
 struct Sse2 {
     static constexpr std::size_t kWidth = 16;
-    using Vector = __m128i;
 
-    __attribute__((target("sse2"))) static Vector Load(const char* at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    }
-    __attribute__((target("sse2"))) static Vector Equal(Vector bytes, unsigned char byte) {
-        return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(byte)));
-    }
-    __attribute__((target("sse2"))) static Vector Or(Vector a, Vector b) {
-        return _mm_or_si128(a, b);
-    }
-    __attribute__((target("sse2"))) static std::uint32_t Mask(Vector marks) {
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(marks));
+    template <std::size_t N>
+    __attribute__((target("sse2"))) static std::array<std::uint32_t, N> Equal(
+        const char* at, const std::array<unsigned char, N>& bytes) {
+        const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        std::array<std::uint32_t, N> masks;
+        for (std::size_t i = 0; i < N; ++i) {
+            const __m128i one = _mm_set1_epi8(static_cast<char>(bytes[i]));
+            masks[i] = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(loaded, one)));
+        }
+        return masks;
     }
 };
 
 struct Avx2 {
     static constexpr std::size_t kWidth = 32;
-    using Vector = __m256i;
 
-    __attribute__((target("avx2"))) static Vector Load(const char* at) {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    }
-    __attribute__((target("avx2"))) static Vector Equal(Vector bytes, unsigned char byte) {
-        return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(byte)));
-    }
-    __attribute__((target("avx2"))) static Vector Or(Vector a, Vector b) {
-        return _mm256_or_si256(a, b);
-    }
-    __attribute__((target("avx2"))) static std::uint32_t Mask(Vector marks) {
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(marks));
+    template <std::size_t N>
+    __attribute__((target("avx2"))) static std::array<std::uint32_t, N> Equal(
+        const char* at, const std::array<unsigned char, N>& bytes) {
+        const __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        std::array<std::uint32_t, N> masks;
+        for (std::size_t i = 0; i < N; ++i) {
+            const __m256i one = _mm256_set1_epi8(static_cast<char>(bytes[i]));
+            masks[i] =
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(loaded, one)));
+        }
+        return masks;
     }
 };
 #endif
 
-// Loops are written once for all levels and inlined into a function marked for the level (see
-// TARNWICK_SCAN_AVX2). GCC warns that their AVX2 copies pass vectors without AVX, which no
-// emitted code does.
-#if defined(__GNUC__) && !defined(__clang__)
-#define TARNWICK_SCAN_LOOPS_BEGIN \
-    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpsabi\"")
-#define TARNWICK_SCAN_LOOPS_END _Pragma("GCC diagnostic pop")
-#else
-#define TARNWICK_SCAN_LOOPS_BEGIN
-#define TARNWICK_SCAN_LOOPS_END
-#endif
-
-TARNWICK_SCAN_LOOPS_BEGIN
-
 // The wanted bytes among the kWidth bytes at `at`, as bits.
 template <class L>
 std::uint32_t Match(const char* at, const Wanted& wanted) {
-    const typename L::Vector bytes = L::Load(at);
-    typename L::Vector marks = L::Equal(bytes, wanted.bytes[0]);
-    for (std::size_t i = 1; i < wanted.count; ++i) {
-        marks = L::Or(marks, L::Equal(bytes, wanted.bytes[i]));
+    std::uint32_t found = 0;
+    for (std::uint32_t mask : L::Equal(at, wanted.bytes)) {
+        found |= mask;
     }
-    return L::Mask(marks);
+    return found;
 }
 
 // Marks the function that runs a loop at the Avx2 level: everything it calls is compiled into
@@ -160,8 +141,6 @@ const char* FindIn(const char* from, const char* end, const Wanted& wanted) {
     const std::uint32_t found = MatchShort<L>(from, static_cast<std::size_t>(end - from), wanted);
     return found != 0 ? from + std::countr_zero(found) : end;
 }
-
-TARNWICK_SCAN_LOOPS_END
 
 // FindIn at the given level.
 const char* Find(const char* from, const char* end, const Wanted& wanted, Level level);
