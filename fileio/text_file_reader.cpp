@@ -17,6 +17,7 @@
 #include "fileio/encoding_detector.h"
 #include "fileio/file_descriptor.h"
 #include "fileio/file_messages.h"
+#include "fileio/interrupted_call.h"
 #include "fileio/line_breaks.h"
 
 namespace tarnwick {
@@ -50,11 +51,8 @@ int ReadUpTo(int fd, qint64 capacity, QByteArray& bytes, EncodingDetector& detec
     while (bytes.size() <= capacity) {
         const qsizetype at = bytes.size();
         bytes.resize(at + static_cast<qsizetype>(std::min<qint64>(kChunk, capacity + 1 - at)));
-        const ssize_t got = ::read(fd, bytes.data() + at, static_cast<size_t>(bytes.size() - at));
-        if (got < 0 && errno == EINTR) {
-            bytes.resize(at);
-            continue;
-        }
+        const ssize_t got = RetryingInterrupted(
+            [&] { return ::read(fd, bytes.data() + at, static_cast<size_t>(bytes.size() - at)); });
         bytes.resize(at + std::max<qsizetype>(got, 0));
         if (got < 0) {
             return errno;

@@ -6,15 +6,16 @@
 #include <cerrno>
 #include <memory>
 
+#include "fileio/interrupted_call.h"
+
 namespace tarnwick {
 
 std::expected<void, int> WriteWhole(int fd, std::string_view bytes, off_t offset) {
     while (!bytes.empty()) {
-        const ssize_t put = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
-                                       : ::pwrite(fd, bytes.data(), bytes.size(), offset);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t put = RetryingInterrupted([&] {
+            return offset < 0 ? ::write(fd, bytes.data(), bytes.size())
+                              : ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        });
         if (put <= 0) {
             return std::unexpected(put < 0 ? errno : EIO);
         }
@@ -30,12 +31,11 @@ std::expected<std::size_t, int> ReadWhole(int fd, std::span<char> buffer, off_t 
     std::size_t filled = 0;
     while (filled < buffer.size()) {
         const std::size_t wanted = buffer.size() - filled;
-        const ssize_t got = offset < 0 ? ::read(fd, buffer.data() + filled, wanted)
-                                       : ::pread(fd, buffer.data() + filled, wanted,
-                                                 offset + static_cast<off_t>(filled));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = RetryingInterrupted([&] {
+            return offset < 0 ? ::read(fd, buffer.data() + filled, wanted)
+                              : ::pread(fd, buffer.data() + filled, wanted,
+                                        offset + static_cast<off_t>(filled));
+        });
         if (got < 0) {
             return std::unexpected(errno);
         }
