@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times tarnwick-convert on a generated 100 MB HTML-like page against the sed one-liner that does
-# the same (form 1, JavaScript) and against a plain copy, and prints medians, ratios and peak
-# memory. Measurements only: nothing here fails on a time.
+# the same (form 1, JavaScript) and against a plain copy (with -o, a copy and a sync, since -o
+# syncs its file), and prints medians, ratios, the exact mode's rate and peak memory.
+# Measurements only: nothing here fails on a time.
 #
 #   bench/compare.sh [PATH/TO/tarnwick-convert]     (RUNS=5 SIZE_MB=100 to change the defaults)
 #
@@ -44,42 +45,50 @@ sed_form1 page.html > sed.js
 cmp -s ours.js sed.js || { echo "sed output differs from tarnwick-convert's" >&2; exit 1; }
 rm -f ours.js sed.js
 
-declare -A median
-time_runs() {  # name command...
-    local name=$1 times=() start end
-    shift
-    "$@"  # one warm-up run
-    for ((i = 0; i < runs; ++i)); do
-        start=$(date +%s%N)
-        "$@"
-        end=$(date +%s%N)
-        times+=($(((end - start) / 1000000)))
-    done
-    median[$name]=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-    printf '%-34s median %6d ms   runs: %s\n' "$name" "${median[$name]}" "${times[*]}"
-}
-
 run_convert_stdout() { "$convert" page.html > out; }
 run_convert_o() { "$convert" -o out page.html; }
+run_convert_exact() { "$convert" --exact page.html > out; }
 run_sed() { sed_form1 page.html > out; }
 run_cat() { cat page.html > out; }
+run_cat_sync() { cat page.html > out && sync out; }
 
-echo "Page: $(du -m page.html | cut -f1) MB, $(wc -l < page.html) lines; $runs runs each"
-time_runs "tarnwick-convert page > out" run_convert_stdout
-time_runs "tarnwick-convert -o out page" run_convert_o
-time_runs "sed one-liner page > out" run_sed
-time_runs "cat page > out" run_cat
+names=("tarnwick-convert page > out" "tarnwick-convert -o out page"
+    "tarnwick-convert --exact page > out" "sed one-liner page > out" "cat page > out"
+    "cat page > out && sync out")
+commands=(run_convert_stdout run_convert_o run_convert_exact run_sed run_cat run_cat_sync)
+
+echo "Page: $(du -m page.html | cut -f1) MB, $(wc -l < page.html) lines; $runs runs each," \
+    "taken in turn so that a busy spell on the machine falls on every command alike"
+declare -A times median
+for ((c = 0; c < ${#commands[@]}; ++c)); do
+    "${commands[c]}"  # one warm-up run
+done
+for ((i = 0; i < runs; ++i)); do
+    for ((c = 0; c < ${#commands[@]}; ++c)); do
+        start=$(date +%s%N)
+        "${commands[c]}"
+        end=$(date +%s%N)
+        times[${names[c]}]+="$(((end - start) / 1000000)) "
+    done
+done
+for name in "${names[@]}"; do
+    median[$name]=$(printf '%s\n' ${times[$name]} | sort -n | sed -n "$(((runs + 1) / 2))p")
+    printf '%-36s median %6d ms   runs: %s\n' "$name" "${median[$name]}" "${times[$name]}"
+done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+mb=$(du -m page.html | cut -f1)
 echo
-echo "sed / tarnwick-convert:            $(ratio "${median[sed one-liner page > out]}" "${median[tarnwick-convert page > out]}")x faster (target >= 10)"
-echo "tarnwick-convert / cat:            $(ratio "${median[tarnwick-convert page > out]}" "${median[cat page > out]}")x the time of cat (target <= 3)"
-echo "tarnwick-convert -o (atomic) / cat: $(ratio "${median[tarnwick-convert -o out page]}" "${median[cat page > out]}")x"
+echo "sed / tarnwick-convert:                    $(ratio "${median[sed one-liner page > out]}" "${median[tarnwick-convert page > out]}")x faster (target >= 8)"
+echo "tarnwick-convert / cat:                    $(ratio "${median[tarnwick-convert page > out]}" "${median[cat page > out]}")x the time of cat (target <= 2)"
+echo "tarnwick-convert -o / (cat && sync):       $(ratio "${median[tarnwick-convert -o out page]}" "${median[cat page > out && sync out]}")x (target <= 2)"
+echo "tarnwick-convert --exact:                  $(ratio "$mb" "${median[tarnwick-convert --exact page > out]}") GB/s of input (target >= 1)"
 
 if [ -x /usr/bin/time ]; then
     rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
     echo "peak RSS, tarnwick-convert page:     $(rss "$convert" page.html) KiB (target < 65536)"
     echo "peak RSS, tarnwick-convert -o:       $(rss "$convert" -o out page.html) KiB"
+    echo "peak RSS, tarnwick-convert --exact:  $(rss "$convert" --exact page.html) KiB"
     tr '\n' ' ' < page.html > oneline.html
     echo "peak RSS, the page as a single line: $(rss "$convert" oneline.html) KiB"
 else
