@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the engine and checks what must hold for every input. The first byte
 // chooses the form as the window's number does (values beyond 1..6 included), the encoding and
 // the size of the pieces the text is streamed in; the rest is the text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -78,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int realKind = kind >= 1 && kind <= kFormCount ? kind : 1;
     const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(realKind - 1)];
     const LineEncoding encoding = data[0] & 8 ? LineEncoding::Gb18030 : LineEncoding::Utf8;
-    const std::size_t piece = std::size_t{1} << (data[0] >> 4);
+    // At most a few hundred pieces: tiny pieces of a long text made a run take seconds.
+    const std::size_t piece = std::max(std::size_t{1} << (data[0] >> 4), (size - 1) / 256);
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     std::vector<std::string> lines;
