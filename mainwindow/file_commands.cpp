@@ -16,7 +16,7 @@ namespace tarnwick {
 
 FileCommands::FileCommands(QPlainTextEdit& source, QPlainTextEdit& output,
                            FileDialogSource& dialogs)
-    : source_(source), output_(output), dialogs_(dialogs) {
+    : source_(source), output_(output), sourceText_(source), script_(output), dialogs_(dialogs) {
     ImportDroppedFiles(source_, [this](const QString& path) {
         RunHandler(source_.window(), [this, &path] { ImportFile(path); });
     });
@@ -36,7 +36,7 @@ void FileCommands::Save() {
 
 void FileCommands::Copy() {
     output_.selectAll();
-    QGuiApplication::clipboard()->setText(EditorText(output_));
+    QGuiApplication::clipboard()->setText(script_.Text());
 }
 
 void FileCommands::Clear() {
@@ -50,14 +50,11 @@ void FileCommands::ImportFile(const QString& path) {
         throw UserError(file.error().message);
     }
     lastImport_ = file->encoding;
-    // Equal text keeps the caret and the undo history.
-    if (file->text != EditorText(source_)) {
-        source_.setPlainText(file->text);
-    }
+    sourceText_.Show(file->text);
 }
 
 void FileCommands::SaveFile(const QString& path) const {
-    QString text = EditorText(output_);
+    QString text = script_.Text();
     text.replace(u'\n', QStringLiteral("\r\n"));
     const std::optional<QByteArray> bytes = EncodeText(text, lastImport_);
     if (!bytes) {

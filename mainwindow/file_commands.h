@@ -7,6 +7,7 @@
 
 #include "fileio/text_encoding.h"
 #include "mainwindow/file_dialogs.h"
+#include "mainwindow/kept_text.h"
 
 class QPlainTextEdit;
 
@@ -32,6 +33,10 @@ class FileCommands {
     void ImportFile(const QString& path);
     // How the page imported last was stored; a script is saved to match it.
     TextEncoding PageEncoding() const { return lastImport_; }
+    // The source editor's text for Convert, and the output editor's script that Save and Copy
+    // take, each with the characters its editor would turn into line breaks kept.
+    QString SourceText() const { return sourceText_.Text(); }
+    void ShowScript(const QString& script) { script_.Show(script); }
     void SaveFile(const QString& path) const;
 
   private:
@@ -39,6 +44,8 @@ class FileCommands {
 
     QPlainTextEdit& source_;
     QPlainTextEdit& output_;
+    KeptText sourceText_;
+    KeptText script_;
     FileDialogSource& dialogs_;
     TextEncoding lastImport_;
     QString lastOpenName_;

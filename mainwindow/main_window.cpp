@@ -229,9 +229,9 @@ void TForm1::FlatButton1Click() {
     const QString script =
         ConvertPage(own ? forms[static_cast<std::size_t>(ScriptKind - 1)] : forms.front(),
                     FlatCheckBox1->isChecked() ? Escaping::Exact : Escaping::Table,
-                    EditorText(*Memo1), Files().PageEncoding());
+                    Files().SourceText(), Files().PageEncoding());
     // One replacement of the whole text: appending line by line is many times slower.
-    Memo2->setPlainText(script);
+    Files().ShowScript(script);
     Memo2->moveCursor(QTextCursor::End);
 }
 

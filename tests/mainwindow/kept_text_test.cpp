@@ -1,0 +1,91 @@
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <functional>
+
+#include "mainwindow/editor_text.h"
+#include "mainwindow/kept_text.h"
+
+namespace tarnwick {
+
+// The characters the editor turns into line breaks come back wherever the user did not edit.
+class KeptTextTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void keepsTheCharactersOutsideTheEditedSpan_data() {
+        QTest::addColumn<std::function<void(QPlainTextEdit&)>>("edit");
+        QTest::addColumn<QString>("text");
+        const QString page = u"a\u2029b\uFDD0c\uFDD1\n"_qs;
+        auto typeAt = [](int position, QString keys) {
+            return std::function<void(QPlainTextEdit&)>([=](QPlainTextEdit& editor) {
+                QTextCursor cursor = editor.textCursor();
+                cursor.setPosition(position);
+                editor.setTextCursor(cursor);
+                QTest::keyClicks(&editor, keys);
+            });
+        };
+        QTest::newRow("unedited") << std::function<void(QPlainTextEdit&)>() << page;
+        QTest::newRow("typed at the end") << typeAt(7, "xy") << u"a\u2029b\uFDD0c\uFDD1\nxy"_qs;
+        QTest::newRow("typed between them") << typeAt(3, "x") << u"a\u2029bx\uFDD0c\uFDD1\n"_qs;
+        QTest::newRow("typed at the start") << typeAt(0, "x") << u"xa\u2029b\uFDD0c\uFDD1\n"_qs;
+        QTest::newRow("one break deleted")
+            << std::function<void(QPlainTextEdit&)>([](QPlainTextEdit& editor) {
+                   QTextCursor cursor = editor.textCursor();
+                   cursor.setPosition(4);
+                   editor.setTextCursor(cursor);
+                   QTest::keyClick(&editor, Qt::Key_Backspace);
+               })
+            << u"a\u2029bc\uFDD1\n"_qs;
+        QTest::newRow("a new line typed where one was")
+            << std::function<void(QPlainTextEdit&)>([](QPlainTextEdit& editor) {
+                   QTextCursor cursor = editor.textCursor();
+                   cursor.setPosition(2);
+                   editor.setTextCursor(cursor);
+                   QTest::keyClick(&editor, Qt::Key_Backspace);
+                   QTest::keyClick(&editor, Qt::Key_Return);
+               })
+            << u"a\nb\uFDD0c\uFDD1\n"_qs;
+        // The new text ends in a line break where the old one had U+FDD1 and a break: it must
+        // not pick them up.
+        QTest::newRow("everything replaced")
+            << std::function<void(QPlainTextEdit&)>([](QPlainTextEdit& editor) {
+                   editor.selectAll();
+                   QTest::keyClicks(&editor, "q");
+                   QTest::keyClick(&editor, Qt::Key_Return);
+                   QTest::keyClick(&editor, Qt::Key_Return);
+               })
+            << u"q\n\n"_qs;
+        QTest::newRow("cleared") << std::function<void(QPlainTextEdit&)>(
+                                        [](QPlainTextEdit& editor) { editor.clear(); })
+                                 << QString();
+    }
+    void keepsTheCharactersOutsideTheEditedSpan() {
+        QFETCH(std::function<void(QPlainTextEdit&)>, edit);
+        QFETCH(QString, text);
+        QPlainTextEdit editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        KeptText kept(editor);
+        kept.Show(u"a\u2029b\uFDD0c\uFDD1\n"_qs);
+        QCOMPARE(EditorText(editor), u"a\nb\nc\n\n"_qs);
+        if (edit) {
+            edit(editor);
+        }
+        QCOMPARE(kept.Text(), text);
+    }
+
+    void aTextTheEditorHoldsIsNotKept() {
+        QPlainTextEdit editor;
+        KeptText kept(editor);
+        kept.Show(u"a\u2028b\n"_qs);
+        QCOMPARE(kept.Text(), u"a\u2028b\n"_qs);
+        editor.setPlainText(QStringLiteral("other"));
+        QCOMPARE(kept.Text(), QStringLiteral("other"));
+    }
+};
+
+}  // namespace tarnwick
+
+QTEST_MAIN(tarnwick::KeptTextTest)
+#include "kept_text_test.moc"
