@@ -1,14 +1,12 @@
 #include "cli/convert_command.h"
 
-#include <cstring>
-#include <memory>
 #include <string>
 
-#include "cli/input_file.h"
 #include "cli/output_sink.h"
+#include "cli/page_reader.h"
 #include "cli/report.h"
 #include "conversion/conversion_stream.h"
-#include "fileio/file_messages.h"
+#include "fileio/text_encoding.h"
 
 namespace tarnwick {
 namespace {
@@ -18,8 +16,8 @@ constexpr std::size_t kFeedBytes = 1 << 17;
 }  // namespace
 
 int RunConversion(const Options& options) {
-    InputFile input;
-    if (const FileResult<> opened = input.Open(options.input); !opened) {
+    PageReader page;
+    if (const FileResult<> opened = page.Open(options.input, options.exact); !opened) {
         return Report(opened.error().message);
     }
     OutputSink output;
@@ -27,20 +25,20 @@ int RunConversion(const Options& options) {
         return Report(opened.error().message);
     }
 
-    ConversionStream stream(*options.form, "\r\n");
+    // The script is written in the page's own bytes, UTF-16 pages in UTF-8; everything the
+    // engine adds is ASCII, the same in each.
+    ConversionStream stream(*options.form, "\r\n",
+                            options.exact ? Escaping::Exact : Escaping::Table,
+                            LineEncodingOf(ScriptCharset(page.Encoding())));
     std::string script;
-    const std::unique_ptr<char[]> chunk(new char[kReadBytes]);
     for (;;) {
-        const FileResult<std::size_t> got = input.Read({chunk.get(), kReadBytes});
+        const FileResult<std::string_view> got = page.Next();
         if (!got) {
             return Report(got.error().message);
         }
-        if (*got == 0) {
+        const std::string_view piece = *got;
+        if (piece.empty()) {
             break;
-        }
-        const std::string_view piece(chunk.get(), *got);
-        if (std::memchr(piece.data(), 0, piece.size()) != nullptr) {
-            return Report(NotTextFileMessage(input.Name()));
         }
         // Fed in slices, so that even a read of nothing but line breaks (each one a whole
         // statement) keeps the script buffer a few MiB.

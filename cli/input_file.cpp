@@ -1,6 +1,7 @@
 #include "cli/input_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,23 @@
 namespace tarnwick {
 
 FileResult<> InputFile::Open(const std::string& path) {
+    FileResult<> opened = OpenDescriptor(path);
+    struct stat status {};
+    if (opened && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
+        // Standard input may start anywhere in its file: `(read line; tarnwick-convert) < page`.
+        start_ = ::lseek(fd_, 0, SEEK_CUR);
+    }
+    return opened;
+}
+
+FileResult<> InputFile::Rewind() {
+    if (::lseek(fd_, start_, SEEK_SET) < 0) {
+        return Failure(CannotOpenFileMessage(name_, errno));
+    }
+    return {};
+}
+
+FileResult<> InputFile::OpenDescriptor(const std::string& path) {
     if (path == "-") {
         name_ = QStringLiteral("(standard input)");
         fd_ = STDIN_FILENO;

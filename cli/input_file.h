@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -20,11 +22,19 @@ class InputFile {
     // The number of bytes read into buffer, 0 at the end.
     FileResult<std::size_t> Read(std::span<char> buffer);
 
+    // A regular file can be read again from where it started (for exact mode's second pass);
+    // false for a pipe, a terminal or a device.
+    bool Rereadable() const { return start_ >= 0; }
+    FileResult<> Rewind();
+
     // The name that messages give: the path, or "(standard input)".
     const QString& Name() const { return name_; }
 
   private:
+    FileResult<> OpenDescriptor(const std::string& path);
+
     int fd_ = -1;
+    off_t start_ = -1;
     FileDescriptor owned_;
     QString name_;
 };

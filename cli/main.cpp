@@ -4,7 +4,6 @@
 #include <span>
 
 #include "cli/convert_command.h"
-#include "cli/exact_conversion.h"
 #include "cli/options.h"
 #include "cli/report.h"
 #include "cli/reverse_command.h"
@@ -51,5 +50,5 @@ int main(int argc, char** argv) {
     if (options.reverse) {
         return tarnwick::RunReverse(options);
     }
-    return options.exact ? tarnwick::RunExactConversion(options) : tarnwick::RunConversion(options);
+    return tarnwick::RunConversion(options);
 }

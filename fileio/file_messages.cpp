@@ -51,6 +51,11 @@ QString RefusedLinkMessage(const QString& path, const QString& link) {
         .arg(path, link);
 }
 
+QString CannotKeepInputMessage(const QString& name, const QString& folder, int errnum) {
+    return QStringLiteral("Cannot keep file \"%1\" aside in \"%2\". %3")
+        .arg(name, folder, SystemErrorText(errnum));
+}
+
 QString NotTextFileMessage(const QString& path) {
     return QStringLiteral("File \"%1\" is not a text file: it holds a zero byte").arg(path);
 }

@@ -30,6 +30,9 @@ QString FileMayBeDamagedMessage(const QString& name, int errnum, int restoreErrn
 // When the old content of a file to be written over cannot be kept aside first.
 QString CannotKeepOldContentMessage(const QString& path, int errnum);
 
+// When an input that cannot be read twice cannot be kept aside in the temporary folder.
+QString CannotKeepInputMessage(const QString& name, const QString& folder, int errnum);
+
 // For a symbolic link that the kernel's protected_symlinks rule would not follow.
 QString RefusedLinkMessage(const QString& path, const QString& link);
 

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -80,6 +81,16 @@ std::expected<void, int> Spool::AppendFrom(int fd, off_t offset, off_t length) {
         length -= static_cast<off_t>(*got);
     }
     return {};
+}
+
+std::expected<std::size_t, int> Spool::ReadAt(off_t offset, std::span<char> buffer) const {
+    if (file_) {
+        return ReadWhole(file_.get(), buffer, offset);
+    }
+    const std::string_view rest = std::string_view(memory_).substr(
+        std::min(static_cast<std::size_t>(offset), memory_.size()), buffer.size());
+    std::copy(rest.begin(), rest.end(), buffer.begin());
+    return rest.size();
 }
 
 std::expected<void, int> Spool::CopyTo(int fd) const {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ class Spool {
     std::expected<void, int> Append(std::string_view bytes);
     // Appends length bytes of fd from offset.
     std::expected<void, int> AppendFrom(int fd, off_t offset, off_t length);
+    // Reads what was kept from offset on into buffer; gives the number of bytes read, 0 at the end.
+    std::expected<std::size_t, int> ReadAt(off_t offset, std::span<char> buffer) const;
     // Writes everything kept over the start of fd.
     std::expected<void, int> CopyTo(int fd) const;
 

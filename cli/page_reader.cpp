@@ -1,0 +1,117 @@
+#include "cli/page_reader.h"
+
+#include <cstring>
+
+#include "cli/report.h"
+#include "fileio/file_messages.h"
+#include "fileio/path_text.h"
+
+namespace tarnwick {
+
+FileResult<> PageReader::Open(const std::string& path, bool findEncoding) {
+    if (FileResult<> opened = input_.Open(path); !opened) {
+        return opened;
+    }
+    buffer_.reset(new char[kReadBytes]);
+    if (findEncoding) {
+        if (FileResult<> read = ReadOnce(); !read) {
+            return read;
+        }
+    } else {
+        // A mark needs two bytes, and a read fills the buffer unless the page ends first.
+        const FileResult<std::size_t> got = input_.Read({buffer_.get(), kReadBytes});
+        if (!got) {
+            return std::unexpected(got.error());
+        }
+        first_ = *got;
+        const std::string_view first(buffer_.get(), *got);
+        if (first.starts_with("\xFF\xFE")) {
+            encoding_.charset = Charset::Utf16Le;
+        } else if (first.starts_with("\xFE\xFF")) {
+            encoding_.charset = Charset::Utf16Be;
+        }
+    }
+    if (const std::optional<std::endian> order = Utf16ByteOrder(encoding_.charset)) {
+        utf16_.emplace(*order);
+        markLeft_ = 2;
+    }
+    return {};
+}
+
+FileResult<> PageReader::ReadOnce() {
+    EncodingDetector detector;
+    if (!input_.Rereadable()) {
+        spool_.emplace();
+    }
+    for (;;) {
+        const FileResult<std::size_t> got = input_.Read({buffer_.get(), kReadBytes});
+        if (!got) {
+            return std::unexpected(got.error());
+        }
+        const std::string_view piece(buffer_.get(), *got);
+        if (piece.empty() || !detector.Feed(piece)) {
+            break;
+        }
+        if (spool_) {
+            if (const auto kept = spool_->Append(piece); !kept) {
+                return Failure(CannotKeepInputMessage(input_.Name(), PathText(TemporaryFolder()),
+                                                      kept.error()));
+            }
+        }
+    }
+    FileResult<TextEncoding> found = detector.Finish(input_.Name());
+    if (!found) {
+        return std::unexpected(found.error());
+    }
+    encoding_ = *found;
+    return spool_ ? FileResult<>() : input_.Rewind();
+}
+
+FileResult<std::string_view> PageReader::NextRaw() {
+    if (first_) {
+        const std::string_view piece(buffer_.get(), *first_);
+        first_.reset();
+        return piece;
+    }
+    if (spool_) {
+        const auto got = spool_->ReadAt(spoolAt_, {buffer_.get(), kReadBytes});
+        if (!got) {
+            return Failure(CannotOpenFileMessage(input_.Name(), got.error()));
+        }
+        spoolAt_ += static_cast<off_t>(*got);
+        return std::string_view(buffer_.get(), *got);
+    }
+    const FileResult<std::size_t> got = input_.Read({buffer_.get(), kReadBytes});
+    if (!got) {
+        return std::unexpected(got.error());
+    }
+    return std::string_view(buffer_.get(), *got);
+}
+
+FileResult<std::string_view> PageReader::Next() {
+    FileResult<std::string_view> raw = NextRaw();
+    if (!raw || !utf16_) {
+        // Exact mode found any zero byte on its first reading.
+        if (raw && std::memchr(raw->data(), 0, raw->size()) != nullptr) {
+            return Failure(NotTextFileMessage(input_.Name()));
+        }
+        return raw;
+    }
+    std::string_view piece = *raw;
+    const std::size_t mark = std::min(markLeft_, piece.size());
+    piece.remove_prefix(mark);
+    markLeft_ -= mark;
+    utf8_.clear();
+    if (!utf16_->Feed(piece, &utf8_) || (raw->empty() && !utf16_->Finish())) {
+        return Failure(utf16_->fault() == Utf16Transcoder::Fault::ZeroCharacter
+                           ? ZeroCharacterMessage(input_.Name())
+                           : NotUtf16TextMessage(input_.Name()));
+    }
+    if (raw->empty()) {
+        return std::string_view();
+    }
+    // A piece may end inside a character; the next one completes it.
+    return utf8_.empty() ? Next() : FileResult<std::string_view>(std::string_view(utf8_));
+}
+
+}  // namespace tarnwick

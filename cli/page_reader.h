@@ -1,0 +1,51 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/input_file.h"
+#include "fileio/encoding_detector.h"
+#include "fileio/file_error.h"
+#include "fileio/spool.h"
+#include "fileio/text_encoding.h"
+#include "fileio/utf16_transcoder.h"
+
+namespace tarnwick {
+
+// The converter's page, given piece by piece in the charset its script is written in: UTF-16
+// becomes UTF-8 as it is read, other pages pass as they are. Exact mode must know the page's
+// encoding before its first statement, and any byte can decide it, so the page is read through
+// once to learn it (EncodingDetector) and again to convert: a regular file from its start,
+// anything else from a Spool filled on the first reading. The default mode passes bytes through
+// and only looks for a UTF-16 mark at the start. Memory stays bounded either way, and reading
+// stops at the first zero byte.
+class PageReader {
+  public:
+    FileResult<> Open(const std::string& path, bool findEncoding);
+
+    // The page's encoding; without findEncoding, only UTF-16 is told apart (as UTF-8).
+    TextEncoding Encoding() const { return encoding_; }
+
+    // The next piece, valid until the next call; empty at the end.
+    FileResult<std::string_view> Next();
+
+  private:
+    FileResult<std::string_view> NextRaw();
+    FileResult<> ReadOnce();
+
+    InputFile input_;
+    std::unique_ptr<char[]> buffer_;
+    std::optional<Spool> spool_;  // for an input that cannot be read twice
+    off_t spoolAt_ = 0;
+    std::optional<std::size_t> first_;  // the default mode's first read, still in the buffer
+    TextEncoding encoding_;
+    std::optional<Utf16Transcoder> utf16_;
+    std::size_t markLeft_ = 0;  // bytes of the UTF-16 mark still to drop
+    std::string utf8_;
+};
+
+}  // namespace tarnwick
