@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@
 #include "mainwindow/flat_style.h"
 #include "mainwindow/page_conversion.h"
 #include "mainwindow/reversed_page.h"
+#include "mainwindow/screen_fit.h"
+#include "mainwindow/tool_tip.h"
 
 namespace tarnwick {
 
@@ -37,6 +40,7 @@ const QString kExactToolTip = QStringLiteral(
 constexpr QSize kClientSize(666, 517);
 constexpr QSize kContentSize(649, 517);
 constexpr QPoint kPosition(234, 134);
+constexpr int kToolTipWidth = 400;
 
 void SetText(QLabel* control, const QString& text) {
     control->setText(text);
@@ -97,7 +101,7 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     Label3->setFont(FittedFont(Label3->font(), kCredit, Label3->width()));
     files_.emplace(*Memo1, *Memo2, fileDialogs);
 
-    FlatCheckBox1->setToolTip(kExactToolTip);
+    FlatCheckBox1->setToolTip(WrappedToolTip(kExactToolTip, kToolTipWidth));
     FlatCheckBox1->setFocusPolicy(Qt::ClickFocus);
     for (QLabel* label : {Label1, Label2, Label3}) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -141,6 +145,7 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     Bind(FlatRadioButton4, &TForm1::FlatRadioButton4Click);
     Bind(FlatRadioButton5, &TForm1::FlatRadioButton5Click);
     Bind(FlatRadioButton6, &TForm1::FlatRadioButton6Click);
+    AddShortcuts();
 
     // The window opens on the form it will convert to.
     FlatRadioButton1->setChecked(true);
@@ -161,6 +166,34 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     setWindowTitle(kCaption);
     resize(kClientSize);
     move(kPosition);
+}
+
+void TForm1::AddShortcuts() {
+    // From anywhere in the window; the buttons themselves stay out of the Tab order.
+    const std::pair<QPushButton*, QList<QKeySequence>> commands[] = {
+        {FlatButton1, {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}},
+        {FlatButton2, {Qt::CTRL | Qt::Key_O}},
+        {FlatButton3, {Qt::CTRL | Qt::Key_S}},
+        {FlatButton5, {Qt::CTRL | Qt::SHIFT | Qt::Key_C}},
+        {FlatButton4, {Qt::CTRL | Qt::SHIFT | Qt::Key_Delete}},
+    };
+    for (const auto& [button, keys] : commands) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(
+            button->text(), keys.constFirst().toString(QKeySequence::NativeText)));
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        KeepOnScreen(*this);
+        // The focus mark shows from the start, as after a Tab, so that the keyboard user sees
+        // where the focus is; showing a window clears this, so it is set here.
+        setAttribute(Qt::WA_KeyboardFocusChange);
+    }
+    QWidget::showEvent(event);
 }
 
 QPlainTextEdit* TForm1::MakeEditor(const char* name, const QRect& place, const QColor& background) {

@@ -75,10 +75,13 @@ class TForm1 : public QWidget {
 
   protected:
     bool focusNextPrevChild(bool next) override;
+    // Keeps the stored place where the window fits its screen, else moves it just enough.
+    void showEvent(QShowEvent* event) override;
 
   private:
     QPlainTextEdit* MakeEditor(const char* name, const QRect& place, const QColor& background);
     void Bind(QAbstractButton* control, void (TForm1::*handler)());
+    void AddShortcuts();
     std::array<FlatOption*, kFormCount> Options() const;
     QRadioButton* SelectedOption() const;
 

@@ -1,5 +1,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include "mainwindow/editor_text.h"
@@ -8,6 +9,18 @@
 #include "mainwindow/main_window.h"
 
 namespace tarnwick {
+namespace {
+
+QWidget* ShownToolTip() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("qtooltip_label") && widget->isVisible()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 // The "精确转义" box: it chooses how Convert escapes and does nothing else.
 class ExactCheckBoxTest : public QObject {
@@ -34,6 +47,16 @@ class ExactCheckBoxTest : public QObject {
         }
         QVERIFY(!box->isChecked());
         QVERIFY(box->toolTip().contains(QStringLiteral("转义")));
+        // Wrapped, nothing lost, and the shown tip no wider than the window.
+        QVERIFY(box->toolTip().count(u'\n') > 0);
+        QVERIFY(QString(box->toolTip())
+                    .remove(u'\n')
+                    .endsWith(QStringLiteral("不勾选时只转义双引号。")));
+        QToolTip::showText(box->mapToGlobal(QPoint(4, 4)), box->toolTip(), box);
+        QWidget* tip = nullptr;
+        QTRY_VERIFY((tip = ShownToolTip()) != nullptr);
+        QVERIFY2(tip->width() <= window_->width(), qPrintable(QString::number(tip->width())));
+        QToolTip::hideText();
     }
 
     void takesTheFocusOnlyByAClickLikeTheButtons() {

@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -7,13 +8,27 @@
 #include "mainwindow/main_window.h"
 
 namespace tarnwick {
+namespace {
+
+// Notes which dialog a command asked for, and cancels it.
+class AskedDialogs final : public FileDialogSource {
+  public:
+    std::optional<QString> ChooseFile(Purpose purpose, QWidget&, const QString&) override {
+        asked << (purpose == Purpose::Open ? "open" : "save");
+        return std::nullopt;
+    }
+    QStringList asked;
+};
+
+}  // namespace
 
 class WindowKeyboardTest : public QObject {
     Q_OBJECT
 
   private slots:
     void init() {
-        window_ = std::make_unique<TForm1>();
+        dialogs_.asked.clear();
+        window_ = std::make_unique<TForm1>(SystemInputMethods(), dialogs_);
         window_->show();
         QApplication::setActiveWindow(window_.get());
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
@@ -27,6 +42,76 @@ class WindowKeyboardTest : public QObject {
         for (QRadioButton* other : Options().mid(1)) {
             QVERIFY(!other->isChecked());
         }
+    }
+
+    // Qt draws the focus mark only once the window has seen keyboard focus moves.
+    void theFocusedOptionShowsItsMarkFromTheStart() {
+        QVERIFY(window_->testAttribute(Qt::WA_KeyboardFocusChange));
+        QVERIFY(window_->FlatRadioButton1->hasFocus());
+        const QImage marked = window_->FlatRadioButton1->grab().toImage();
+        window_->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        QVERIFY(window_->FlatRadioButton1->grab().toImage() != marked);
+    }
+
+    void shortcutsRunTheCommandsFromAnywhere_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("command");
+        const std::pair<QKeySequence, const char*> shortcuts[] = {
+            {Qt::CTRL | Qt::Key_Return, "Convert"},
+            {Qt::CTRL | Qt::Key_Enter, "Convert"},
+            {Qt::CTRL | Qt::Key_O, "Import"},
+            {Qt::CTRL | Qt::Key_S, "Save"},
+            {Qt::CTRL | Qt::SHIFT | Qt::Key_C, "Copy"},
+            {Qt::CTRL | Qt::SHIFT | Qt::Key_Delete, "Clear"},
+        };
+        for (const char* focus : {"Memo1", "Memo2", "FlatRadioButton1", "FlatButton3"}) {
+            for (const auto& [keys, command] : shortcuts) {
+                QTest::addRow("%s in %s", qPrintable(keys.toString()), focus)
+                    << focus << keys << command;
+            }
+        }
+    }
+    void shortcutsRunTheCommandsFromAnywhere() {
+        QFETCH(QString, focus);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, command);
+        window_->Memo1->setPlainText(QStringLiteral("a"));
+        window_->Memo2->setPlainText(QStringLiteral("output"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        auto* target = window_->findChild<QWidget*>(focus);
+        target->setFocus();
+        QTest::keySequence(target, keys);
+
+        const QString output = EditorText(*window_->Memo2);
+        const QString effect = output.contains("document.writeln(\"a\");")        ? "Convert"
+                               : dialogs_.asked == QStringList{"open"}            ? "Import"
+                               : dialogs_.asked == QStringList{"save"}            ? "Save"
+                               : QGuiApplication::clipboard()->text() == "output" ? "Copy"
+                               : output.isEmpty()                                 ? "Clear"
+                                                                                  : "nothing";
+        QCOMPARE(effect, command);
+        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("a"));  // never typed into
+    }
+
+    void eachButtonsToolTipNamesItsShortcut_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("Convert") << "FlatButton1"
+                                 << "开始转换 (Ctrl+Return)";
+        QTest::newRow("Import") << "FlatButton2"
+                                << "从文件导入 (Ctrl+O)";
+        QTest::newRow("Save") << "FlatButton3"
+                              << "保存为文件 (Ctrl+S)";
+        QTest::newRow("Clear") << "FlatButton4"
+                               << "清除 (Ctrl+Shift+Del)";
+        QTest::newRow("Copy") << "FlatButton5"
+                              << "复制 (Ctrl+Shift+C)";
+    }
+    void eachButtonsToolTipNamesItsShortcut() {
+        QFETCH(QString, button);
+        QFETCH(QString, tip);
+        QCOMPARE(window_->findChild<QPushButton*>(button)->toolTip(), tip);
     }
 
     void tabCyclesSelectedOptionAndBothEditors() {
@@ -186,6 +271,7 @@ class WindowKeyboardTest : public QObject {
         QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
     }
 
+    AskedDialogs dialogs_;
     std::unique_ptr<TForm1> window_;
 };
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+namespace tarnwick {
+
+// The window's outer rectangle moved just enough to lie inside `available`; where it is larger,
+// it is also cut to `available` (its content then scrolls). A frame that fits stays where it is.
+QRect FittedFrame(const QRect& frame, const QRect& available);
+
+// Moves, and if need be shrinks, a top-level window that is not yet shown so that its frame
+// (its title bar and borders estimated where the window manager has not told them yet) lies
+// inside the available geometry of the screen it stands on.
+void KeepOnScreen(QWidget& window);
+
+}  // namespace tarnwick
