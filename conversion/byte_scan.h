@@ -61,7 +61,7 @@ struct Portable {
         }
         std::array<std::uint32_t, N> masks;
         for (std::size_t i = 0; i < N; ++i) {
-            const std::uint64_t x = word ^ (0x0101010101010101 * bytes[i]);
+            const std::uint64_t x = word ^ (std::uint64_t{0x0101010101010101} * bytes[i]);
             const std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
             masks[i] = static_cast<std::uint32_t>(((zeros >> 7) * 0x0102040810204080) >> 56);
         }
