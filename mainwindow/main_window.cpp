@@ -21,6 +21,7 @@
 #include "mainwindow/flat_option.h"
 #include "mainwindow/flat_style.h"
 #include "mainwindow/page_conversion.h"
+#include "mainwindow/readable_palette.h"
 #include "mainwindow/reversed_page.h"
 #include "mainwindow/screen_fit.h"
 #include "mainwindow/tool_tip.h"
@@ -70,7 +71,10 @@ Control* Make(QWidget* parent, const char* name, const QRect& place, const QStri
 }  // namespace
 
 TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs, QWidget* parent)
-    : QWidget(parent), inputMethods_(inputMethods), content_(new QWidget) {
+    : QWidget(parent), inputMethods_(inputMethods) {
+    // Before any control copies a colour from the palette.
+    KeepReadable(*this);
+    content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("Content"));
     content_->setMinimumSize(kContentSize);
     content_->setBackgroundRole(QPalette::Button);
@@ -202,12 +206,13 @@ QPlainTextEdit* TForm1::MakeEditor(const char* name, const QRect& place, const Q
     editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     editor->setTabChangesFocus(true);
-    QPalette colours = editor->palette();
+    // Only these colours are pinned; the rest follow the window's palette.
+    QPalette colours;
     colours.setColor(QPalette::Base, background);
     // Without the focus the selection is drawn as plain text, so it does not show.
     colours.setColor(QPalette::Inactive, QPalette::Highlight, background);
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     colours.color(QPalette::Active, QPalette::Text));
+                     editor->palette().color(QPalette::Active, QPalette::Text));
     editor->setPalette(colours);
     editor->installEventFilter(new InputMethodRule(inputMethods_, kEditorInputMethod, editor));
     return editor;
