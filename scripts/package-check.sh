@@ -24,7 +24,9 @@ man_renders_cleanly() {
 step "Desktop entry, metainfo and manual page as committed"
 desktop-file-validate packaging/tarnwick.desktop
 appstreamcli validate --no-net packaging/com.example.tarnwick.metainfo.xml
-man_renders_cleanly packaging/tarnwick-convert.1
+for page in packaging/tarnwick.1 packaging/tarnwick-convert.1; do
+    man_renders_cleanly "$page"
+done
 
 step "Release build and package"
 bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF
@@ -35,6 +37,12 @@ deb=$(echo "$dir"/tarnwick_*.deb)
 dpkg-deb --field "$deb" Package Version Depends Recommends
 dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || fail "no computed Qt dependency"
 dpkg-deb --field "$deb" Depends | grep -q 'fonts-noto-cjk' || fail "no CJK font dependency"
+# Without the X11 and Wayland platform plugins the window cannot open at all.
+dpkg-deb --field "$deb" Depends | grep -q 'qt6-qpa-plugins' || fail "no platform plugin dependency"
+
+step "lintian (errors and warnings)"
+lintian --version
+lintian --fail-on error,warning --tag-display-limit 0 "$deb"
 
 step "Install"
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --reinstall -o DPkg::Lock::Timeout=600 "$(realpath "$deb")"
@@ -71,16 +79,21 @@ status=0
 # 124 is timeout's own status: the window was still running when it was stopped.
 [ "$status" -eq 124 ] || fail "tarnwick ended with status $status instead of running"
 
-step "Manual page"
-if ! page=$(man -w tarnwick-convert 2>/dev/null); then
-    grep -rs 'path-exclude.*/man' /etc/dpkg/dpkg.cfg.d/ >&2 &&
-        fail "dpkg is set to leave manual pages out (above); the package holds $(dpkg-deb -c "$deb" | grep -o '/usr/share/man/.*')"
-    fail "man -w tarnwick-convert finds no page"
-fi
-echo "$page"
-man_renders_cleanly "$page"
-shown=$(MANWIDTH=80 man tarnwick-convert)
-grep -q '^EXIT STATUS' <<<"$shown" || fail "man tarnwick-convert shows no exit statuses"
+step "Manual pages and changelog"
+for program in tarnwick tarnwick-convert; do
+    if ! page=$(man -w "$program" 2>/dev/null); then
+        grep -rs 'path-exclude.*/man' /etc/dpkg/dpkg.cfg.d/ >&2 &&
+            fail "dpkg is set to leave manual pages out (above); the package holds $(dpkg-deb -c "$deb" | grep -o '/usr/share/man/.*')"
+        fail "man -w $program finds no page"
+    fi
+    echo "$page"
+    man_renders_cleanly "$page"
+    shown=$(MANWIDTH=80 man "$program")
+    grep -q '^EXIT STATUS' <<<"$shown" || fail "man $program shows no exit statuses"
+done
+# Read from the package: a slim system may be set to leave /usr/share/doc out.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tarnwick/changelog.gz | zcat | sed -n 1p |
+    grep -qF "tarnwick ($version)" || fail "the package's changelog does not start with $version"
 
 echo
 echo "Package check passed: $deb"
