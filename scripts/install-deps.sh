@@ -9,7 +9,7 @@ packages=(
     fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk
     desktop-file-utils appstream dpkg-dev file man-db groff-base
     nodejs php-cli perl default-jdk-headless clang libclang-rt-14-dev
-    xvfb xdotool imagemagick openbox xclip x11-utils lintian
+    xvfb xdotool imagemagick openbox xclip x11-utils lintian qt6-gtk-platformtheme
 )
 
 missing=()

@@ -2,7 +2,8 @@
 # Drives the built window through a real X server (Xvfb + openbox) with xdotool and xclip, as a
 # person would: Import a GBK page through the dialog, click an option once, Convert, Save through
 # the dialog and compare with tarnwick-convert; paste, convert, Copy and compare the clipboard;
-# provoke an error box and check its title and text.
+# provoke an error box and check its title and text; under a dark GTK theme, check that the
+# converted script is drawn dark on light.
 # Usage: end_to_end.sh [BUILD_DIR]   (default build)
 # Every step waits for a condition, up to TARNWICK_E2E_TIMEOUT seconds (default 60).
 set -euo pipefail
@@ -69,19 +70,25 @@ openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for "openbox to manage the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
-step "Start tarnwick"
-mkdir -p "$work/home" "$work/files"
-env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_QPA_PLATFORMTHEME QT_QPA_PLATFORM=xcb \
-    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$program" >"$work/tarnwick.log" 2>&1 &
-app=$!
-pids+=("$app")
 visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 has_window() { [ -n "$(visible_window "$1")" ]; }
 no_window() { [ -z "$(visible_window "$1")" ]; }
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-wait_for "the window" has_window '^Tarnwick____'
-window=$(visible_window '^Tarnwick____')
-wait_for "the window to take the keyboard" is_active "$window"
+# start_tarnwick [VARIABLE=VALUE...]: starts the program and waits for its window ($app, $window).
+start_tarnwick() {
+    env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_QPA_PLATFORMTHEME QT_QPA_PLATFORM=xcb \
+        HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$@" "$program" \
+        >"$work/tarnwick.log" 2>&1 &
+    app=$!
+    pids+=("$app")
+    wait_for "the window" has_window '^Tarnwick____'
+    window=$(visible_window '^Tarnwick____')
+    wait_for "the window to take the keyboard" is_active "$window"
+}
+
+step "Start tarnwick"
+mkdir -p "$work/home" "$work/files"
+start_tarnwick
 
 # Places are the window's own layout, in client pixels.
 click() {
@@ -164,6 +171,31 @@ xdotool key Return
 wait_for "the error box to close" no_window '^Tarnwick$'
 wait_for "the window to take the keyboard back" is_active "$window"
 kill -0 "$app" 2>/dev/null || fail "tarnwick ended after the error box"
+
+step "Under a dark GTK theme the script is dark on light"
+kill "$app"
+wait_for "tarnwick to end" no_window '^Tarnwick____'
+theme=$(find /usr/lib/*/qt6/plugins/platformthemes -name 'libqgtk3.so' 2>/dev/null | head -n1)
+[ -n "$theme" ] || fail "no GTK platform theme for Qt (qt6-gtk-platformtheme)"
+start_tarnwick QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
+printf '<p>"你好" World</p>\n' | xclip -selection clipboard -i
+click_source
+xdotool key ctrl+a ctrl+v
+click_convert
+# The output editor's inside, and a strip of the window's own background left of it, in grey
+# levels from 0 (black) to 1 (white): the script's strokes must be dark and the paper light.
+shot=$work/dark.png
+output_drawn() {
+    import -window "$window" "$shot" &&
+        convert "$shot" -crop 600x60+22+282 -colorspace gray -format '%[fx:minima.r]' info: |
+        awk '{ exit !($1 < 0.35) }'
+}
+wait_for "the script drawn dark on the output editor" output_drawn
+levels=$(convert "$shot" -crop 600x60+22+282 -colorspace gray -format '%[fx:maxima.r]' info:)
+awk -v l="$levels" 'BEGIN { exit !(l > 0.9) }' || fail "the output editor is not light: $levels"
+levels=$(convert "$shot" -crop 8x150+4+290 -colorspace gray -format '%[fx:mean]' info:)
+awk -v l="$levels" 'BEGIN { exit !(l > 0.8) }' ||
+    fail "the window's background is dark, so its black lines vanish: $levels"
 
 rm -rf "$work"
 echo "end-to-end: all steps passed"
