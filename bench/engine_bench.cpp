@@ -46,12 +46,7 @@ void BM_Streamed(benchmark::State& state) {
 }
 // Form and mode (1: exact); the exact forms differ in how many escapes they look for.
 BENCHMARK(BM_Streamed)
-    ->Args({1, 0})
-    ->Args({2, 0})
-    ->Args({1, 1})
-    ->Args({2, 1})
-    ->Args({3, 1})
-    ->Args({4, 1})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kFormCount, 1), {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,9 @@ namespace {
 
 using Plan = ByteEscapeWriter::Plan;
 using Piece = ByteEscapeWriter::Piece;
+using Candidate = ByteEscapeWriter::Candidate;
+constexpr std::size_t kMaxLength = ByteEscapeWriter::kMaxLength;
+constexpr std::size_t kMaxStarts = ByteEscapeWriter::kMaxStarts;
 
 // Blocks this large keep the room reserved for the worst case (a block of line breaks only)
 // small next to what a block really gives.
@@ -27,171 +30,375 @@ inline char* Put(char* write, const Piece& piece) {
     return write + piece.size;
 }
 
-// Converts one vector's worth of bytes at `read`, of which the first `size` count; the bytes
-// after them up to two widths are readable. Every escape and line break becomes its piece (a
-// break also opens the next statement), and the LF of a CR LF becomes nothing. Which piece comes
-// from the masks, not from the byte, so that the next write does not wait for a load.
-template <class L, std::size_t kEscapes>
-inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kEscapes + 2>& wanted,
-                         const std::array<std::size_t, kEscapes + 2>& sizes, const char* read,
-                         std::size_t size, bool& afterCr, char* write) {
-    // wanted: the escapes' bytes, then CR and LF.
-    const std::array<std::uint32_t, kEscapes + 2> each = L::Equal(read, wanted);
-    std::uint32_t escapes = 0;
-    for (std::size_t i = 0; i < kEscapes; ++i) {
-        escapes |= each[i];
+// The four bytes at `at`, the first lowest.
+inline std::uint32_t WordAt(const char* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = std::byteswap(word);
+    }
+    return word;
+}
+
+// What starts at an escape's first byte: an escape's piece and length, no escape, or not yet
+// known, where the text so far ends inside the first escape that may still match.
+constexpr std::uint8_t kNoEscape = 0xFF, kUndecided = 0xFE;
+struct Match {
+    std::uint8_t piece;
+    std::uint8_t size;
+};
+
+// Of the bytes at `at`, `available` belong to the text; four are readable whatever it says.
+// After the text's last piece (`final`), what has not matched does not.
+inline Match MatchAt(const Plan& plan, const char* at, std::size_t available, bool final) {
+    const std::uint32_t word = WordAt(at);
+    const std::uint32_t first = word & 0xFF;
+    const Candidate* candidate = plan.candidates.data() + plan.firstCandidate[first];
+    const Candidate* const end = candidate + plan.candidateCount[first];
+    if (available >= kMaxLength) {
+        for (; candidate != end; ++candidate) {
+            if ((word & candidate->mask) == candidate->bytes) {
+                return {candidate->piece, candidate->size};
+            }
+        }
+        return {kNoEscape, 0};
+    }
+    const std::uint32_t present = (std::uint32_t{1} << (8 * available)) - 1;
+    for (; candidate != end; ++candidate) {
+        if (((word ^ candidate->bytes) & candidate->mask & present) != 0) {
+            continue;
+        }
+        if (candidate->size <= available) {
+            return {candidate->piece, candidate->size};
+        }
+        if (!final) {
+            return {kUndecided, 0};
+        }
+    }
+    return {kNoEscape, 0};
+}
+
+// Carried from one vector to the next.
+struct Cursor {
+    std::size_t skip = 0;  // bytes at the vector's start taken by an escape before it
+    bool afterCr = false;
+    bool stopped = false;  // at `stop`, where an escape may start that the text does not finish
+    std::size_t stop = 0;
+};
+
+// Converts one vector's worth of bytes at `read`, of which the first `size` count and
+// `available` belong to the text; the bytes after them up to two widths are readable. Every
+// escape and line break becomes its piece (a break also opens the next statement), and the LF
+// of a CR LF becomes nothing. Where every escape is one byte of its own (kOneByteEach), which
+// piece comes from the masks, not from the byte, so that the next write does not wait for a
+// load.
+template <class L, std::size_t kStarts, bool kOneByteEach>
+inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStarts + 2>& wanted,
+                         const std::array<std::size_t, kStarts + 2>& sizes, const char* read,
+                         std::size_t size, std::size_t available, bool final, Cursor& cursor,
+                         char* write) {
+    // wanted: the escapes' first bytes, then CR and LF.
+    const std::array<std::uint32_t, kStarts + 2> each = L::Equal(read, wanted);
+    std::uint32_t starts = 0;
+    for (std::size_t i = 0; i < kStarts; ++i) {
+        starts |= each[i];
     }
     const std::uint32_t valid = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
-    const std::uint32_t cr = each[kEscapes] & valid;
-    const std::uint32_t lf = each[kEscapes + 1];
-    const std::uint32_t dropped = lf & ((cr << 1) | std::uint32_t{afterCr});
+    const std::uint32_t cr = each[kStarts] & valid;
+    const std::uint32_t lf = each[kStarts + 1];
+    const std::uint32_t dropped = lf & ((cr << 1) | std::uint32_t{cursor.afterCr});
     const std::uint32_t breaks = cr | (lf & ~dropped);
-    std::uint32_t found = (escapes | cr | lf) & valid;
-    afterCr = (cr >> (size - 1)) & 1;
+    std::uint32_t found = (starts | cr | lf) & valid;
+    cursor.afterCr = (cr >> (size - 1)) & 1;
     std::size_t done = 0;
+    if constexpr (!kOneByteEach) {
+        found &= ~((std::uint32_t{1} << cursor.skip) - 1);
+        done = cursor.skip;
+    }
     while (found != 0) {
         const auto at = static_cast<std::size_t>(std::countr_zero(found));
         found &= found - 1;
+        std::size_t piece = ByteEscapeWriter::kBreak;
+        std::size_t pieceSize = 0;
+        std::size_t length = 1;
+        if constexpr (kOneByteEach) {
+            // Places: 0 a break, 1.. the escapes, kStarts + 1 the dropped LF. Unused escape
+            // places repeat the first, so the lowest place that matches is taken.
+            std::size_t which = kStarts + 1;
+            for (std::size_t i = kStarts; i-- > 0;) {
+                which = (each[i] >> at) & 1 ? i + 1 : which;
+            }
+            which = (breaks >> at) & 1 ? 0 : which;
+            piece = which == kStarts + 1 ? ByteEscapeWriter::kDropped : which;
+            pieceSize = sizes[which];
+        } else {
+            if (at < done) {
+                continue;  // inside an escape already written
+            }
+            if ((breaks >> at) & 1) {
+                piece = ByteEscapeWriter::kBreak;
+            } else if ((lf >> at) & 1) {
+                piece = ByteEscapeWriter::kDropped;
+            } else {
+                const Match match = MatchAt(plan, read + at, available - at, final);
+                if (match.piece == kNoEscape) {
+                    continue;
+                }
+                if (match.piece == kUndecided) {
+                    cursor.stopped = true;
+                    cursor.stop = at;
+                    cursor.afterCr = false;
+                    size = at;
+                    break;
+                }
+                piece = match.piece;
+                length = match.size;
+            }
+            pieceSize = plan.pieces[piece].size;
+        }
         std::memcpy(write, read + done, L::kWidth);
         write += at - done;
-        // Places: 0 a break, 1.. the escapes, kEscapes + 1 the dropped LF. Unused escape
-        // places repeat the first, so the lowest place that matches is taken.
-        std::size_t which = kEscapes + 1;
-        for (std::size_t i = kEscapes; i-- > 0;) {
-            which = (each[i] >> at) & 1 ? i + 1 : which;
-        }
-        which = (breaks >> at) & 1 ? 0 : which;
-        const Piece& piece =
-            plan.pieces[which == kEscapes + 1 ? ByteEscapeWriter::kDropped : which];
-        std::memcpy(write, piece.padded.data(), Piece::kRoom);
-        write += sizes[which];
-        done = at + 1;
+        std::memcpy(write, plan.pieces[piece].padded.data(), Piece::kRoom);
+        write += pieceSize;
+        done = at + length;
+    }
+    cursor.skip = 0;
+    if (done > size) {
+        cursor.skip = done - size;
+        return write;
     }
     std::memcpy(write, read + done, L::kWidth);
     return write + (size - done);
 }
 
-template <class L, std::size_t kEscapes>
-char* WriteBlock(const Plan& plan, const char* read, const char* end, bool& afterCr, char* write) {
+// Converts [read, end), looking as far as textEnd for escapes that start before end, and
+// returns where it stopped: past end where an escape runs over it, before end where the text
+// may still finish an escape.
+template <class L, std::size_t kStarts, bool kOneByteEach>
+const char* WriteBlock(const Plan& plan, const char* read, const char* end, const char* textEnd,
+                       bool final, bool& afterCr, char*& write) {
     // Held in registers, not read through plan, which the writes might alias.
-    std::array<unsigned char, kEscapes + 2> wanted;
-    std::copy_n(plan.from.begin(), kEscapes, wanted.begin());
-    wanted[kEscapes] = '\r';
-    wanted[kEscapes + 1] = '\n';
-    std::array<std::size_t, kEscapes + 2> sizes;
-    for (std::size_t i = 0; i <= kEscapes; ++i) {
+    std::array<unsigned char, kStarts + 2> wanted;
+    std::copy_n(plan.starts.begin(), kStarts, wanted.begin());
+    wanted[kStarts] = '\r';
+    wanted[kStarts + 1] = '\n';
+    std::array<std::size_t, kStarts + 2> sizes;
+    for (std::size_t i = 0; i <= kStarts; ++i) {
         sizes[i] = plan.pieces[i].size;
     }
-    sizes[kEscapes + 1] = 0;
-    for (; static_cast<std::size_t>(end - read) >= 2 * L::kWidth; read += L::kWidth) {
-        write = WriteVector<L, kEscapes>(plan, wanted, sizes, read, L::kWidth, afterCr, write);
+    sizes[kStarts + 1] = 0;
+    Cursor cursor{.afterCr = afterCr};
+    const auto left = [](const char* from, const char* to) {
+        return static_cast<std::size_t>(to - from);
+    };
+    for (; left(read, end) >= 2 * L::kWidth; read += L::kWidth) {
+        write = WriteVector<L, kStarts, kOneByteEach>(plan, wanted, sizes, read, L::kWidth,
+                                                      left(read, textEnd), final, cursor, write);
     }
-    // The last vectors are read from a copy, so nothing past the text is touched.
+    // The last vectors are read from a copy, so nothing past the text is touched; it holds the
+    // bytes an escape that starts before end may take after it.
     char tail[3 * L::kWidth] = {};
-    std::memcpy(tail, read, static_cast<std::size_t>(end - read));
-    for (const char* at = tail; read != end; at += L::kWidth) {
-        const std::size_t size = std::min<std::size_t>(L::kWidth, end - read);
-        write = WriteVector<L, kEscapes>(plan, wanted, sizes, at, size, afterCr, write);
+    std::memcpy(tail, read, left(read, end) + std::min(kMaxLength - 1, left(end, textEnd)));
+    for (const char* at = tail; read < end; at += L::kWidth) {
+        const std::size_t size = std::min(L::kWidth, left(read, end));
+        write = WriteVector<L, kStarts, kOneByteEach>(plan, wanted, sizes, at, size,
+                                                      left(read, textEnd), final, cursor, write);
+        if (cursor.stopped) {
+            afterCr = false;
+            return read + cursor.stop;
+        }
         read += size;
     }
-    return write;
+    afterCr = cursor.afterCr;
+    return read + cursor.skip;
 }
 
 template <class L>
-char* WriteBlockAt(const Plan& plan, const char* read, const char* end, bool& afterCr,
-                   char* write) {
+const char* WriteBlockAt(const Plan& plan, const char* read, const char* end, const char* textEnd,
+                         bool final, bool& afterCr, char*& write) {
+    if (!plan.oneByteEach) {
+        return WriteBlock<L, kMaxStarts, false>(plan, read, end, textEnd, final, afterCr, write);
+    }
     // The table mode has one escape: worth a loop of its own.
-    return plan.escapeCount == 1
-               ? WriteBlock<L, 1>(plan, read, end, afterCr, write)
-               : WriteBlock<L, ByteEscapeWriter::kMaxEscapes>(plan, read, end, afterCr, write);
+    return plan.startCount == 1
+               ? WriteBlock<L, 1, true>(plan, read, end, textEnd, final, afterCr, write)
+               : WriteBlock<L, kMaxStarts, true>(plan, read, end, textEnd, final, afterCr, write);
 }
 
 #if defined(TARNWICK_SCAN_X86)
-TARNWICK_SCAN_AVX2 char* WriteBlockAvx2(const Plan& plan, const char* read, const char* end,
-                                        bool& afterCr, char* write) {
-    return WriteBlockAt<scan::Avx2>(plan, read, end, afterCr, write);
+TARNWICK_SCAN_AVX2 const char* WriteBlockAvx2(const Plan& plan, const char* read, const char* end,
+                                              const char* textEnd, bool final, bool& afterCr,
+                                              char*& write) {
+    return WriteBlockAt<scan::Avx2>(plan, read, end, textEnd, final, afterCr, write);
 }
 #endif
 
-char* WriteBlockAt(scan::Level level, const Plan& plan, const char* read, const char* end,
-                   bool& afterCr, char* write) {
+const char* WriteBlockAt(scan::Level level, const Plan& plan, const char* read, const char* end,
+                         const char* textEnd, bool final, bool& afterCr, char*& write) {
     switch (level) {
 #if defined(TARNWICK_SCAN_X86)
         case scan::Level::Avx2:
-            return WriteBlockAvx2(plan, read, end, afterCr, write);
+            return WriteBlockAvx2(plan, read, end, textEnd, final, afterCr, write);
         case scan::Level::Sse2:
-            return WriteBlockAt<scan::Sse2>(plan, read, end, afterCr, write);
+            return WriteBlockAt<scan::Sse2>(plan, read, end, textEnd, final, afterCr, write);
 #endif
         default:
-            return WriteBlockAt<scan::Portable>(plan, read, end, afterCr, write);
+            return WriteBlockAt<scan::Portable>(plan, read, end, textEnd, final, afterCr, write);
     }
+}
+
+std::size_t FirstBytes(std::span<const Escape> escapes, std::array<unsigned char, 256>* count) {
+    std::array<unsigned char, 256> seen{};
+    std::size_t different = 0;
+    for (const Escape& escape : escapes) {
+        const auto first = static_cast<unsigned char>(escape.from.front());
+        different += seen[first]++ == 0 ? 1 : 0;
+    }
+    if (count != nullptr) {
+        *count = seen;
+    }
+    return different;
 }
 
 }  // namespace
 
-bool ByteEscapeWriter::Takes(const Dialect& dialect, std::string_view lineEnd) {
-    const auto oneByte = [](const Escape& escape) {
-        return escape.from.size() == 1 && escape.from != "\r" && escape.from != "\n" &&
+bool ByteEscapeWriter::Takes(const Dialect& dialect, std::span<const Escape> escapes,
+                             std::string_view lineEnd) {
+    const auto fits = [](const Escape& escape) {
+        return !escape.from.empty() && escape.from.size() <= kMaxLength &&
+               escape.from.find_first_of("\r\n") == std::string_view::npos &&
                escape.to.size() <= Piece::kRoom;
     };
-    return !dialect.escapes.empty() && dialect.escapes.size() <= kMaxEscapes &&
-           std::ranges::all_of(dialect.escapes, oneByte) &&
+    return !escapes.empty() && escapes.size() <= kMaxEscapes &&
+           std::ranges::all_of(escapes, fits) && FirstBytes(escapes, nullptr) <= kMaxStarts &&
            dialect.tail.size() + lineEnd.size() + dialect.head.size() <= Piece::kRoom;
 }
 
-ByteEscapeWriter::ByteEscapeWriter(const Dialect& dialect, std::string_view lineEnd,
-                                   scan::Level level)
+ByteEscapeWriter::ByteEscapeWriter(const Dialect& dialect, std::span<const Escape> escapes,
+                                   std::string_view lineEnd, scan::Level level)
     : close_(std::string(dialect.tail).append(lineEnd)), level_(level) {
-    if (!Takes(dialect, lineEnd)) {
+    if (!Takes(dialect, escapes, lineEnd)) {
         throw std::invalid_argument("a dialect that the byte escape writer does not take");
     }
     plan_.head = MakePiece(dialect.head);
     plan_.pieces[kBreak] = MakePiece(close_ + std::string(dialect.head));
-    plan_.pieceOf['\r'] = plan_.pieceOf['\n'] = kBreak;
-    plan_.escapeCount = dialect.escapes.size();
-    plan_.from.fill(static_cast<unsigned char>(dialect.escapes.front().from.front()));
-    for (std::size_t i = 0; i < dialect.escapes.size(); ++i) {
-        const Escape& escape = dialect.escapes[i];
-        plan_.from[i] = static_cast<unsigned char>(escape.from.front());
-        plan_.pieces[i + 1] = MakePiece(escape.to);
-        plan_.pieceOf[plan_.from[i]] = static_cast<std::uint8_t>(i + 1);
-        worstPerByte_ = std::max(worstPerByte_, escape.to.size());
+    worstPerByte_ = plan_.pieces[kBreak].size;
+    std::array<unsigned char, 256> perFirst{};
+    plan_.startCount = FirstBytes(escapes, &perFirst);
+    plan_.starts.fill(static_cast<unsigned char>(escapes.front().from.front()));
+    // Candidates are grouped by first byte, each group in the order the escapes are tried;
+    // starts in the order their first escapes come.
+    std::array<bool, 256> placed{};
+    std::size_t start = 0;
+    std::size_t next = 0;
+    for (const Escape& escape : escapes) {
+        const auto first = static_cast<unsigned char>(escape.from.front());
+        if (placed[first]) {
+            continue;
+        }
+        placed[first] = true;
+        plan_.starts[start++] = first;
+        plan_.firstCandidate[first] = static_cast<std::uint8_t>(next);
+        for (std::size_t i = 0; i < escapes.size(); ++i) {
+            const std::string_view from = escapes[i].from;
+            if (static_cast<unsigned char>(from.front()) != first) {
+                continue;
+            }
+            Candidate& candidate = plan_.candidates[next++];
+            for (std::size_t b = 0; b < from.size(); ++b) {
+                candidate.bytes |= std::uint32_t{static_cast<unsigned char>(from[b])} << (8 * b);
+                candidate.mask |= std::uint32_t{0xFF} << (8 * b);
+            }
+            candidate.size = static_cast<std::uint8_t>(from.size());
+            candidate.piece = static_cast<std::uint8_t>(i + 1);
+            ++plan_.candidateCount[first];
+        }
     }
-    worstPerByte_ = std::max(worstPerByte_, plan_.pieces[kBreak].size);
+    for (std::size_t i = 0; i < escapes.size(); ++i) {
+        plan_.pieces[i + 1] = MakePiece(escapes[i].to);
+        worstPerByte_ = std::max(worstPerByte_, escapes[i].to.size());
+        const auto first = static_cast<unsigned char>(escapes[i].from.front());
+        plan_.oneByteEach =
+            plan_.oneByteEach && escapes[i].from.size() == 1 && perFirst[first] == 1;
+    }
+}
+
+const char* ByteEscapeWriter::Write(const char* from, const char* end, const char* textEnd,
+                                    bool final, std::string& out) {
+    if (afterCr_ && *from == '\n') {
+        ++from;
+    }
+    afterCr_ = false;
+    if (from == end) {
+        return end;
+    }
+    // A statement is opened at the start of each line, its head written with the break before
+    // it; one left open by the block's last break is taken back below.
+    const std::size_t room =
+        (static_cast<std::size_t>(end - from) + kMaxLength) * worstPerByte_ + 2 * Piece::kRoom + 64;
+    const std::size_t start = out.size();
+    const char* stop = end;
+    out.resize_and_overwrite(start + room, [&](char* data, std::size_t) {
+        char* write = data + start;
+        if (!lineOpen_) {
+            write = Put(write, plan_.head);
+        }
+        stop = WriteBlockAt(level_, plan_, from, end, textEnd, final, afterCr_, write);
+        if (stop == from) {
+            return start;
+        }
+        const char last = stop[-1];
+        lineOpen_ = last != '\n' && last != '\r';
+        if (!lineOpen_) {
+            write -= plan_.head.size;
+        }
+        return static_cast<std::size_t>(write - data);
+    });
+    return stop;
 }
 
 void ByteEscapeWriter::Feed(std::string_view text, std::string& out) {
-    for (std::size_t at = 0; at < text.size(); at += kBlockBytes) {
-        std::string_view block = text.substr(at, kBlockBytes);
-        if (afterCr_ && block.front() == '\n') {
-            block.remove_prefix(1);
+    if (text.empty()) {
+        return;
+    }
+    if (heldSize_ != 0) {
+        // The held bytes are decided with the first few of this piece.
+        std::array<char, 2 * kMaxLength> joined{};
+        const std::size_t taken = std::min(text.size(), kMaxLength - 1);
+        std::copy_n(held_.begin(), heldSize_, joined.begin());
+        std::copy_n(text.begin(), taken, joined.begin() + heldSize_);
+        const std::size_t size = heldSize_ + taken;
+        const auto used = static_cast<std::size_t>(
+            Write(joined.data(), joined.data() + heldSize_, joined.data() + size, false, out) -
+            joined.data());
+        if (used < heldSize_) {  // the piece was too short to decide
+            heldSize_ = size - used;
+            std::copy_n(joined.begin() + used, heldSize_, held_.begin());
+            return;
         }
-        afterCr_ = false;
-        if (block.empty()) {
-            continue;
+        text.remove_prefix(used - heldSize_);
+        heldSize_ = 0;
+    }
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end) {
+        const char* const blockEnd = at + std::min(kBlockBytes, static_cast<std::size_t>(end - at));
+        const char* const stop = Write(at, blockEnd, end, false, out);
+        if (stop < blockEnd) {
+            heldSize_ = static_cast<std::size_t>(end - stop);
+            std::copy(stop, end, held_.begin());
+            return;
         }
-        // A statement is opened at the start of each line, its head written with the break
-        // before it; one left open by the block's last break is taken back below.
-        const std::size_t room = block.size() * worstPerByte_ + 2 * Piece::kRoom + 64;
-        const std::size_t start = out.size();
-        out.resize_and_overwrite(start + room, [&](char* data, std::size_t) {
-            char* write = data + start;
-            if (!lineOpen_) {
-                write = Put(write, plan_.head);
-            }
-            write = WriteBlockAt(level_, plan_, block.data(), block.data() + block.size(), afterCr_,
-                                 write);
-            const char last = block.back();
-            lineOpen_ = last != '\n' && last != '\r';
-            if (!lineOpen_) {
-                write -= plan_.head.size;
-            }
-            return static_cast<std::size_t>(write - data);
-        });
+        at = stop;
     }
 }
 
 void ByteEscapeWriter::Finish(std::string& out) {
+    if (heldSize_ != 0) {
+        const char* held = held_.data();
+        Write(held, held + heldSize_, held + heldSize_, true, out);
+        heldSize_ = 0;
+    }
     if (lineOpen_) {
         out.append(close_);
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,19 +12,25 @@
 
 namespace tarnwick {
 
-// Statements for a dialect whose escapes each replace one byte, written straight from text that
-// comes in pieces: escapes and line breaks are found together a vector at a time, the runs
-// between them copied whole, and the buffer grown once per block. Lines are split as
-// LineSplitter splits them.
+// Statements for a dialect whose escapes are matched byte by byte, written straight from text
+// that comes in pieces: escape starts and line breaks are found together a vector at a time,
+// the runs between them copied whole, and the buffer grown once per block. An escape of several
+// bytes cut by a piece's end is held back until the next piece decides it. Lines are split as
+// LineSplitter splits them; long lines are never cut.
 class ByteEscapeWriter {
   public:
-    static constexpr std::size_t kMaxEscapes = 6;
+    static constexpr std::size_t kMaxEscapes = 12;
+    static constexpr std::size_t kMaxStarts = 6;  // different first bytes
+    static constexpr std::size_t kMaxLength = 4;  // bytes one escape replaces
 
-    // Whether the writer takes the dialect: one to kMaxEscapes escapes, each from a single byte
-    // other than a line break, and short texts.
-    static bool Takes(const Dialect& dialect, std::string_view lineEnd);
+    // Whether the writer takes these escapes (in the order they are tried) with the dialect's
+    // head and tail: none holds a line break, and the texts are short. The dialect's cutting
+    // of long lines is left to the caller.
+    static bool Takes(const Dialect& dialect, std::span<const Escape> escapes,
+                      std::string_view lineEnd);
 
-    ByteEscapeWriter(const Dialect& dialect, std::string_view lineEnd, scan::Level level);
+    ByteEscapeWriter(const Dialect& dialect, std::span<const Escape> escapes,
+                     std::string_view lineEnd, scan::Level level);
 
     void Feed(std::string_view text, std::string& out);
     // Ends a line that the text left open.
@@ -35,24 +42,41 @@ class ByteEscapeWriter {
         std::array<char, kRoom> padded{};
         std::size_t size = 0;
     };
+    // One escape as bytes in a little-endian word, compared under a mask.
+    struct Candidate {
+        std::uint32_t bytes = 0;
+        std::uint32_t mask = 0;
+        std::uint8_t size = 0;
+        std::uint8_t piece = 0;
+    };
     // What a found byte becomes: pieces[kBreak] is the tail, line end and the next statement's
     // head; then one piece per escape; last, nothing, for the LF of a CR LF.
     static constexpr std::size_t kBreak = 0, kDropped = kMaxEscapes + 1;
     struct Plan {
         Piece head;
         std::array<Piece, kMaxEscapes + 2> pieces;
-        std::array<std::uint8_t, 256> pieceOf{};
-        std::array<unsigned char, kMaxEscapes> from{};  // unused places repeat the first
-        std::size_t escapeCount = 0;
+        std::array<unsigned char, kMaxStarts> starts{};  // unused places repeat the first
+        std::size_t startCount = 0;
+        // Where every escape is one byte and has a byte of its own, the piece follows from
+        // which start matched; otherwise the candidates for a first byte are tried in turn.
+        bool oneByteEach = true;
+        std::array<Candidate, kMaxEscapes> candidates;
+        std::array<std::uint8_t, 256> firstCandidate{};
+        std::array<std::uint8_t, 256> candidateCount{};
     };
 
   private:
+    const char* Write(const char* from, const char* end, const char* textEnd, bool final,
+                      std::string& out);
+
     Plan plan_;
     std::string close_;  // tail and line end
     std::size_t worstPerByte_ = 1;
     scan::Level level_;
     bool lineOpen_ = false;
     bool afterCr_ = false;
+    std::array<char, kMaxLength> held_{};  // the start of an escape the text may yet finish
+    std::size_t heldSize_ = 0;
 };
 
 }  // namespace tarnwick

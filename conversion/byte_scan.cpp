@@ -9,6 +9,11 @@ namespace {
 TARNWICK_SCAN_AVX2 const char* FindAvx2(const char* from, const char* end, const Wanted& wanted) {
     return FindIn<Avx2>(from, end, wanted);
 }
+
+TARNWICK_SCAN_AVX2 const char* FindLastAvx2(const char* from, const char* end,
+                                            const Wanted& wanted) {
+    return FindLastIn<Avx2>(from, end, wanted);
+}
 #endif
 
 std::vector<Level> RunnableLevels() {
@@ -46,6 +51,19 @@ const char* Find(const char* from, const char* end, const Wanted& wanted, Level 
 #endif
         default:
             return FindIn<Portable>(from, end, wanted);
+    }
+}
+
+const char* FindLast(const char* from, const char* end, const Wanted& wanted, Level level) {
+    switch (level) {
+#if defined(TARNWICK_SCAN_X86)
+        case Level::Avx2:
+            return FindLastAvx2(from, end, wanted);
+        case Level::Sse2:
+            return FindLastIn<Sse2>(from, end, wanted);
+#endif
+        default:
+            return FindLastIn<Portable>(from, end, wanted);
     }
 }
 

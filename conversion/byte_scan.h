@@ -142,7 +142,24 @@ const char* FindIn(const char* from, const char* end, const Wanted& wanted) {
     return found != 0 ? from + std::countr_zero(found) : end;
 }
 
-// FindIn at the given level.
+// The last wanted byte in [from, end), or end.
+template <class L>
+const char* FindLastIn(const char* from, const char* end, const Wanted& wanted) {
+    const char* to = end;
+    for (; static_cast<std::size_t>(to - from) >= L::kWidth; to -= L::kWidth) {
+        if (const std::uint32_t found = Match<L>(to - L::kWidth, wanted)) {
+            return to - L::kWidth + (31 - std::countl_zero(found));
+        }
+    }
+    if (to == from) {
+        return end;
+    }
+    const std::uint32_t found = MatchShort<L>(from, static_cast<std::size_t>(to - from), wanted);
+    return found != 0 ? from + (31 - std::countl_zero(found)) : end;
+}
+
+// FindIn and FindLastIn at the given level.
 const char* Find(const char* from, const char* end, const Wanted& wanted, Level level);
+const char* FindLast(const char* from, const char* end, const Wanted& wanted, Level level);
 
 }  // namespace tarnwick::scan

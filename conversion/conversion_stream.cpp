@@ -1,12 +1,15 @@
 #include "conversion/conversion_stream.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 ConversionStream::ConversionStream(const ScriptForm& form, std::string_view lineEnd, Escaping mode,
                                    LineEncoding encoding, scan::Level level)
-    : writer_(form, lineEnd, mode, encoding) {
-    if (writer_.TakesLinesInParts() && ByteEscapeWriter::Takes(writer_.DialectInUse(), lineEnd)) {
-        bytes_.emplace(writer_.DialectInUse(), lineEnd, level);
+    : writer_(form, lineEnd, mode, encoding), level_(level) {
+    if (writer_.MatchesBytes() &&
+        ByteEscapeWriter::Takes(writer_.DialectInUse(), writer_.Escapes(), lineEnd)) {
+        bytes_.emplace(writer_.DialectInUse(), writer_.Escapes(), lineEnd, level);
     }
 }
 
@@ -15,10 +18,66 @@ void ConversionStream::Feed(std::string_view chunk, std::string& out) {
         writer_.Begin(out);
         begun_ = true;
     }
-    if (bytes_) {
+    if (!bytes_) {
+        FeedLines(chunk, out);
+    } else if (writer_.DialectInUse().chunkBytes == 0) {
         bytes_->Feed(chunk, out);
-        return;
+    } else {
+        FeedCutting(chunk, out);
     }
+}
+
+// A dialect that cuts long lines must know a line's length before its first statement: runs of
+// whole lines within the limit go to the byte writer, any other line to the line writer.
+void ConversionStream::FeedCutting(std::string_view chunk, std::string& out) {
+    while (!chunk.empty()) {
+        const std::size_t fast = linesBusy_ ? 0 : WholeShortLines(chunk);
+        if (fast != 0) {
+            bytes_->Feed(chunk.substr(0, fast), out);
+            chunk.remove_prefix(fast);
+            continue;
+        }
+        // The byte writer ended on a break, so this only forgets a CR it saw last: what
+        // follows here is no LF of that CR.
+        bytes_->Finish(out);
+        const char* const begin = chunk.data();
+        const char* const end = begin + chunk.size();
+        const char* const lineBreak = FindLineBreak(begin, end);
+        std::size_t line = chunk.size();
+        if (lineBreak != end) {
+            line = static_cast<std::size_t>(lineBreak - begin) + 1;
+            if (*lineBreak == '\r' && line < chunk.size() && chunk[line] == '\n') {
+                ++line;
+            }
+        }
+        FeedLines(chunk.substr(0, line), out);
+        linesBusy_ = chunk[line - 1] != '\n';
+        chunk.remove_prefix(line);
+    }
+}
+
+// How many bytes at the start of the chunk are whole lines, each within the dialect's limit,
+// with their breaks. Any window one byte longer than the limit holds the break of a line that
+// starts in it and keeps within it, so looking for the last break per window is enough.
+std::size_t ConversionStream::WholeShortLines(std::string_view chunk) const {
+    const std::size_t limit = writer_.DialectInUse().chunkBytes;
+    const char* const begin = chunk.data();
+    std::size_t whole = 0;
+    while (whole < chunk.size()) {
+        const char* const end = begin + std::min(chunk.size(), whole + limit + 1);
+        const char* const last = FindLastLineBreak(begin + whole, end, level_);
+        if (last == end) {
+            break;
+        }
+        whole = static_cast<std::size_t>(last - begin) + 1;
+        if (*last == '\r' && whole < chunk.size() && chunk[whole] == '\n') {
+            ++whole;
+        }
+    }
+    return whole;
+}
+
+void ConversionStream::FeedLines(std::string_view chunk, std::string& out) {
     // A line that lies whole in this piece is written from it without a copy.
     std::string_view whole;
     bool haveWhole = false;
@@ -55,6 +114,7 @@ void ConversionStream::Finish(std::string& out) {
     splitter_.FinishParts([&] { EndLine(out); });
     writer_.End(out);
     begun_ = false;
+    linesBusy_ = false;
 }
 
 void ConversionStream::StartLine(std::string_view part, std::string& out) {

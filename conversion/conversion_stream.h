@@ -31,17 +31,22 @@ class ConversionStream {
     void Finish(std::string& out);
 
   private:
+    void FeedCutting(std::string_view chunk, std::string& out);
+    std::size_t WholeShortLines(std::string_view chunk) const;
+    void FeedLines(std::string_view chunk, std::string& out);
     void StartLine(std::string_view part, std::string& out);
     void ContinueLine(std::string_view part, std::string& out);
     void EndLine(std::string& out);
     void WriteSafePart(std::string& out);
 
     ScriptWriter writer_;
-    std::optional<ByteEscapeWriter> bytes_;  // where every escape is one byte
+    std::optional<ByteEscapeWriter> bytes_;  // where escapes are matched byte by byte
+    scan::Level level_;
     LineSplitter splitter_;
     bool begun_ = false;
-    bool lineOpen_ = false;  // a line spans pieces and its statement is started
-    std::string pending_;    // its bytes not yet written, where a part cannot end anywhere
+    bool linesBusy_ = false;  // the line writer has a line or a CR whose LF may follow
+    bool lineOpen_ = false;   // a line spans pieces and its statement is started
+    std::string pending_;     // its bytes not yet written, where a part cannot end anywhere
 };
 
 }  // namespace tarnwick

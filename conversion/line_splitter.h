@@ -30,15 +30,24 @@ class LineSplitter {
     bool afterCr_ = false;
 };
 
-// The first CR or LF in [from, end), or end.
-inline const char* FindLineBreak(const char* from, const char* end) {
+inline const scan::Wanted& LineBreakBytes() {
     static const scan::Wanted breaks = [] {
         scan::Wanted wanted;
         wanted.Add('\n');
         wanted.Add('\r');
         return wanted;
     }();
-    return scan::Find(from, end, breaks, scan::BestLevel());
+    return breaks;
+}
+
+// The first CR or LF in [from, end), or end.
+inline const char* FindLineBreak(const char* from, const char* end) {
+    return scan::Find(from, end, LineBreakBytes(), scan::BestLevel());
+}
+
+// The last CR or LF in [from, end), or end.
+inline const char* FindLastLineBreak(const char* from, const char* end, scan::Level level) {
+    return scan::FindLast(from, end, LineBreakBytes(), level);
 }
 
 template <class OnLine>

@@ -132,11 +132,13 @@ void ScriptWriter::AppendEscapedBytes(std::string_view line, std::string& out) c
             ++at;
             continue;
         }
-        out.append(done, at).append(match->to);
+        // Not append(first, last): built with clang 14 on libstdc++ 12 (the fuzzers) that
+        // copies the whole string every time.
+        out.append(std::string_view(done, at)).append(match->to);
         at += match->from.size();
         done = at;
     }
-    out.append(done, end);
+    out.append(std::string_view(done, end));
 }
 
 }  // namespace tarnwick

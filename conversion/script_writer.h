@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,11 @@ class ScriptWriter {
     std::size_t AppendEscaped(std::string_view line, std::size_t begin, std::size_t limit,
                               std::string& out) const;
     const Dialect& DialectInUse() const { return dialect_; }
+    // The dialect's escapes as they are tried, matching text in the line encoding.
+    std::span<const Escape> Escapes() const { return escapes_; }
+    // Whether an escape may be matched at any byte: no later byte of a UTF-8 character starts
+    // one, and in Windows-1252 every byte is a character; in GB18030 a later byte may be ASCII.
+    bool MatchesBytes() const { return encoding_ != LineEncoding::Gb18030; }
     std::string_view LineEnd() const { return lineEnd_; }
 
   private:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -21,7 +22,7 @@ std::string LevelName(scan::Level level) {
     }
 }
 
-// Every level finds the same first wanted byte as a plain search, wherever it lies and
+// Every level finds the same first and last wanted byte as a plain search, wherever it lies and
 // whatever bytes (high ones, ones next to the wanted ones) surround it.
 TEST(ByteScan, EveryLevelFindsTheFirstWantedByte) {
     scan::Wanted wanted;
@@ -41,9 +42,15 @@ TEST(ByteScan, EveryLevelFindsTheFirstWantedByte) {
         const char* end = text.data() + text.size();
         const char* expected =
             std::find_first_of(from, end, wantedBytes.begin(), wantedBytes.end());
+        const auto isWanted = [&](char c) { return wantedBytes.find(c) != std::string::npos; };
+        const auto last = std::find_if(std::make_reverse_iterator(end),
+                                       std::make_reverse_iterator(from), isWanted);
+        const char* expectedLast = last.base() == from ? end : last.base() - 1;
         for (scan::Level level : scan::Levels()) {
             ASSERT_EQ(scan::Find(from, end, wanted, level) - from, expected - from)
                 << LevelName(level) << " in " << testing::PrintToString(text);
+            ASSERT_EQ(scan::FindLast(from, end, wanted, level) - from, expectedLast - from)
+                << LevelName(level) << ", the last, in " << testing::PrintToString(text);
         }
     }
 }
@@ -58,8 +65,11 @@ TEST(ByteScan, ThisMachineRunsThePortableLevelAndTheBestOne) {
 TEST(ByteScan, EveryLevelConvertsAlike) {
     std::string text;
     std::mt19937 random(11);
+    // Escapes of several bytes, whole and cut short, fall on the vectors' edges too.
+    const std::string run(40, 'b');
     const std::string bits[] = {
-        "\"", "\\", "$", "@", "\r", "\n", "\r\n", "a", "\xe4\xb8\xad", std::string(40, 'b')};
+        "\"", "\\",   "$",   "@",  "\r", "\n",           "\r\n",     "a", "\xe4\xb8\xad",
+        "</", "<!--", "<!-", "%>", "%",  "\xe2\x80\xa8", "\xe2\x80", run};
     for (int i = 0; i < 5000; ++i) {
         text += bits[random() % std::size(bits)];
     }

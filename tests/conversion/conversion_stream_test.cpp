@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "conversion/line_splitter.h"
 #include "conversion/script_conversion.h"
 
 namespace tarnwick {
@@ -12,9 +14,15 @@ namespace {
 // break next to whatever edge a piece may have; one line is long enough for Jsp's cuts.
 std::string TrickyText(LineEncoding encoding) {
     const bool gb = encoding == LineEncoding::Gb18030;
-    const std::string wide = gb ? "\xd6\xd0\x81\x5c\x81\x40\x81\x36\xa6\x35\xa1\xb0"
-                                : "\xe4\xb8\xad\xe2\x80\xa8\xe2\x80\x9c\xc2\x85\xef\xbc\x82";
-    const std::string bits[] = {"\"", "\\", "</", "<!--", "%>", "$", "@", "a", " ", wide};
+    // Windows-1252 takes the UTF-8 bytes as characters of its own, and has curly quotes.
+    const std::string wide =
+        gb ? "\xd6\xd0\x81\x5c\x81\x40\x81\x36\xa6\x35\xa1\xb0"
+           : "\xe4\xb8\xad\xe2\x80\xa8\xe2\x80\x9c\xc2\x85\xef\xbc\x82" +
+                 std::string(encoding == LineEncoding::Windows1252 ? "\x93\x94" : "");
+    // Also the starts of escapes of several bytes, left unfinished.
+    const std::string bits[] = {"\"", "\\", "</",  "<!--", "%>",
+                                "$",  "@",  "a",   " ",    wide,
+                                "<",  "<!", "<!-", "%",    wide.substr(0, 2)};
     std::string text = "plain\r\n\r\nsay \"hi\"\r\r\n\n" + wide + "\n";
     std::string longLine;
     for (std::size_t i = 0; longLine.size() < 40000; ++i) {
@@ -22,10 +30,25 @@ std::string TrickyText(LineEncoding encoding) {
         longLine.append(i % 13, 'x');
     }
     text += longLine + "\r" + longLine.substr(100) + "\n";
+    // Lines at Jsp's limit and one byte over it, the second ending in a CR of its own.
+    text += std::string(16000, 'l') + "\r\n" + std::string(16001, 'm') + "\r" + "short\n";
     for (int i = 0; i < 2000; ++i) {
         text += bits[i % std::size(bits)] + std::string(i % 5, 'y') + (i % 3 ? "\n" : "\r\n");
     }
     return text + "\"no break at the end";
+}
+
+// The script written line by line by the statement writer, which shares no code with the
+// stream's byte writer.
+std::string ByLines(const ScriptForm& form, Escaping mode, LineEncoding encoding,
+                    std::string_view text) {
+    std::vector<std::string> lines;
+    ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
+    std::string out;
+    for (const std::string& line : ConvertLines(form, lines, mode, encoding)) {
+        out += line + "\r\n";
+    }
+    return out;
 }
 
 std::string Streamed(const ScriptForm& form, Escaping mode, LineEncoding encoding,
@@ -40,17 +63,20 @@ std::string Streamed(const ScriptForm& form, Escaping mode, LineEncoding encodin
 }
 
 TEST(ConversionStream, AnyPieceSizeGivesTheWholeTextsScript) {
-    for (LineEncoding encoding : {LineEncoding::Utf8, LineEncoding::Gb18030}) {
+    for (LineEncoding encoding :
+         {LineEncoding::Utf8, LineEncoding::Gb18030, LineEncoding::Windows1252}) {
         const std::string text = TrickyText(encoding);
         for (Escaping mode : {Escaping::Table, Escaping::Exact}) {
             for (const ScriptForm& form : ScriptForms()) {
                 const std::string whole = ConvertText(form, text, "\r\n", mode, encoding);
+                ASSERT_TRUE(whole == ByLines(form, mode, encoding, text))
+                    << form.name << (mode == Escaping::Exact ? " exact" : " table")
+                    << " in encoding " << static_cast<int>(encoding);
                 for (std::size_t piece :
                      {1, 2, 3, 4, 4095, 4096, 4097, 16001, 65536, 131071, 131072, 131073}) {
                     ASSERT_TRUE(Streamed(form, mode, encoding, text, piece) == whole)
                         << form.name << (mode == Escaping::Exact ? " exact" : " table")
-                        << (encoding == LineEncoding::Gb18030 ? " GB18030" : " UTF-8")
-                        << ", pieces of " << piece;
+                        << " in encoding " << static_cast<int>(encoding) << ", pieces of " << piece;
                 }
             }
         }
@@ -69,6 +95,7 @@ TEST(ConversionStream, ACutLineKeepsItsEscapesWhole) {
             for (std::size_t before = cut - 4; before <= cut; ++before) {
                 const std::string text = std::string(before, 'a') + std::string(item) + "bb\n";
                 const std::string whole = ConvertText(form, text, "\r\n", Escaping::Exact);
+                ASSERT_TRUE(whole == ByLines(form, Escaping::Exact, LineEncoding::Utf8, text));
                 for (std::size_t piece : {1, 3}) {
                     ASSERT_TRUE(Streamed(form, Escaping::Exact, LineEncoding::Utf8, text, piece) ==
                                 whole)
