@@ -1,11 +1,10 @@
 #include <QApplication>
-#include <QIcon>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "mainwindow/main_window.h"
-#include "mainwindow/qt_translations.h"
+#include "mainwindow/program_start.h"
 
 namespace {
 
@@ -38,10 +37,6 @@ int main(int argc, char** argv) {
     // instead of killing the program half-way through writing a file over.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
-    tarnwick::InstallQtChineseTranslations(application);
-    // The desktop's installed icon where there is one, the bundled copy everywhere else.
-    QApplication::setWindowIcon(QIcon::fromTheme("tarnwick", QIcon(":/tarnwick/tarnwick.png")));
-    tarnwick::TForm1 Form1;
-    Form1.show();
+    const auto Form1 = tarnwick::OpenAtStart(application);
     return QApplication::exec();
 }

@@ -22,6 +22,7 @@
 #include "bench/html_page.h"
 #include "conversion/script_conversion.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/program_start.h"
 
 extern char** environ;
 
@@ -128,12 +129,15 @@ void BM_BareSetPlainText(benchmark::State& state) {
 BENCHMARK(BM_BareSetPlainText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 // Ends the process as soon as the window has painted once: the first paint event of any of its
-// widgets comes within the window's first repaint, which ends before the timer fires.
+// widgets comes within the window's first repaint, and an event posted then at high priority is
+// handled once that repaint ends, before what the program itself left for after it.
 class FirstPaint : public QObject {
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
-            QTimer::singleShot(0, [] { std::_Exit(0); });
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+        } else if (event->type() == QEvent::User) {
+            std::_Exit(0);
         }
         return false;
     }
@@ -143,9 +147,9 @@ int StartupChild(int argc, char** argv, const char* kind) {
     QApplication application(argc, argv);
     FirstPaint firstPaint;
     application.installEventFilter(&firstPaint);
+    std::unique_ptr<TForm1> form;
     if (std::strcmp(kind, "window") == 0) {
-        auto* window = new TForm1;
-        window->show();
+        form = OpenAtStart(application);
     } else {
         auto* window = new QWidget;
         window->setWindowTitle("Tarnwick");

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QStringList>
+#include <algorithm>
 
 namespace tarnwick {
 namespace {
@@ -28,13 +29,31 @@ QFont EditorFont() {
 }
 
 QFont FittedFont(QFont font, const QString& text, int width) {
-    constexpr int kNarrowest = 50;
-    for (int stretch = 100; stretch > kNarrowest; stretch -= 5) {
+    constexpr int kNarrowest = 55;
+    constexpr int kStep = 5;
+    const auto fits = [&](int stretch) {
         font.setStretch(stretch);
-        if (QFontMetrics(font).horizontalAdvance(text) <= width) {
-            break;
-        }
+        return QFontMetrics(font).horizontalAdvance(text) <= width;
+    };
+    // The widest stretch in steps of 5 that fits. Each stretch loads a font of its own, so the
+    // search starts where the width at 100 says it ends, not at 100.
+    font.setStretch(100);
+    const int full = QFontMetrics(font).horizontalAdvance(text);
+    if (full <= width) {
+        return font;
     }
+    int stretch = std::clamp(100 * width / full / kStep * kStep, kNarrowest, 100 - kStep);
+    if (fits(stretch)) {
+        while (stretch + kStep < 100 && fits(stretch + kStep)) {
+            stretch += kStep;
+        }
+    } else {
+        do {
+            stretch -= kStep;
+        } while (stretch > kNarrowest && !fits(stretch));
+        stretch = std::max(stretch, kNarrowest);
+    }
+    font.setStretch(stretch);
     return font;
 }
 

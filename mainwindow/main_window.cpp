@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "conversion/script_conversion.h"
+#include "mainwindow/after_first_paint.h"
 #include "mainwindow/busy_cursor.h"
 #include "mainwindow/editor_text.h"
 #include "mainwindow/error_display.h"
@@ -105,7 +106,14 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     Label3->setFont(FittedFont(Label3->font(), kCredit, Label3->width()));
     files_.emplace(*Memo1, *Memo2, fileDialogs);
 
-    FlatCheckBox1->setToolTip(WrappedToolTip(kExactToolTip, kToolTipWidth));
+    // What the first picture does not need follows it: laying the tip out and loading the font of
+    // the editors, which start empty, take a third of the start.
+    AfterFirstPaint(*this, [this] {
+        FlatCheckBox1->setToolTip(WrappedToolTip(kExactToolTip, kToolTipWidth));
+        for (QPlainTextEdit* editor : {Memo1, Memo2}) {
+            editor->setFont(EditorFont());
+        }
+    });
     FlatCheckBox1->setFocusPolicy(Qt::ClickFocus);
     for (QLabel* label : {Label1, Label2, Label3}) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -201,7 +209,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 QPlainTextEdit* TForm1::MakeEditor(const char* name, const QRect& place, const QColor& background) {
-    auto* editor = Make<QPlainTextEdit>(content_, name, place, QString(), EditorFont());
+    auto* editor = Make<QPlainTextEdit>(content_, name, place, QString());
     editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

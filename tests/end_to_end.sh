@@ -86,9 +86,11 @@ start_tarnwick() {
     wait_for "the window to take the keyboard" is_active "$window"
 }
 
-step "Start tarnwick"
+step "Start tarnwick; its icon follows the first paint"
 mkdir -p "$work/home" "$work/files"
 start_tarnwick
+has_icon() { xprop -id "$window" _NET_WM_ICON | grep -q 'Icon ('; }
+wait_for "the window's icon" has_icon
 
 # Places are the window's own layout, in client pixels.
 click() {

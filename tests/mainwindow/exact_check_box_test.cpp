@@ -46,8 +46,9 @@ class ExactCheckBoxTest : public QObject {
             QVERIFY(!place.intersects(other));
         }
         QVERIFY(!box->isChecked());
-        QVERIFY(box->toolTip().contains(QStringLiteral("转义")));
-        // Wrapped, nothing lost, and the shown tip no wider than the window.
+        // Set once the window has painted; wrapped, nothing lost, and the shown tip no wider than
+        // the window.
+        QTRY_VERIFY(box->toolTip().contains(QStringLiteral("转义")));
         QVERIFY(box->toolTip().count(u'\n') > 0);
         QVERIFY(QString(box->toolTip())
                     .remove(u'\n')

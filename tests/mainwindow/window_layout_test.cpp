@@ -10,6 +10,7 @@
 
 #include "mainwindow/editor_text.h"
 #include "mainwindow/flat_option.h"
+#include "mainwindow/flat_style.h"
 #include "mainwindow/main_window.h"
 
 namespace tarnwick {
@@ -142,6 +143,7 @@ class WindowLayoutTest : public QObject {
         };
         expect(window_->Label2, "楷体_GB2312", "AR PL UKai CN", 19);
         for (QWidget* memo : {window_->Memo1, window_->Memo2}) {
+            QTRY_COMPARE(memo->font().pixelSize(), 13);  // once the window has painted
             expect(memo, "宋体", "AR PL UMing CN", 13);
         }
         for (QWidget* control : QList<QWidget*>{
@@ -202,6 +204,25 @@ class WindowLayoutTest : public QObject {
             outline = outline || black(option + QPoint(x, 8));
         }
         QVERIFY(outline);
+    }
+
+    // The credit's font is narrowed in steps of 5 until the text fits: the widest such stretch,
+    // as trying every stretch from 100 down finds it.
+    void fittedFontIsTheWidestStretchThatFits() {
+        const QString text = QStringLiteral("example.com  2026.12.15");
+        const QFont base = window_->Label3->font();
+        const auto advance = [&](int stretch) {
+            QFont font = base;
+            font.setStretch(stretch);
+            return QFontMetrics(font).horizontalAdvance(text);
+        };
+        for (int width = advance(100) + 2; width > 0; width -= 3) {
+            int expected = 100;
+            while (expected > 55 && advance(expected) > width) {
+                expected -= 5;
+            }
+            QCOMPARE(FittedFont(base, text, width).stretch(), expected);
+        }
     }
 
   private:

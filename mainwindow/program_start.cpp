@@ -1,0 +1,32 @@
+#include "mainwindow/program_start.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "mainwindow/after_first_paint.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/qt_translations.h"
+
+// Outside the namespace, as Qt asks: the resource lives in a static library, which the linker
+// would otherwise leave out.
+static void LoadBundledIcon() {
+    Q_INIT_RESOURCE(tarnwick_icon);
+}
+
+namespace tarnwick {
+
+std::unique_ptr<TForm1> OpenAtStart(QApplication& application) {
+    // Before the window, whose shortcut names are translated too.
+    InstallQtChineseTranslations(application);
+    auto window = std::make_unique<TForm1>();
+    window->show();
+    // Looking the icon up in the desktop's themes reads their index files.
+    AfterFirstPaint(*window, [] {
+        LoadBundledIcon();
+        // The desktop's installed icon where there is one, the bundled copy everywhere else.
+        QApplication::setWindowIcon(QIcon::fromTheme("tarnwick", QIcon(":/tarnwick/tarnwick.png")));
+    });
+    return window;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+class QApplication;
+
+namespace tarnwick {
+
+class TForm1;
+
+// The program's start, which the start-up benchmark shares so that it measures what ships: Qt's
+// Chinese words, the window made and shown, then the window icon, which the first picture does
+// not need.
+std::unique_ptr<TForm1> OpenAtStart(QApplication& application);
+
+}  // namespace tarnwick
