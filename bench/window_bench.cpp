@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -128,6 +130,49 @@ void BM_BareSetPlainText(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSetPlainText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
+// Typing into the source editor: one key press and the repaint it causes, with the cursor in the
+// middle of a 2 MB page that is either one line (minified) or ordinary lines.
+struct TypingFixture {
+    explicit TypingFixture(bool oneLine) {
+        std::string page = HtmlLikePage(2 << 20);
+        if (oneLine) {
+            std::erase(page, '\r');
+            std::replace(page.begin(), page.end(), '\n', ' ');
+        }
+        window.Memo1->setPlainText(QString::fromUtf8(page.data(), qsizetype(page.size())));
+        window.show();
+        window.Memo1->setFocus();
+        QTextCursor middle = window.Memo1->textCursor();
+        middle.setPosition(window.Memo1->document()->characterCount() / 2);
+        window.Memo1->setTextCursor(middle);
+        QApplication::processEvents();
+    }
+    TForm1 window;
+};
+
+void RunTyping(benchmark::State& state, TypingFixture& fixture) {
+    QWidget* editor = fixture.window.Memo1;
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(editor, &release);
+        QApplication::processEvents();  // the repaint belongs to the cost
+    }
+}
+
+void BM_KeystrokeOneLinePage(benchmark::State& state) {
+    static TypingFixture fixture(true);
+    RunTyping(state, fixture);
+}
+BENCHMARK(BM_KeystrokeOneLinePage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_KeystrokeManyLinePage(benchmark::State& state) {
+    static TypingFixture fixture(false);
+    RunTyping(state, fixture);
+}
+BENCHMARK(BM_KeystrokeManyLinePage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
 // Ends the process as soon as the window has painted once: the first paint event of any of its
 // widgets comes within the window's first repaint, and an event posted then at high priority is
 // handled once that repaint ends, before what the program itself left for after it.
@@ -174,6 +219,7 @@ int main(int argc, char** argv) {
         return tarnwick::StartupChild(1, argv, argv[1] + kChild.size());
     }
     tarnwick::selfPath = argv[0];
+    tarnwick::KeepLargeBlocksInHeap();  // as the program does at start
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

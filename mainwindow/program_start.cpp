@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QIcon>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "mainwindow/after_first_paint.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/qt_translations.h"
@@ -15,7 +19,18 @@ static void LoadBundledIcon() {
 
 namespace tarnwick {
 
+void KeepLargeBlocksInHeap() {
+#ifdef __GLIBC__
+    // Each edit of a long line lays the whole line out again in arrays of tens of megabytes. Above
+    // the default threshold they are mapped, zeroed by the kernel page by page and unmapped for
+    // every edit: half of a keystroke's cost on a 2 MB one-line page.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
+
 std::unique_ptr<TForm1> OpenAtStart(QApplication& application) {
+    KeepLargeBlocksInHeap();
     // Before the window, whose shortcut names are translated too.
     InstallQtChineseTranslations(application);
     auto window = std::make_unique<TForm1>();

@@ -13,4 +13,8 @@ class TForm1;
 // not need.
 std::unique_ptr<TForm1> OpenAtStart(QApplication& application);
 
+// Keeps the large blocks that laying out a long line takes in the heap between edits, where the
+// C library would map and unmap them fresh each time; OpenAtStart does this first.
+void KeepLargeBlocksInHeap();
+
 }  // namespace tarnwick
