@@ -533,7 +533,9 @@ class LineReader {
 
 // Java's first step, after the container has turned "%\>" into "%>": every \uHHHH (with any
 // number of u) whose backslash follows an even number of backslashes becomes its character.
-bool JavaUnicodeEscapes(std::string_view line, CharacterWriter write, std::string& java) {
+// Java reads characters, so a GB18030 character's second byte is no backslash.
+bool JavaUnicodeEscapes(std::string_view line, LineEncoding encoding, CharacterWriter write,
+                        std::string& java) {
     java.clear();
     std::size_t backslashes = 0;
     for (std::size_t at = 0; at < line.size();) {
@@ -545,7 +547,9 @@ bool JavaUnicodeEscapes(std::string_view line, CharacterWriter write, std::strin
         }
         if (line[at] != '\\' || backslashes % 2 == 1 || ByteAt(line, at + 1) != 'u') {
             backslashes = line[at] == '\\' ? backslashes + 1 : 0;
-            java.push_back(line[at++]);
+            const std::size_t length = CharacterLength(line, at, encoding);
+            java.append(line.substr(at, length));
+            at += length;
             continue;
         }
         auto unit = [&](std::size_t& from, std::uint32_t& value) {
@@ -844,7 +848,7 @@ bool ScriptReverser::Line(std::string_view line, std::string& out) {
     }
     std::string java;
     if (rules_->javaSource) {
-        if (!JavaUnicodeEscapes(body, writeCharacter_, java)) {
+        if (!JavaUnicodeEscapes(body, encoding_, writeCharacter_, java)) {
             return Refuse(line);
         }
         body = java;

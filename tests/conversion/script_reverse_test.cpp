@@ -227,6 +227,9 @@ TEST(ScriptReverse, EachEncodingReadsItsCharactersWhole) {
         gb);
     EXPECT_EQ(ReverseText("out.print(\"" + gb + "\");", &Form("jsp"), LineEncoding::Gb18030).text,
               gb);
+    // Nor does it begin a \uHHHH, which Java reads in characters, not bytes.
+    EXPECT_EQ(ReverseText("out.print(\"" + gb + "u5\");", &Form("jsp"), LineEncoding::Gb18030).text,
+              gb + "u5");
     EXPECT_EQ(ReverseText("echo \"\\x81\\x5c\";", &Form("php"), LineEncoding::Gb18030).text, gb);
     EXPECT_TRUE(ReverseText("echo \"" + gb + "\";", &Form("php"), LineEncoding::Gb18030).error);
     // Escapes name characters in the script's encoding.
