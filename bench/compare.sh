@@ -82,7 +82,9 @@ echo
 echo "sed / tarnwick-convert:                    $(ratio "${median[sed one-liner page > out]}" "${median[tarnwick-convert page > out]}")x faster (target >= 8)"
 echo "tarnwick-convert / cat:                    $(ratio "${median[tarnwick-convert page > out]}" "${median[cat page > out]}")x the time of cat (target <= 2)"
 echo "tarnwick-convert -o / (cat && sync):       $(ratio "${median[tarnwick-convert -o out page]}" "${median[cat page > out && sync out]}")x (target <= 2)"
-echo "tarnwick-convert --exact:                  $(ratio "$mb" "${median[tarnwick-convert --exact page > out]}") GB/s of input (target >= 1)"
+# Reading and writing included, which cat alone may not do at 1 GB/s; engine_bench gives the
+# engine's own rate.
+echo "tarnwick-convert --exact:                  $(ratio "$mb" "${median[tarnwick-convert --exact page > out]}") GB/s of input, cat $(ratio "$mb" "${median[cat page > out]}") GB/s (engine target >= 1: engine_bench)"
 
 if [ -x /usr/bin/time ]; then
     rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
