@@ -23,7 +23,7 @@ void KeepLargeBlocksInHeap() {
 #ifdef __GLIBC__
     // Each edit of a long line lays the whole line out again in arrays of tens of megabytes. Above
     // the default threshold they are mapped, zeroed by the kernel page by page and unmapped for
-    // every edit: half of a keystroke's cost on a 2 MB one-line page.
+    // every edit: more than half of a keystroke's cost on a 2 MB one-line page.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
