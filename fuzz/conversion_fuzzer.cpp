@@ -15,18 +15,12 @@
 #include "conversion/line_splitter.h"
 #include "conversion/script_conversion.h"
 #include "conversion/script_reverse.h"
+#include "fuzz_input.h"
 
 namespace tarnwick {
 namespace {
 
 constexpr Escaping kMode = Escaping::TARNWICK_FUZZ_MODE;
-
-void Check(bool holds, const char* what) {
-    if (!holds) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // The table mode written out again from its description: head, each quote replaced, tail.
 struct Plain {
@@ -72,16 +66,17 @@ bool LeavesTheBlockAlone(int kind, std::string_view statement) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tarnwick;
-    if (size == 0) {
+    const std::optional<FuzzInput> input = ReadFuzzInput(data, size);
+    if (!input) {
         return 0;
     }
-    const int kind = static_cast<int>(data[0] & 7);
+    const int kind = input->kind;
     const int realKind = kind >= 1 && kind <= kFormCount ? kind : 1;
     const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(realKind - 1)];
-    const LineEncoding encoding = data[0] & 8 ? LineEncoding::Gb18030 : LineEncoding::Utf8;
+    const LineEncoding encoding = input->encoding;
     // At most a few hundred pieces: tiny pieces of a long text made a run take seconds.
-    const std::size_t piece = std::max(std::size_t{1} << (data[0] >> 4), (size - 1) / 256);
-    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string_view text = input->text;
+    const std::size_t piece = std::max(std::size_t{1} << (input->header >> 4), text.size() / 256);
 
     std::vector<std::string> lines;
     ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });

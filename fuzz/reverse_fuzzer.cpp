@@ -11,28 +11,17 @@
 #include "conversion/line_splitter.h"
 #include "conversion/script_conversion.h"
 #include "conversion/script_reverse.h"
-
-namespace tarnwick {
-namespace {
-
-void Check(bool holds, const char* what) {
-    if (!holds) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
-}  // namespace tarnwick
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tarnwick;
-    if (size == 0) {
+    const std::optional<FuzzInput> input = ReadFuzzInput(data, size);
+    if (!input) {
         return 0;
     }
-    const int kind = static_cast<int>(data[0] & 7);
-    const LineEncoding encoding = data[0] & 8 ? LineEncoding::Gb18030 : LineEncoding::Utf8;
-    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const int kind = input->kind;
+    const LineEncoding encoding = input->encoding;
+    const std::string_view text = input->text;
 
     // As a script: any bytes are read or refused, and a recognised form reads them the same.
     const bool guess = kind == 0 || kind == 7;
