@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "conversion/gb18030_alignment.h"
+
 namespace tarnwick {
 namespace {
 
@@ -28,6 +30,14 @@ Piece MakePiece(std::string_view text) {
 inline char* Put(char* write, const Piece& piece) {
     std::memcpy(write, piece.padded.data(), Piece::kRoom);
     return write + piece.size;
+}
+
+inline char* PutHexByte(char* write, const Piece& prefix, unsigned char byte) {
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    write = Put(write, prefix);
+    *write++ = kDigits[byte >> 4];
+    *write++ = kDigits[byte & 0xF];
+    return write;
 }
 
 // The four bytes at `at`, the first lowest.
@@ -84,6 +94,7 @@ struct Cursor {
     bool afterCr = false;
     bool stopped = false;  // at `stop`, where an escape may start that the text does not finish
     std::size_t stop = 0;
+    gb18030::Alignment alignment;  // in GB18030 text only
 };
 
 // Converts one vector's worth of bytes at `read`, of which the first `size` count and
@@ -91,12 +102,13 @@ struct Cursor {
 // escape and line break becomes its piece (a break also opens the next statement), and the LF
 // of a CR LF becomes nothing. Where every escape is one byte of its own (kOneByteEach), which
 // piece comes from the masks, not from the byte, so that the next write does not wait for a
-// load.
-template <class L, std::size_t kStarts, bool kOneByteEach>
+// load. In GB18030 text (kGb18030) a found byte that may lie inside a character is looked at
+// where the text really is (`real`, which `read` may be a copy of).
+template <class L, std::size_t kStarts, bool kOneByteEach, bool kGb18030 = false>
 inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStarts + 2>& wanted,
                          const std::array<std::size_t, kStarts + 2>& sizes, const char* read,
-                         std::size_t size, std::size_t available, bool final, Cursor& cursor,
-                         char* write) {
+                         const char* real, std::size_t size, std::size_t available, bool final,
+                         Cursor& cursor, char* write) {
     // wanted: the escapes' first bytes, then CR and LF.
     const std::array<std::uint32_t, kStarts + 2> each = L::Equal(read, wanted);
     std::uint32_t starts = 0;
@@ -140,6 +152,28 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
             } else if ((lf >> at) & 1) {
                 piece = ByteEscapeWriter::kDropped;
             } else {
+                if constexpr (kGb18030) {
+                    const char* const here = real + at;
+                    const auto byte = static_cast<unsigned char>(read[at]);
+                    if (here != cursor.alignment.Known() &&
+                        gb18030::MayBeInside(static_cast<unsigned char>(here[-1]), byte)) {
+                        const char* const holder = cursor.alignment.CharacterHolding(here);
+                        if (holder != here) {
+                            if (holder + 1 != here || !plan.hexTrail[byte]) {
+                                continue;
+                            }
+                            // Its lead, the last byte written, goes in as hex too.
+                            std::memcpy(write, read + done, L::kWidth);
+                            write += at - done;
+                            const auto lead = static_cast<unsigned char>(write[-1]);
+                            write = PutHexByte(write - 1, plan.byteEscape, lead);
+                            write = PutHexByte(write, plan.byteEscape, byte);
+                            done = at + 1;
+                            cursor.alignment.Starts(real + done);
+                            continue;
+                        }
+                    }
+                }
                 const Match match = MatchAt(plan, read + at, available - at, final);
                 if (match.piece == kNoEscape) {
                     continue;
@@ -161,6 +195,9 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
         std::memcpy(write, plan.pieces[piece].padded.data(), Piece::kRoom);
         write += pieceSize;
         done = at + length;
+        if constexpr (kGb18030) {
+            cursor.alignment.Starts(real + done);
+        }
     }
     cursor.skip = 0;
     if (done > size) {
@@ -173,8 +210,8 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
 
 // Converts [read, end), looking as far as textEnd for escapes that start before end, and
 // returns where it stopped: past end where an escape runs over it, before end where the text
-// may still finish an escape.
-template <class L, std::size_t kStarts, bool kOneByteEach>
+// may still finish an escape. In GB18030 text read starts a character.
+template <class L, std::size_t kStarts, bool kOneByteEach, bool kGb18030 = false>
 const char* WriteBlock(const Plan& plan, const char* read, const char* end, const char* textEnd,
                        bool final, bool& afterCr, char*& write) {
     // Held in registers, not read through plan, which the writes might alias.
@@ -187,13 +224,13 @@ const char* WriteBlock(const Plan& plan, const char* read, const char* end, cons
         sizes[i] = plan.pieces[i].size;
     }
     sizes[kStarts + 1] = 0;
-    Cursor cursor{.afterCr = afterCr};
+    Cursor cursor{.afterCr = afterCr, .alignment = gb18030::Alignment(read, textEnd)};
     const auto left = [](const char* from, const char* to) {
         return static_cast<std::size_t>(to - from);
     };
     for (; left(read, end) >= 2 * L::kWidth; read += L::kWidth) {
-        write = WriteVector<L, kStarts, kOneByteEach>(plan, wanted, sizes, read, L::kWidth,
-                                                      left(read, textEnd), final, cursor, write);
+        write = WriteVector<L, kStarts, kOneByteEach, kGb18030>(
+            plan, wanted, sizes, read, read, L::kWidth, left(read, textEnd), final, cursor, write);
     }
     // The last vectors are read from a copy, so nothing past the text is touched; it holds the
     // bytes an escape that starts before end may take after it.
@@ -201,8 +238,8 @@ const char* WriteBlock(const Plan& plan, const char* read, const char* end, cons
     std::memcpy(tail, read, left(read, end) + std::min(kMaxLength - 1, left(end, textEnd)));
     for (const char* at = tail; read < end; at += L::kWidth) {
         const std::size_t size = std::min(L::kWidth, left(read, end));
-        write = WriteVector<L, kStarts, kOneByteEach>(plan, wanted, sizes, at, size,
-                                                      left(read, textEnd), final, cursor, write);
+        write = WriteVector<L, kStarts, kOneByteEach, kGb18030>(
+            plan, wanted, sizes, at, read, size, left(read, textEnd), final, cursor, write);
         if (cursor.stopped) {
             afterCr = false;
             return read + cursor.stop;
@@ -216,6 +253,10 @@ const char* WriteBlock(const Plan& plan, const char* read, const char* end, cons
 template <class L>
 const char* WriteBlockAt(const Plan& plan, const char* read, const char* end, const char* textEnd,
                          bool final, bool& afterCr, char*& write) {
+    if (plan.gb18030) {
+        return WriteBlock<L, kMaxStarts, false, true>(plan, read, end, textEnd, final, afterCr,
+                                                      write);
+    }
     if (!plan.oneByteEach) {
         return WriteBlock<L, kMaxStarts, false>(plan, read, end, textEnd, final, afterCr, write);
     }
@@ -260,24 +301,65 @@ std::size_t FirstBytes(std::span<const Escape> escapes, std::array<unsigned char
     return different;
 }
 
+// The trail bytes that put a GB18030 character in hex and start no escape: they are searched
+// for too.
+std::string HexTrailsOnly(const Dialect& dialect, std::span<const Escape> escapes) {
+    std::array<unsigned char, 256> starts{};
+    FirstBytes(escapes, &starts);
+    std::string only;
+    for (const char trail : dialect.gb18030TrailBytes) {
+        if (starts[static_cast<unsigned char>(trail)] == 0 &&
+            only.find(trail) == std::string::npos) {
+            only.push_back(trail);
+        }
+    }
+    return only;
+}
+
+// Whether `text` is whole GB18030 characters, however it is followed.
+bool WholeCharacters(std::string_view text) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end) {
+        if (gb18030::MayLengthen(at, end)) {
+            return false;
+        }
+        at += gb18030::Length(at, end);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ByteEscapeWriter::Takes(const Dialect& dialect, std::span<const Escape> escapes,
-                             std::string_view lineEnd) {
+                             std::string_view lineEnd, bool gb18030) {
     const auto fits = [](const Escape& escape) {
         return !escape.from.empty() && escape.from.size() <= kMaxLength &&
                escape.from.find_first_of("\r\n") == std::string_view::npos &&
                escape.to.size() <= Piece::kRoom;
     };
-    return !escapes.empty() && escapes.size() <= kMaxEscapes &&
-           std::ranges::all_of(escapes, fits) && FirstBytes(escapes, nullptr) <= kMaxStarts &&
-           dialect.tail.size() + lineEnd.size() + dialect.head.size() <= Piece::kRoom;
+    const bool fitting = !escapes.empty() && escapes.size() <= kMaxEscapes &&
+                         std::ranges::all_of(escapes, fits) &&
+                         FirstBytes(escapes, nullptr) <= kMaxStarts &&
+                         dialect.tail.size() + lineEnd.size() + dialect.head.size() <= Piece::kRoom;
+    if (!fitting || !gb18030) {
+        return fitting;
+    }
+    const auto ascii = [](char trail) {
+        return static_cast<unsigned char>(trail) >= 0x40 &&
+               static_cast<unsigned char>(trail) <= 0x7E;
+    };
+    return std::ranges::all_of(escapes, [](const Escape& e) { return WholeCharacters(e.from); }) &&
+           std::ranges::all_of(dialect.gb18030TrailBytes, ascii) &&
+           FirstBytes(escapes, nullptr) + HexTrailsOnly(dialect, escapes).size() <= kMaxStarts &&
+           (dialect.gb18030TrailBytes.empty() ||
+            (!dialect.byteEscape.empty() && dialect.byteEscape.size() + 2 <= Piece::kRoom));
 }
 
 ByteEscapeWriter::ByteEscapeWriter(const Dialect& dialect, std::span<const Escape> escapes,
-                                   std::string_view lineEnd, scan::Level level)
+                                   std::string_view lineEnd, scan::Level level, bool gb18030)
     : close_(std::string(dialect.tail).append(lineEnd)), level_(level) {
-    if (!Takes(dialect, escapes, lineEnd)) {
+    if (!Takes(dialect, escapes, lineEnd, gb18030)) {
         throw std::invalid_argument("a dialect that the byte escape writer does not take");
     }
     plan_.head = MakePiece(dialect.head);
@@ -320,6 +402,20 @@ ByteEscapeWriter::ByteEscapeWriter(const Dialect& dialect, std::span<const Escap
         const auto first = static_cast<unsigned char>(escapes[i].from.front());
         plan_.oneByteEach =
             plan_.oneByteEach && escapes[i].from.size() == 1 && perFirst[first] == 1;
+    }
+    if (gb18030) {
+        // A found byte may be inside a character: the loop that checks each one.
+        plan_.gb18030 = true;
+        plan_.oneByteEach = false;
+        for (const char trail : HexTrailsOnly(dialect, escapes)) {
+            plan_.starts[start++] = static_cast<unsigned char>(trail);
+        }
+        plan_.startCount = start;
+        for (const char trail : dialect.gb18030TrailBytes) {
+            plan_.hexTrail[static_cast<unsigned char>(trail)] = true;
+        }
+        plan_.byteEscape = MakePiece(dialect.byteEscape);
+        worstPerByte_ = std::max(worstPerByte_, dialect.byteEscape.size() + 2);
     }
 }
 
@@ -368,9 +464,15 @@ void ByteEscapeWriter::Feed(std::string_view text, std::string& out) {
         std::copy_n(held_.begin(), heldSize_, joined.begin());
         std::copy_n(text.begin(), taken, joined.begin() + heldSize_);
         const std::size_t size = heldSize_ + taken;
-        const auto used = static_cast<std::size_t>(
-            Write(joined.data(), joined.data() + heldSize_, joined.data() + size, false, out) -
-            joined.data());
+        const char* const begin = joined.data();
+        // In GB18030 the held bytes end where a character does, which may be in this piece.
+        const char* const cut =
+            plan_.gb18030 ? gb18030::CharacterCut(begin, begin + size, begin + size, false)
+                          : begin + heldSize_;
+        const auto used =
+            cut == begin
+                ? std::size_t{0}
+                : static_cast<std::size_t>(Write(begin, cut, begin + size, false, out) - begin);
         if (used < heldSize_) {  // the piece was too short to decide
             heldSize_ = size - used;
             std::copy_n(joined.begin() + used, heldSize_, held_.begin());
@@ -382,9 +484,13 @@ void ByteEscapeWriter::Feed(std::string_view text, std::string& out) {
     const char* at = text.data();
     const char* const end = at + text.size();
     while (at < end) {
-        const char* const blockEnd = at + std::min(kBlockBytes, static_cast<std::size_t>(end - at));
-        const char* const stop = Write(at, blockEnd, end, false, out);
-        if (stop < blockEnd) {
+        const char* blockEnd = at + std::min(kBlockBytes, static_cast<std::size_t>(end - at));
+        if (plan_.gb18030) {
+            // Held back, a character's lead is never handed out before its trail decides it.
+            blockEnd = gb18030::CharacterCut(at, blockEnd, end, false);
+        }
+        const char* const stop = blockEnd == at ? at : Write(at, blockEnd, end, false, out);
+        if (stop < blockEnd || stop == at) {
             heldSize_ = static_cast<std::size_t>(end - stop);
             std::copy(stop, end, held_.begin());
             return;

@@ -16,7 +16,8 @@ namespace tarnwick {
 // that comes in pieces: escape starts and line breaks are found together a vector at a time,
 // the runs between them copied whole, and the buffer grown once per block. An escape of several
 // bytes cut by a piece's end is held back until the next piece decides it. Lines are split as
-// LineSplitter splits them; long lines are never cut.
+// LineSplitter splits them; long lines are never cut. In GB18030 text an escape matches only
+// where a character starts, and the pieces and blocks are cut between characters.
 class ByteEscapeWriter {
   public:
     static constexpr std::size_t kMaxEscapes = 12;
@@ -25,12 +26,13 @@ class ByteEscapeWriter {
 
     // Whether the writer takes these escapes (in the order they are tried) with the dialect's
     // head and tail: none holds a line break, and the texts are short. The dialect's cutting
-    // of long lines is left to the caller.
+    // of long lines is left to the caller. For GB18030 text each escape must be whole
+    // characters, and the dialect's trail bytes that go in as hex are ASCII.
     static bool Takes(const Dialect& dialect, std::span<const Escape> escapes,
-                      std::string_view lineEnd);
+                      std::string_view lineEnd, bool gb18030 = false);
 
     ByteEscapeWriter(const Dialect& dialect, std::span<const Escape> escapes,
-                     std::string_view lineEnd, scan::Level level);
+                     std::string_view lineEnd, scan::Level level, bool gb18030 = false);
 
     void Feed(std::string_view text, std::string& out);
     // Ends a line that the text left open.
@@ -63,6 +65,11 @@ class ByteEscapeWriter {
         std::array<Candidate, kMaxEscapes> candidates;
         std::array<std::uint8_t, 256> firstCandidate{};
         std::array<std::uint8_t, 256> candidateCount{};
+        // GB18030: escapes match at character starts only, and a two-byte character whose
+        // second byte is one of `hexTrail` is written as two bytes in hex, each after byteEscape.
+        bool gb18030 = false;
+        std::array<bool, 256> hexTrail{};
+        Piece byteEscape;
     };
 
   private:
@@ -75,7 +82,8 @@ class ByteEscapeWriter {
     scan::Level level_;
     bool lineOpen_ = false;
     bool afterCr_ = false;
-    std::array<char, kMaxLength> held_{};  // the start of an escape the text may yet finish
+    // The start of an escape, or in GB18030 of a character, that the text may yet finish.
+    std::array<char, kMaxLength> held_{};
     std::size_t heldSize_ = 0;
 };
 

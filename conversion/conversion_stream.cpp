@@ -7,9 +7,11 @@ namespace tarnwick {
 ConversionStream::ConversionStream(const ScriptForm& form, std::string_view lineEnd, Escaping mode,
                                    LineEncoding encoding, scan::Level level)
     : writer_(form, lineEnd, mode, encoding), level_(level) {
-    if (writer_.MatchesBytes() &&
-        ByteEscapeWriter::Takes(writer_.DialectInUse(), writer_.Escapes(), lineEnd)) {
-        bytes_.emplace(writer_.DialectInUse(), writer_.Escapes(), lineEnd, level);
+    // Where a later byte of a character may be ASCII (GB18030), the byte writer finds where
+    // characters start.
+    const bool gb18030 = !writer_.MatchesBytes();
+    if (ByteEscapeWriter::Takes(writer_.DialectInUse(), writer_.Escapes(), lineEnd, gb18030)) {
+        bytes_.emplace(writer_.DialectInUse(), writer_.Escapes(), lineEnd, level, gb18030);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,8 +53,9 @@ std::string ByLines(const ScriptForm& form, Escaping mode, LineEncoding encoding
 }
 
 std::string Streamed(const ScriptForm& form, Escaping mode, LineEncoding encoding,
-                     std::string_view text, std::size_t piece) {
-    ConversionStream stream(form, "\r\n", mode, encoding);
+                     std::string_view text, std::size_t piece,
+                     scan::Level level = scan::BestLevel()) {
+    ConversionStream stream(form, "\r\n", mode, encoding, level);
     std::string out;
     for (std::size_t at = 0; at < text.size(); at += piece) {
         stream.Feed(text.substr(at, piece), out);
@@ -101,6 +103,94 @@ TEST(ConversionStream, ACutLineKeepsItsEscapesWhole) {
                                 whole)
                         << form.name << ": " << before << " bytes before the escape, pieces of "
                         << piece;
+                }
+            }
+        }
+    }
+}
+
+// GB18030 text where a byte that starts an escape, or a trail byte that Php and Perl write in
+// hex, may be a later byte of a character: after a lead, in four-byte characters, in malformed
+// sequences and next to line breaks.
+std::string Gb18030Text(std::size_t size) {
+    static constexpr std::string_view kBits[] = {"\x81\x5c",
+                                                 "\x81\x40",
+                                                 "\xfe\x5c\\",
+                                                 "\xd6\xd0",
+                                                 "\x81\x30\x81\x30",
+                                                 "\x81\x36\xa6\x35",
+                                                 "\x81\x36\xa6\x36",
+                                                 "\x81\x30\x81\x35",
+                                                 "\xa1\xb0",
+                                                 "\xa1\xb1",
+                                                 "\xa3\xa2",
+                                                 "\x81\x81\x36\xa6\x35",
+                                                 "\xa1\xa1\xb0",
+                                                 "\x81",
+                                                 "\x81\x30",
+                                                 "\x81\x30\x81",
+                                                 "\x81\x30\x5c",
+                                                 "\x81\x39\xfe\x39",
+                                                 "\x80",
+                                                 "\xff",
+                                                 "0",
+                                                 "\\",
+                                                 "\"",
+                                                 "$",
+                                                 "@",
+                                                 "%>",
+                                                 "<!--",
+                                                 "</",
+                                                 "a",
+                                                 "\r",
+                                                 "\n",
+                                                 "\r\n"};
+    std::minstd_rand random(18030);
+    std::string text;
+    while (text.size() < size) {
+        text += kBits[random() % std::size(kBits)];
+    }
+    return text;
+}
+
+TEST(ConversionStream, Gb18030ExactEscapesOnlyWhereCharactersStart) {
+    const std::string text = Gb18030Text(150000);
+    for (const ScriptForm& form : ScriptForms()) {
+        const std::string whole = ByLines(form, Escaping::Exact, LineEncoding::Gb18030, text);
+        for (scan::Level level : scan::Levels()) {
+            for (std::size_t piece :
+                 {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{4097},
+                  std::size_t{65535}, std::size_t{65537}, text.size()}) {
+                ASSERT_TRUE(Streamed(form, Escaping::Exact, LineEncoding::Gb18030, text, piece,
+                                     level) == whole)
+                    << form.name << " at level " << static_cast<int>(level) << ", pieces of "
+                    << piece;
+            }
+        }
+    }
+}
+
+// The byte writer takes a piece in blocks; a character across a block's end, in a run of
+// ASCII or of characters, stays whole and keeps its alignment.
+TEST(ConversionStream, Gb18030CharactersAcrossABlockEnd) {
+    constexpr std::size_t kBlock = 1 << 16;
+    for (std::string_view filler : {"a", "\xd6\xd0", "\x81\x30\x81\x30"}) {
+        for (std::string_view item : {"\x81\x5c", "\x81\x30\x81\x30", "\x81\x36\xa6\x35", "\x81"}) {
+            for (std::size_t before = kBlock - 4; before <= kBlock + 1; ++before) {
+                std::string text;
+                while (text.size() < before) {
+                    text += filler;
+                }
+                text.resize(before);
+                text += std::string(item) + "\\@\"" + std::string(item) + "\n";
+                for (const ScriptForm& form : ScriptForms()) {
+                    const std::string whole =
+                        ByLines(form, Escaping::Exact, LineEncoding::Gb18030, text);
+                    for (std::size_t piece : {text.size(), kBlock - 1}) {
+                        ASSERT_TRUE(Streamed(form, Escaping::Exact, LineEncoding::Gb18030, text,
+                                             piece) == whole)
+                            << form.name << ": " << before << " bytes before, pieces of " << piece;
+                    }
                 }
             }
         }
