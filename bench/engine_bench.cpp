@@ -13,6 +13,11 @@ const std::string& Page() {
     return page;
 }
 
+const std::string& Gb18030Page() {
+    static const std::string page = HtmlLikePage(10 << 20, true);
+    return page;
+}
+
 // The whole page into one buffer, as the window's Convert does.
 void BM_ConvertText(benchmark::State& state) {
     const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(state.range(0) - 1)];
@@ -29,10 +34,12 @@ BENCHMARK(BM_ConvertText)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 void BM_Streamed(benchmark::State& state) {
     const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(state.range(0) - 1)];
     const Escaping mode = state.range(1) != 0 ? Escaping::Exact : Escaping::Table;
-    const std::string& page = Page();
+    const bool gb18030 = state.range(1) == 2;
+    const LineEncoding encoding = gb18030 ? LineEncoding::Gb18030 : LineEncoding::Utf8;
+    const std::string& page = gb18030 ? Gb18030Page() : Page();
     constexpr std::size_t kChunk = 1 << 17;
     for (auto _ : state) {
-        ConversionStream stream(form, "\r\n", mode);
+        ConversionStream stream(form, "\r\n", mode, encoding);
         std::string out;
         for (std::size_t at = 0; at < page.size(); at += kChunk) {
             stream.Feed(std::string_view(page).substr(at, kChunk), out);
@@ -44,9 +51,10 @@ void BM_Streamed(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
-// Form and mode (1: exact); the exact forms differ in how many escapes they look for.
+// Form and mode (1: exact, 2: exact on the same page in GB18030); the exact forms differ in how
+// many escapes they look for.
 BENCHMARK(BM_Streamed)
-    ->ArgsProduct({benchmark::CreateDenseRange(1, kFormCount, 1), {0, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kFormCount, 1), {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
