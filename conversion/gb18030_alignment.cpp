@@ -1,5 +1,6 @@
 #include "conversion/gb18030_alignment.h"
 
+#include <cstddef>
 #include <string_view>
 
 #include "conversion/characters.h"
@@ -11,13 +12,17 @@ bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
     return byte >= low && byte <= high;
 }
 
-// The nearest position at or before `at`, not before `floor` (a character start), that surely
-// starts a character.
-const char* SureStartBefore(const char* floor, const char* at) {
-    while (at > floor && MayGoOn(static_cast<unsigned char>(at[-1]))) {
-        --at;
+// A character start at or before `at`, walking back no further than `floor` (one): past the
+// bytes that may go on to the next, to one that surely ends a character. Where those bytes are
+// all leads and trails of 0x81 and up, no digit among them, the characters after that sure
+// start are two bytes each, so the last start before `at` is known without walking them.
+const char* StartNear(const char* floor, const char* at) {
+    const char* start = at;
+    bool digit = false;
+    for (; start > floor && MayGoOn(static_cast<unsigned char>(start[-1])); --start) {
+        digit = digit || static_cast<unsigned char>(start[-1]) <= 0x39;
     }
-    return at;
+    return digit ? start : start + ((at - start) & ~std::ptrdiff_t{1});
 }
 
 }  // namespace
@@ -41,7 +46,7 @@ bool MayLengthen(const char* at, const char* end) {
 }
 
 const char* CharacterCut(const char* begin, const char* cut, const char* end, bool final) {
-    const char* at = SureStartBefore(begin, cut);
+    const char* at = StartNear(begin, cut);
     while (at < cut) {
         if (!final && MayLengthen(at, end)) {
             return at;
@@ -56,7 +61,7 @@ const char* CharacterCut(const char* begin, const char* cut, const char* end, bo
 }
 
 const char* Alignment::CharacterHolding(const char* at) {
-    const char* start = SureStartBefore(known_, at);
+    const char* start = StartNear(known_, at);
     for (std::size_t length;
          (length = Length(start, end_)) <= static_cast<std::size_t>(at - start);) {
         start += length;
