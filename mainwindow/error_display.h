@@ -19,6 +19,9 @@ class UserError : public std::runtime_error {
 // are) and returns when the user has closed it.
 void ShowError(QWidget* parent, const QString& text);
 
+// Asks a question of our own modally (question icon, 是 and 否, titled "Tarnwick"); true for 是.
+bool AskYesNo(QWidget* parent, const QString& question);
+
 // Runs one command handler; an error it raises is shown and the event loop goes on.
 template <class Handler>
 void RunHandler(QWidget* parent, Handler&& handler) {

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -90,6 +91,40 @@ class ErrorDisplayTest : public QObject {
         RunHandler(&window, [] { throw std::runtime_error("Stream write error"); });
         QCOMPARE(shown.text, QStringLiteral("Stream write error."));
         QVERIFY(window.isVisible());
+    }
+
+    // A line of a page or a file name is shown and copied as written, never read as markup.
+    void markupInTheTextIsShownAsWritten_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a refused line")
+            << "Line 6: echo \"<p class=\\\"greeting\\\">你好</p>\\n\"; "
+               "is not a literal";
+        QTest::newRow("a file name") << "Cannot open file \"a<b>c.html\". No such file";
+        QTest::newRow("an entity") << "&lt;&amp; and a <br> break";
+    }
+    void markupInTheTextIsShownAsWritten() {
+        QFETCH(QString, text);
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Qt::TextFormat format = Qt::RichText;
+        QString label;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            format = box->textFormat();
+            // What the label draws, and gives when its text is selected and copied.
+            for (auto* shown : box->findChildren<QLabel*>()) {
+                if (shown->text().startsWith(text.left(4))) {
+                    label = shown->text();
+                    QCOMPARE(shown->textFormat(), Qt::PlainText);
+                }
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        RunHandler(&window, [&text] { throw UserError(text); });
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(label, WithFullStop(text));
     }
 };
 
