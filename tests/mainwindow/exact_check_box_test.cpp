@@ -1,12 +1,15 @@
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolTip>
 #include <QtTest>
+#include <algorithm>
 
 #include "mainwindow/editor_text.h"
 #include "mainwindow/flat_check_box.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/tool_tip.h"
 
 namespace tarnwick {
 namespace {
@@ -58,6 +61,34 @@ class ExactCheckBoxTest : public QObject {
         QTRY_VERIFY((tip = ShownToolTip()) != nullptr);
         QVERIFY2(tip->width() <= window_->width(), qPrintable(QString::number(tip->width())));
         QToolTip::hideText();
+    }
+
+    // Lines break at blanks and between Chinese characters, never inside markup or a word,
+    // whatever the width; nothing but the blanks at the breaks goes.
+    void aTipWrapsBetweenWords_data() {
+        QTest::addColumn<int>("width");
+        for (int width = 60; width <= 420; width += 9) {
+            QTest::addRow("%d px", width) << width;
+        }
+    }
+    void aTipWrapsBetweenWords() {
+        QFETCH(int, width);
+        const QString text = QStringLiteral(
+            "勾选后转义每一行中的反斜杠、引号、$、@、</script>、%> 等，"
+            "and keeps <p class=\"x\"> together。");
+        const QStringList lines = WrappedToolTip(text, width).split(u'\n');
+        for (const char* whole : {"</script>、", "%>", "<p", "class=\"x\">", "together。"}) {
+            const auto holding = std::count_if(
+                lines.begin(), lines.end(),
+                [whole](const QString& l) { return l.contains(QString::fromUtf8(whole)); });
+            QVERIFY2(holding == 1, qPrintable(lines.join(" | ")));
+        }
+        QCOMPARE(lines.join(QString()).remove(u' '), QString(text).remove(u' '));
+        const QFontMetrics metrics(QToolTip::font());
+        for (const QString& line : lines) {
+            QVERIFY2(metrics.horizontalAdvance(line) <= width || !line.contains(u' '),
+                     qPrintable(line));
+        }
     }
 
     void takesTheFocusOnlyByAClickLikeTheButtons() {
