@@ -1,6 +1,7 @@
 #include "mainwindow/readable_palette.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,15 @@ QPalette LightPalette() {
                      Qt::black, Qt::white, Qt::white, grey);
     palette.setColor(QPalette::Highlight, QColor(0x24, 0x70, 0xa8));
     palette.setColor(QPalette::HighlightedText, Qt::white);
+    // Greyed text for what cannot be used now: a menu's 重做 with nothing to redo, a dialog's
+    // 打开 with no file chosen.
+    const QColor greyed(0x8c, 0x8c, 0x8c);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Disabled, role, greyed);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Base, grey);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x9f, 0x9f, 0x9f));
     return palette;
 }
 
@@ -43,6 +53,10 @@ void KeepReadable(QWidget& window) {
     // dialogs match the window. The window itself was made before.
     QApplication::setPalette(LightPalette());
     window.setPalette(QApplication::palette());
+    // A dark theme's icons are drawn light for a dark background and vanish on this one (the file
+    // dialog's Up and New Folder). hicolor holds no such icons, so the style's own dark-on-light
+    // ones are taken, while the program's own icon is still found there.
+    QIcon::setThemeName(QStringLiteral("hicolor"));
 }
 
 double ContrastRatio(const QColor& a, const QColor& b) {

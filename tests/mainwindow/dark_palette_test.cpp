@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -71,6 +73,31 @@ class DarkPaletteTest : public QObject {
         QApplication::setPalette(DarkPalette());
         Open();
         VerifyReadable();
+    }
+
+    // What cannot be used now is greyed, in menus and dialogs too, and the dialogs' icons are
+    // the style's dark-on-light ones rather than a dark theme's light ones.
+    void darkPaletteGreysWhatIsDisabled() {
+        QApplication::setPalette(DarkPalette());
+        Open();
+        const QPalette palette = QApplication::palette();
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            const QColor enabled = palette.color(QPalette::Active, role);
+            const QColor greyed = palette.color(QPalette::Disabled, role);
+            QVERIFY2(greyed != enabled, qPrintable(greyed.name()));
+            QVERIFY(ContrastRatio(greyed, palette.color(QPalette::Window)) < 4.5);
+            QVERIFY(ContrastRatio(greyed, palette.color(QPalette::Window)) > 2.0);
+        }
+        std::unique_ptr<QMenu> menu(window_->Memo1->createStandardContextMenu());
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(QStringLiteral("&Redo")) ||
+                action->text().startsWith(QStringLiteral("重做"))) {
+                QVERIFY(!action->isEnabled());
+            }
+        }
+        QCOMPARE(menu->palette().color(QPalette::Disabled, QPalette::Text),
+                 palette.color(QPalette::Disabled, QPalette::Text));
+        QCOMPARE(QIcon::themeName(), QStringLiteral("hicolor"));
     }
 
   private:
