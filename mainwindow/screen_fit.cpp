@@ -2,9 +2,11 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 
 namespace tarnwick {
 namespace {
@@ -12,13 +14,27 @@ namespace {
 // More than the title bar and borders of the common window managers, so that the estimate
 // never leaves the title bar off screen; used until the real margins are known.
 constexpr QMargins kLargestFrame(8, 40, 8, 8);
+// How long to wait for the window manager to frame the window: up to 200 times 50 ms, since a
+// busy machine may take seconds.
+constexpr std::chrono::milliseconds kFramePoll(50);
+constexpr int kFramePolls = 200;
 
-QMargins FrameMargins(const QWidget& window) {
-    QMargins margins = kLargestFrame;
-    if (const QWindow* handle = window.windowHandle(); handle != nullptr && handle->isVisible()) {
-        margins = handle->frameMargins();
+// Sizes the window's content to `wanted`, or as much of it as fits, and moves it so that its
+// frame lies on the screen it stands on.
+void FitFrame(QWidget& window, QSize wanted, const QMargins& margins) {
+    const QPoint origin = window.frameGeometry().topLeft();
+    QScreen* screen = QGuiApplication::screenAt(origin);
+    if (screen == nullptr) {
+        screen = window.screen();
     }
-    return margins;
+    const QRect frame(origin, wanted.grownBy(margins));
+    const QRect fitted = FittedFrame(frame, screen->availableGeometry());
+    if (const QSize client = fitted.size().shrunkBy(margins); client != window.size()) {
+        window.resize(client);
+    }
+    if (fitted.topLeft() != origin) {
+        window.move(fitted.topLeft());
+    }
 }
 
 }  // namespace
@@ -33,19 +49,26 @@ QRect FittedFrame(const QRect& frame, const QRect& available) {
 }
 
 void KeepOnScreen(QWidget& window) {
-    QScreen* screen = QGuiApplication::screenAt(window.pos());
-    if (screen == nullptr) {
-        screen = window.screen();
-    }
-    const QMargins margins = FrameMargins(window);
-    const QRect frame(window.pos(), window.size().grownBy(margins));
-    const QRect fitted = FittedFrame(frame, screen->availableGeometry());
-    if (fitted.size() != frame.size()) {
-        window.resize(fitted.size().shrunkBy(margins));
-    }
-    if (fitted.topLeft() != frame.topLeft()) {
-        window.move(fitted.topLeft());
-    }
+    const QSize wanted = window.size();
+    FitFrame(window, wanted, kLargestFrame);
+    // The window manager may place the window without its frame, and its title bar then lies
+    // above the screen; once the frame is known, the window is placed and sized again with it.
+    auto* timer = new QTimer(&window);
+    timer->setInterval(kFramePoll);
+    QObject::connect(
+        timer, &QTimer::timeout, &window, [&window, timer, wanted, polls = 0]() mutable {
+            const QWindow* handle = window.windowHandle();
+            const bool known =
+                handle != nullptr && handle->isExposed() && !handle->frameMargins().isNull();
+            if (known || ++polls >= kFramePolls) {
+                timer->deleteLater();
+                timer->stop();
+                if (known) {
+                    FitFrame(window, wanted, handle->frameMargins());
+                }
+            }
+        });
+    timer->start();
 }
 
 }  // namespace tarnwick
