@@ -1,6 +1,7 @@
 #include "mainwindow/editor_text.h"
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace tarnwick {
@@ -10,6 +11,16 @@ QString EditorText(const QPlainTextEdit& editor) {
     // A plain-text document holds its line breaks, and only those, as paragraph separators.
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;
+}
+
+void ReplaceText(QPlainTextEdit& editor, const QString& text) {
+    QTextCursor cursor(editor.document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    cursor.movePosition(QTextCursor::Start);
+    editor.setTextCursor(cursor);
 }
 
 }  // namespace tarnwick

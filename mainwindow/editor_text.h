@@ -10,4 +10,8 @@ namespace tarnwick {
 // no-break spaces and line separators (U+2028) as they are, so text round-trips.
 QString EditorText(const QPlainTextEdit& editor);
 
+// Replaces the editor's whole text as one step of its undo history, where setPlainText() would
+// clear that history; the caret goes to the start.
+void ReplaceText(QPlainTextEdit& editor, const QString& text);
+
 }  // namespace tarnwick

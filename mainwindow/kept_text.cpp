@@ -23,7 +23,7 @@ KeptText::~KeptText() {
 void KeptText::Show(const QString& text) {
     kept_.clear();
     if (text != EditorText(editor_)) {
-        editor_.setPlainText(text);
+        ReplaceText(editor_, text);
         // The editor's text matches the given one character for character, so the kept
         // characters have their places in it.
         if (const QString shown = EditorText(editor_);

@@ -18,7 +18,7 @@ class KeptText {
     KeptText(const KeptText&) = delete;
     KeptText& operator=(const KeptText&) = delete;
 
-    // Shows text in the editor; one that shows it already keeps its caret and undo history.
+    // Shows text in the editor as one undo step; one that shows it already keeps its caret.
     void Show(const QString& text);
     // The editor's text, with the characters it changed back where it is unedited.
     QString Text() const;

@@ -1,0 +1,73 @@
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "mainwindow/editor_text.h"
+#include "mainwindow/file_commands.h"
+#include "mainwindow/main_window.h"
+
+namespace tarnwick {
+
+// Import, Clear and Convert replace an editor's text as one undo step, so that Ctrl+Z in that
+// editor brings back what the user had, hand edits included.
+class UndoTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        window_ = std::make_unique<TForm1>();
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+    void cleanup() { window_.reset(); }
+
+    void ctrlZBringsTheTextBack_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("output");  // the editor the command fills
+        QTest::newRow("Import") << "import" << false;
+        QTest::newRow("Clear") << "clear" << true;
+        QTest::newRow("Convert") << "convert" << true;
+    }
+    void ctrlZBringsTheTextBack() {
+        QFETCH(QString, command);
+        QFETCH(bool, output);
+        QPlainTextEdit* editor = output ? window_->Memo2 : window_->Memo1;
+        window_->Memo1->setPlainText("<p>typed</p>");
+        window_->Memo2->setPlainText("an edited script");
+        // A hand edit, so that the text to bring back is not only what a command put there.
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, " and more");
+        const QString before = EditorText(*editor);
+
+        QTemporaryDir dir;
+        if (command == QStringLiteral("import")) {
+            const QString path = dir.filePath("page.html");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<p>imported</p>\n");
+            file.close();
+            window_->Files().ImportFile(path);
+        } else {
+            QTest::mouseClick(
+                command == QStringLiteral("clear") ? window_->FlatButton4 : window_->FlatButton1,
+                Qt::LeftButton);
+        }
+        QVERIFY(EditorText(*editor) != before);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(EditorText(*editor), before);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(EditorText(*editor) != before);
+    }
+
+  private:
+    std::unique_ptr<TForm1> window_;
+};
+
+}  // namespace tarnwick
+
+QTEST_MAIN(tarnwick::UndoTest)
+#include "undo_test.moc"
