@@ -4,23 +4,21 @@
 #include <QClipboard>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
+#include "fileio/chosen_encoding_reader.h"
 #include "fileio/safe_file_writer.h"
 #include "fileio/text_file_reader.h"
 #include "mainwindow/busy_cursor.h"
 #include "mainwindow/editor_text.h"
 #include "mainwindow/error_display.h"
-#include "mainwindow/file_drop.h"
+#include "mainwindow/save_encoding.h"
 
 namespace tarnwick {
 
 FileCommands::FileCommands(QPlainTextEdit& source, QPlainTextEdit& output,
                            FileDialogSource& dialogs)
-    : source_(source), output_(output), sourceText_(source), script_(output), dialogs_(dialogs) {
-    ImportDroppedFiles(source_, [this](const QString& path) {
-        RunHandler(source_.window(), [this, &path] { ImportFile(path); });
-    });
-}
+    : source_(source), output_(output), sourceText_(source), script_(output), dialogs_(dialogs) {}
 
 void FileCommands::Import() {
     if (const auto path = Choose(FileDialogSource::Purpose::Open, lastOpenName_)) {
@@ -40,7 +38,13 @@ void FileCommands::Copy() {
 }
 
 void FileCommands::Clear() {
-    output_.clear();
+    ReplaceText(output_, QString());
+    // Nothing is left whose encoding would matter, so the next page starts afresh.
+    if (output_.document()->isEmpty() && source_.document()->isEmpty()) {
+        pageEncoding_ = {};
+        scriptCharset_ = Charset::Utf8;
+        lastImportPath_.clear();
+    }
 }
 
 void FileCommands::ImportFile(const QString& path) {
@@ -49,19 +53,46 @@ void FileCommands::ImportFile(const QString& path) {
     if (!file) {
         throw UserError(file.error().message);
     }
-    lastImport_ = file->encoding;
+    // The script already made keeps the encoding it was made for.
+    pageEncoding_ = file->encoding;
+    lastImportPath_ = path;
     sourceText_.Show(file->text);
 }
 
-void FileCommands::SaveFile(const QString& path) const {
-    QString text = script_.Text();
+void FileCommands::ReloadAs(Charset charset) {
+    if (lastImportPath_.isEmpty()) {
+        return;
+    }
+    const BusyCursor busy;
+    FileResult<DecodedText> file = ReadTextFileAs(lastImportPath_, kMemoCapacity, charset);
+    if (!file) {
+        throw UserError(file.error().message);
+    }
+    pageEncoding_ = file->encoding;
+    sourceText_.Show(file->text);
+}
+
+void FileCommands::ShowOutput(const QString& text, Charset charset) {
+    scriptCharset_ = charset;
+    script_.Show(text);
+}
+
+void FileCommands::SaveFile(const QString& path) {
+    const QString script = script_.Text();
+    QString text = script;
     text.replace(u'\n', QStringLiteral("\r\n"));
-    const std::optional<QByteArray> bytes = EncodeText(text, lastImport_);
+    std::optional<QByteArray> bytes = EncodeScript(text, scriptCharset_);
+    if (!bytes && scriptCharset_ != Charset::Utf8) {
+        if (!AskYesNo(source_.window(), UnencodableQuestion(script, scriptCharset_))) {
+            return;
+        }
+        scriptCharset_ = Charset::Utf8;
+        bytes = EncodeScript(text, scriptCharset_);
+    }
     if (!bytes) {
         throw UserError(
-            QStringLiteral("The text cannot be saved in %1, the encoding of the file imported "
-                           "last: it holds characters that %1 cannot represent")
-                .arg(CharsetName(ScriptCharset(lastImport_))));
+            QStringLiteral("The script holds a broken character (a lone surrogate) "
+                           "that no encoding can represent"));
     }
     if (const FileResult<> saved = SaveFileSafely(QFile::encodeName(path).toStdString(), *bytes);
         !saved) {

@@ -13,8 +13,8 @@ class QPlainTextEdit;
 
 namespace tarnwick {
 
-// Import, Save, Copy and Clear of the window, and the file dropped on the source editor. A
-// failure is raised as a UserError for the window to show.
+// Import, Save, Copy and Clear of the window, the file dropped on it, and the encodings of the
+// two editors' texts. A failure is raised as a UserError for the window to show.
 class FileCommands {
   public:
     // The most Import puts into the source editor: 32 MiB of file, far beyond any page, and loaded
@@ -31,13 +31,20 @@ class FileCommands {
     void Clear();
 
     void ImportFile(const QString& path);
-    // How the page imported last was stored; a script is saved to match it.
-    TextEncoding PageEncoding() const { return lastImport_; }
+    // The file imported last, read again in the chosen charset; nothing when there is none.
+    void ReloadAs(Charset charset);
+    bool CanReload() const { return !lastImportPath_.isEmpty(); }
+    // How the source editor's page is stored: the imported file's encoding, UTF-8 for a typed one.
+    TextEncoding PageEncoding() const { return pageEncoding_; }
+    // The charset Save writes the output editor's text in: the one it was made for.
+    Charset ScriptEncoding() const { return scriptCharset_; }
+    void SetScriptEncoding(Charset charset) { scriptCharset_ = charset; }
     // The source editor's text for Convert, and the output editor's script that Save and Copy
     // take, each with the characters its editor would turn into line breaks kept.
     QString SourceText() const { return sourceText_.Text(); }
-    void ShowScript(const QString& script) { script_.Show(script); }
-    void SaveFile(const QString& path) const;
+    // Fills the output editor, as one undo step, with text to be saved in `charset`.
+    void ShowOutput(const QString& text, Charset charset);
+    void SaveFile(const QString& path);
 
   private:
     std::optional<QString> Choose(FileDialogSource::Purpose purpose, QString& lastName) const;
@@ -47,7 +54,9 @@ class FileCommands {
     KeptText sourceText_;
     KeptText script_;
     FileDialogSource& dialogs_;
-    TextEncoding lastImport_;
+    TextEncoding pageEncoding_;
+    Charset scriptCharset_ = Charset::Utf8;
+    QString lastImportPath_;
     QString lastOpenName_;
     QString lastSaveName_;
 };

@@ -1,5 +1,6 @@
 #include "mainwindow/file_drop.h"
 
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -18,38 +19,58 @@ QString DroppedFile(const QMimeData* data) {
 
 class FileDropFilter : public QObject {
   public:
-    FileDropFilter(QPlainTextEdit& editor, std::function<void(const QString&)> import)
-        : QObject(&editor), import_(std::move(import)) {
-        editor.viewport()->installEventFilter(this);
+    FileDropFilter(QWidget& target, QObject& owner, bool editor,
+                   std::function<void(const QString&)> import)
+        : QObject(&owner), editor_(editor), import_(std::move(import)) {
+        target.installEventFilter(this);
     }
 
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+        if (passing_ ||
+            (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)) {
             return false;
         }
         auto* drop = static_cast<QDropEvent*>(event);
-        const QString path = DroppedFile(drop->mimeData());
-        if (path.isEmpty() || !(drop->possibleActions() & Qt::CopyAction)) {
+        if (!(drop->possibleActions() & Qt::CopyAction)) {
             return false;
         }
-        // Always a copy: accepting a move would let the file manager delete the user's file.
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
-        if (type == QEvent::Drop) {
-            QTimer::singleShot(0, this, [this, path] { import_(path); });
+        if (const QString path = DroppedFile(drop->mimeData()); !path.isEmpty()) {
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            if (type == QEvent::Drop) {
+                QTimer::singleShot(0, this, [this, path] { import_(path); });
+            }
+            return true;
+        }
+        if (!editor_ || drop->source() != nullptr) {
+            return false;
+        }
+        // Text from another program: the editor inserts it, taking the source's proposed action,
+        // which may be a move; the source learns Copy instead.
+        passing_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        passing_ = false;
+        if (drop->isAccepted()) {
+            drop->setDropAction(Qt::CopyAction);
         }
         return true;
     }
 
   private:
+    bool editor_;
+    bool passing_ = false;
     std::function<void(const QString&)> import_;
 };
 
 }  // namespace
 
+void ImportDroppedFiles(QWidget& target, std::function<void(const QString& path)> import) {
+    new FileDropFilter(target, target, false, std::move(import));
+}
+
 void ImportDroppedFiles(QPlainTextEdit& editor, std::function<void(const QString& path)> import) {
-    new FileDropFilter(editor, std::move(import));
+    new FileDropFilter(*editor.viewport(), editor, true, std::move(import));
 }
 
 }  // namespace tarnwick

@@ -16,8 +16,9 @@
 #include "conversion/script_conversion.h"
 #include "mainwindow/after_first_paint.h"
 #include "mainwindow/busy_cursor.h"
-#include "mainwindow/editor_text.h"
+#include "mainwindow/encoding_menu.h"
 #include "mainwindow/error_display.h"
+#include "mainwindow/file_drop.h"
 #include "mainwindow/flat_check_box.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/flat_style.h"
@@ -39,6 +40,9 @@ const QString kEditorInputMethod = QStringLiteral("中文 (简体) - 微软拼�
 const QString kExactToolTip = QStringLiteral(
     "勾选后按所选脚本语言的规则转义每一行中的反斜杠、引号、$、@、</script>、%> 等，"
     "生成的脚本运行时逐字节写回原文；不勾选时只转义双引号。");
+const QString kReloadMenu = QStringLiteral("以其他编码重新载入");
+const QString kSaveEncodingMenu = QStringLiteral("保存编码");
+const QKeySequence kExactKey(Qt::CTRL | Qt::Key_E);
 constexpr QSize kClientSize(666, 517);
 constexpr QSize kContentSize(649, 517);
 constexpr QPoint kPosition(234, 134);
@@ -109,7 +113,10 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     // What the first picture does not need follows it: laying the tip out and loading the font of
     // the editors, which start empty, take a third of the start.
     AfterFirstPaint(*this, [this] {
-        FlatCheckBox1->setToolTip(WrappedToolTip(kExactToolTip, kToolTipWidth));
+        FlatCheckBox1->setToolTip(QStringLiteral("%1 (%2)\n%3")
+                                      .arg(FlatCheckBox1->text(),
+                                           kExactKey.toString(QKeySequence::NativeText),
+                                           WrappedToolTip(kExactToolTip, kToolTipWidth)));
         for (QPlainTextEdit* editor : {Memo1, Memo2}) {
             editor->setFont(EditorFont());
         }
@@ -142,14 +149,16 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     addAction(MenuItem1);
     connect(MenuItem1, &QAction::triggered, this,
             [this] { RunHandler(this, [this] { MenuItem1Click(); }); });
-    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu* menu = Memo1->createStandardContextMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addSeparator();
-        menu->addAction(MenuItem1);
-        menu->popup(Memo1->viewport()->mapToGlobal(at));
-    });
+    AddContextMenu(Memo1, &TForm1::SourceMenu);
+    AddContextMenu(Memo2, &TForm1::OutputMenu);
+    // A file dropped anywhere on the window is imported, as Import would.
+    setAcceptDrops(true);
+    const auto import = [this](const QString& path) {
+        RunHandler(this, [this, &path] { files_->ImportFile(path); });
+    };
+    ImportDroppedFiles(static_cast<QWidget&>(*this), import);
+    ImportDroppedFiles(*Memo1, import);
+    ImportDroppedFiles(*Memo2, import);
 
     Bind(FlatRadioButton1, &TForm1::FlatRadioButton1Click);
     Bind(FlatRadioButton2, &TForm1::FlatRadioButton2Click);
@@ -180,6 +189,35 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     move(kPosition);
 }
 
+void TForm1::AddContextMenu(QPlainTextEdit* editor, QMenu* (TForm1::*make)()) {
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this, [this, editor, make](QPoint at) {
+        QMenu* menu = (this->*make)();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(editor->viewport()->mapToGlobal(at));
+    });
+}
+
+QMenu* TForm1::SourceMenu() {
+    QMenu* menu = Memo1->createStandardContextMenu();
+    menu->addSeparator();
+    menu->addAction(MenuItem1);
+    AddEncodingMenu(*menu, kReloadMenu, files_->PageEncoding().charset, files_->CanReload(),
+                    [this](Charset charset) {
+                        RunHandler(this, [this, charset] { files_->ReloadAs(charset); });
+                    });
+    return menu;
+}
+
+QMenu* TForm1::OutputMenu() {
+    QMenu* menu = Memo2->createStandardContextMenu();
+    menu->addSeparator();
+    // Every further entry of the output editor's own goes here.
+    AddEncodingMenu(*menu, kSaveEncodingMenu, files_->ScriptEncoding(), true,
+                    [this](Charset charset) { files_->SetScriptEncoding(charset); });
+    return menu;
+}
+
 void TForm1::AddShortcuts() {
     // From anywhere in the window; the buttons themselves stay out of the Tab order.
     const std::pair<QPushButton*, QList<QKeySequence>> commands[] = {
@@ -196,6 +234,18 @@ void TForm1::AddShortcuts() {
         button->setToolTip(QStringLiteral("%1 (%2)").arg(
             button->text(), keys.constFirst().toString(QKeySequence::NativeText)));
     }
+    // The keyboard never selects an option by moving onto it; these pick one as a click does.
+    const auto options = Options();
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        FlatOption* option = options[i];
+        const QKeySequence key(Qt::ALT | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i)));
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, option, &QAbstractButton::click);
+        option->setToolTip(
+            QStringLiteral("%1 (%2)").arg(option->text(), key.toString(QKeySequence::NativeText)));
+    }
+    auto* exact = new QShortcut(kExactKey, this);
+    connect(exact, &QShortcut::activated, FlatCheckBox1, &QAbstractButton::click);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -268,24 +318,26 @@ bool TForm1::focusNextPrevChild(bool next) {
 
 void TForm1::FlatButton1Click() {
     const BusyCursor busy;
-    Memo2->clear();
     // ScriptKind holds a number: 1 to 6 choose their own form, every other one the first.
     const auto forms = ScriptForms();
     const bool own = ScriptKind >= 1 && ScriptKind <= std::ssize(forms);
-    const QString script =
+    const ConvertedPage converted =
         ConvertPage(own ? forms[static_cast<std::size_t>(ScriptKind - 1)] : forms.front(),
                     FlatCheckBox1->isChecked() ? Escaping::Exact : Escaping::Table,
                     Files().SourceText(), Files().PageEncoding());
-    // One replacement of the whole text: appending line by line is many times slower.
-    Files().ShowScript(script);
+    // One replacement of the whole text, which emptying the editor first would make two undo
+    // steps; appending line by line is many times slower.
+    Files().ShowOutput(converted.script, converted.charset);
     Memo2->moveCursor(QTextCursor::End);
 }
 
 void TForm1::MenuItem1Click() {
     const BusyCursor busy;
     // The output editor keeps what it held when the script cannot be reversed.
-    const QString page = ReversedPage(EditorText(*Memo1), files_->PageEncoding());
-    Memo2->setPlainText(page);
+    // The kept text, as Convert reads it: the editor would give a U+2029 as a line break.
+    const TextEncoding encoding = files_->PageEncoding();
+    const QString page = ReversedPage(files_->SourceText(), encoding);
+    files_->ShowOutput(page, ScriptCharset(encoding));
     Memo2->moveCursor(QTextCursor::End);
 }
 

@@ -15,6 +15,7 @@ class QAbstractButton;
 class QAction;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -58,6 +59,11 @@ class TForm1 : public QWidget {
 
     FileCommands& Files() { return *files_; }
 
+    // The editors' context menus, made afresh each time, so that their checks show the present
+    // encodings; the caller owns them.
+    QMenu* SourceMenu();
+    QMenu* OutputMenu();
+
   public slots:
     // Each may raise an error; the window shows it and goes on.
     void FlatButton1Click();  // Convert
@@ -82,6 +88,7 @@ class TForm1 : public QWidget {
     QPlainTextEdit* MakeEditor(const char* name, const QRect& place, const QColor& background);
     void Bind(QAbstractButton* control, void (TForm1::*handler)());
     void AddShortcuts();
+    void AddContextMenu(QPlainTextEdit* editor, QMenu* (TForm1::*make)());
     std::array<FlatOption*, kFormCount> Options() const;
     QRadioButton* SelectedOption() const;
 

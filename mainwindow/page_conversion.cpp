@@ -8,7 +8,8 @@
 
 namespace tarnwick {
 
-QString ConvertPage(const ScriptForm& form, Escaping mode, QStringView text, TextEncoding page) {
+ConvertedPage ConvertPage(const ScriptForm& form, Escaping mode, QStringView text,
+                          TextEncoding page) {
     QString source;
     if (page.byteOrderMark) {
         source.reserve(text.size() + 1);
@@ -25,7 +26,8 @@ QString ConvertPage(const ScriptForm& form, Escaping mode, QStringView text, Tex
         form, std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), "\n",
         mode, LineEncodingOf(script.charset));
     bytes->clear();
-    return DecodeText(QByteArrayView(converted.data(), std::ssize(converted)), script);
+    return {DecodeText(QByteArrayView(converted.data(), std::ssize(converted)), script),
+            script.charset};
 }
 
 }  // namespace tarnwick

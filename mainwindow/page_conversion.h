@@ -12,7 +12,12 @@ namespace tarnwick {
 // engine in the charset of the page's script (ScriptCharset), so exact mode escapes the bytes
 // that file will hold, GB18030 trail bytes and Windows-1252 characters included. A UTF-8 page's
 // byte-order mark is printed back as the script's first bytes. Text that charset cannot hold
-// is converted as UTF-8, for Copy; Save then says what it cannot write.
-QString ConvertPage(const ScriptForm& form, Escaping mode, QStringView text, TextEncoding page);
+// is converted as UTF-8 instead, and the script is then saved in UTF-8.
+struct ConvertedPage {
+    QString script;
+    Charset charset;  // the one the script was made for, and Save writes
+};
+ConvertedPage ConvertPage(const ScriptForm& form, Escaping mode, QStringView text,
+                          TextEncoding page);
 
 }  // namespace tarnwick

@@ -162,10 +162,13 @@ class FileCommandsTest : public QObject {
         action();
         return text;
     }
-    // Drags the data onto the source editor as a file manager does, offering a move (Shift held)
-    // or a copy; gives the action the drop was accepted with.
-    Qt::DropAction Drop(QMimeData* data) {
-        QWidget* target = window_->Memo1->viewport();
+    // Drags the data onto a place of the window (the source editor unless named) as a file
+    // manager does, offering a move (Shift held) or a copy; gives the action the drop was
+    // accepted with.
+    Qt::DropAction Drop(QMimeData* data, QWidget* target = nullptr) {
+        if (target == nullptr) {
+            target = window_->Memo1->viewport();
+        }
         const QPoint at(10, 10);
         const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
         QDragEnterEvent enter(at, offered, data, Qt::LeftButton, Qt::ShiftModifier);
@@ -346,9 +349,8 @@ class FileCommandsTest : public QObject {
                                    << "x"
                                    << "Stream write error. \"%1\": No space left on device.";
         QTest::newRow("unencodable") << "page.js" << QString(QChar(0xD800))
-                                     << "The text cannot be saved in UTF-8, the encoding of the "
-                                        "file imported last: it holds characters that UTF-8 "
-                                        "cannot represent.";
+                                     << "The script holds a broken character (a lone surrogate) "
+                                        "that no encoding can represent.";
     }
     void saveRefusesWithAMessage() {
         QFETCH(QString, target);
@@ -496,13 +498,33 @@ class FileCommandsTest : public QObject {
                               .arg(dir_->filePath("missing.html")));
     }
 
+    // Anywhere on the window: the source editor, the output editor, a button, the free space.
+    void aDroppedFileIsImported_data() {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("source editor") << "Memo1";
+        QTest::newRow("output editor") << "Memo2";
+        QTest::newRow("a label") << "Label1";
+        QTest::newRow("the window") << "Content";
+    }
     void aDroppedFileIsImported() {
+        QFETCH(QString, place);
+        QWidget* target = window_->findChild<QWidget*>(place);
+        if (auto* editor = qobject_cast<QPlainTextEdit*>(target)) {
+            target = editor->viewport();
+        }
+        // Where the drag events reach: the widget under the cursor that takes drops, or else the
+        // first of its parents that does.
+        while (!target->acceptDrops()) {
+            target = target->parentWidget();
+        }
+        window_->Memo2->setPlainText(QStringLiteral("kept"));
         const QString path = Write("page.html", "\xC4\xE3\r\n");
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
-        data.setText(path);                     // file managers send the path as text too
-        QCOMPARE(Drop(&data), Qt::CopyAction);  // never a move: the file stays where it is
+        data.setText(path);                             // file managers send the path as text too
+        QCOMPARE(Drop(&data, target), Qt::CopyAction);  // never a move: the file stays
         QTRY_COMPARE(EditorText(*window_->Memo1), QStringLiteral("你\n"));
+        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("kept"));
     }
 
     void aDroppedMissingFileIsReported() {
@@ -518,11 +540,21 @@ class FileCommandsTest : public QObject {
         QCOMPARE(EditorText(*window_->Memo1), QString());
     }
 
+    // Text from another program goes in where it is dropped, and its source is told Copy, so
+    // that it keeps its own.
+    void droppedTextIsStillInserted_data() {
+        QTest::addColumn<QString>("editor");
+        QTest::newRow("source editor") << "Memo1";
+        QTest::newRow("output editor") << "Memo2";
+    }
     void droppedTextIsStillInserted() {
+        QFETCH(QString, editor);
+        auto* target = window_->findChild<QPlainTextEdit*>(editor);
+        target->clear();
         QMimeData data;
         data.setText(QStringLiteral("dropped"));
-        Drop(&data);
-        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("dropped"));
+        QCOMPARE(Drop(&data, target->viewport()), Qt::CopyAction);
+        QCOMPARE(EditorText(*target), QStringLiteral("dropped"));
     }
 };
 

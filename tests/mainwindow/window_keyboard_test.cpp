@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "mainwindow/editor_text.h"
+#include "mainwindow/flat_check_box.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/main_window.h"
 
@@ -112,6 +113,40 @@ class WindowKeyboardTest : public QObject {
         QFETCH(QString, button);
         QFETCH(QString, tip);
         QCOMPARE(window_->findChild<QPushButton*>(button)->toolTip(), tip);
+    }
+
+    // Alt+1 to Alt+6 pick a form as a click on its option does, from anywhere in the window.
+    void altAndANumberPicksTheForm_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("kind");
+        for (const char* focus : {"Memo1", "Memo2", "FlatRadioButton1"}) {
+            for (int kind = 1; kind <= 6; ++kind) {
+                QTest::addRow("Alt+%d in %s", kind, focus) << focus << kind;
+            }
+        }
+    }
+    void altAndANumberPicksTheForm() {
+        QFETCH(QString, focus);
+        QFETCH(int, kind);
+        auto* target = window_->findChild<QWidget*>(focus);
+        target->setFocus();
+        QTest::keyClick(target, static_cast<Qt::Key>(Qt::Key_0 + kind), Qt::AltModifier);
+        QCOMPARE(ScriptKind, kind);
+        QVERIFY(Options()[kind - 1]->isChecked());
+        QCOMPARE(Options()[kind - 1]->toolTip(),
+                 QStringLiteral("%1 (Alt+%2)").arg(Options()[kind - 1]->text()).arg(kind));
+        QCOMPARE(EditorText(*window_->Memo1), QString());  // never typed into
+    }
+
+    // Ctrl+E ticks and unticks 精确转义 from anywhere; its tip names the key.
+    void ctrlETogglesExactEscaping() {
+        window_->Memo1->setFocus();
+        QTest::keyClick(window_->Memo1, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(window_->FlatCheckBox1->isChecked());
+        QTest::keyClick(window_->Memo1, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(!window_->FlatCheckBox1->isChecked());
+        QTRY_VERIFY(
+            window_->FlatCheckBox1->toolTip().startsWith(QStringLiteral("精确转义 (Ctrl+E)\n")));
     }
 
     void tabCyclesSelectedOptionAndBothEditors() {

@@ -1,0 +1,259 @@
+#include <QAction>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+#include "mainwindow/editor_text.h"
+#include "mainwindow/file_commands.h"
+#include "mainwindow/main_window.h"
+
+namespace tarnwick {
+namespace {
+
+// Pages as files hold them: UTF-8, GBK ("你好"), and Windows-1252 that no other rule takes.
+const QByteArray kUtf8Page("<p>\xE4\xBD\xA0\xE5\xA5\xBD</p>\n");
+const QByteArray kGbkPage("<p>\xC4\xE3\xBA\xC3</p>\r\n");
+const QByteArray kLatinPage("<p>caf\xE9</p>\r\n");
+// Windows-1252 "Straße naïve", whose bytes are valid GB18030 too.
+const QByteArray kAmbiguousPage(
+    "Stra\xDF"
+    "e na\xEF"
+    "ve");
+
+QByteArray Encoded(const QString& text, const QString& charset) {
+    QString crlf = text;
+    crlf.replace(u'\n', QStringLiteral("\r\n"));
+    const bool utf16 = charset.startsWith(QStringLiteral("UTF-16"));
+    QStringEncoder encoder(charset.toLatin1().constData(), utf16 ? QStringConverter::Flag::WriteBom
+                                                                 : QStringConverter::Flag::Default);
+    return encoder.encode(crlf);
+}
+
+QAction* Entry(QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// Answers the next message box once it is up: keeps its text and presses the button.
+void AnswerNextBox(QString& text, QMessageBox::StandardButton button) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, &text, button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        timer->deleteLater();
+        timer->stop();
+        text = box->text();
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        box->button(button)->click();
+    });
+    timer->start(10);
+}
+
+}  // namespace
+
+class ScriptEncodingTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            qFatal("cannot write a test file");
+        }
+        return path;
+    }
+    static QByteArray Read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Chooses an entry of one of the editors' encoding submenus, as a user would.
+    void Choose(QMenu* (TForm1::*make)(), const QString& submenu, const QString& encoding) {
+        std::unique_ptr<QMenu> menu((window_.get()->*make)());
+        QAction* list = Entry(*menu, submenu);
+        QVERIFY(list != nullptr && list->menu() != nullptr);
+        QAction* entry = Entry(*list->menu(), encoding);
+        QVERIFY(entry != nullptr);
+        QVERIFY(entry->isEnabled());
+        entry->trigger();
+    }
+    QString Checked(QMenu* (TForm1::*make)(), const QString& submenu, bool& enabled) {
+        std::unique_ptr<QMenu> menu((window_.get()->*make)());
+        QAction* list = Entry(*menu, submenu);
+        if (list == nullptr || list->menu() == nullptr) {
+            return QStringLiteral("(no submenu)");
+        }
+        QString checked;
+        for (QAction* action : list->menu()->actions()) {
+            enabled = action->isEnabled();
+            if (action->isChecked()) {
+                checked += action->text();
+            }
+        }
+        return checked;
+    }
+    void Run(const QString& step) {
+        const QString name = step.section(u':', 0, 0);
+        const QString argument = step.section(u':', 1);
+        if (name == QStringLiteral("import")) {
+            const QHash<QString, QByteArray> pages = {
+                {"utf8", kUtf8Page}, {"gbk", kGbkPage}, {"latin", kLatinPage}};
+            window_->Files().ImportFile(Write(argument + ".html", pages.value(argument)));
+        } else if (name == QStringLiteral("type")) {
+            window_->Memo1->setPlainText(argument);
+        } else if (name == QStringLiteral("convert")) {
+            QTest::mouseClick(window_->FlatButton1, Qt::LeftButton);
+        } else if (name == QStringLiteral("clear")) {
+            QTest::mouseClick(window_->FlatButton4, Qt::LeftButton);
+        } else if (name == QStringLiteral("save-in")) {
+            Choose(&TForm1::OutputMenu, QStringLiteral("保存编码"), argument);
+        } else {
+            QFAIL(qPrintable("unknown step " + step));
+        }
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TForm1> window_;
+
+  private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        window_ = std::make_unique<TForm1>();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void cleanup() { window_.reset(); }
+
+    // The script is saved in the encoding it was made for, whatever was imported since.
+    void saveWritesTheScriptsOwnEncoding_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("script");  // the charset the saved script is in
+        QTest::addColumn<QString>("page");    // the one the source editor's page is taken in
+        QTest::newRow("UTF-8 page, then a GBK import")
+            << QStringList{"import:utf8", "convert", "import:gbk"} << "UTF-8"
+            << "GB18030";
+        QTest::newRow("GBK page") << QStringList{"import:gbk", "convert"} << "GB18030"
+                                  << "GB18030";
+        QTest::newRow("Windows-1252 page")
+            << QStringList{"import:latin", "convert"} << "Windows-1252"
+            << "Windows-1252";
+        QTest::newRow("Chinese pasted after a Windows-1252 import")
+            << QStringList{"import:latin", "type:<p>你好</p>", "convert"} << "UTF-8"
+            << "Windows-1252";
+        QTest::newRow("chosen in the output editor's menu")
+            << QStringList{"import:utf8", "convert", "save-in:GB18030"} << "GB18030"
+            << "UTF-8";
+        QTest::newRow("UTF-16 chosen, with its mark")
+            << QStringList{"type:<p>x</p>", "convert", "save-in:UTF-16LE"} << "UTF-16LE"
+            << "UTF-8";
+        QTest::newRow("Clear with the page kept keeps its encoding")
+            << QStringList{"import:latin", "clear"} << "UTF-8"
+            << "Windows-1252";
+        QTest::newRow("Clear of both editors starts afresh")
+            << QStringList{"import:latin", "type:", "clear"} << "UTF-8"
+            << "UTF-8";
+    }
+    void saveWritesTheScriptsOwnEncoding() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, script);
+        QFETCH(QString, page);
+        for (const QString& step : steps) {
+            Run(step);
+        }
+        const QString saved = dir_->filePath("saved");
+        window_->Files().SaveFile(saved);
+        QCOMPARE(Read(saved), Encoded(EditorText(*window_->Memo2), script));
+        bool enabled = false;
+        QCOMPARE(Checked(&TForm1::OutputMenu, QStringLiteral("保存编码"), enabled), script);
+        QVERIFY(enabled);
+        QCOMPARE(Checked(&TForm1::SourceMenu, QStringLiteral("以其他编码重新载入"), enabled), page);
+    }
+
+    // Bytes valid in two encodings: the first rule's reading is shown, and the other can be had.
+    void theImportedFileReloadsInTheChosenEncoding() {
+        bool enabled = true;
+        QCOMPARE(Checked(&TForm1::SourceMenu, QStringLiteral("以其他编码重新载入"), enabled),
+                 QStringLiteral("UTF-8"));
+        QVERIFY(!enabled);  // nothing imported to read again
+        window_->Files().ImportFile(Write("page.html", kAmbiguousPage));
+        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("Stra\u905D na\u98D7e"));
+        Choose(&TForm1::SourceMenu, QStringLiteral("以其他编码重新载入"),
+               QStringLiteral("Windows-1252"));
+        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("Straße naïve"));
+        QCOMPARE(window_->Files().PageEncoding().charset, Charset::Windows1252);
+        // One undo step back to the first reading.
+        window_->Memo1->undo();
+        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("Stra\u905D na\u98D7e"));
+    }
+
+    void aReloadInAnEncodingTheBytesAreNotInSaysSo() {
+        const QString path = Write("page.html", kGbkPage);
+        window_->Files().ImportFile(path);
+        QString shown;
+        AnswerNextBox(shown, QMessageBox::Ok);
+        Choose(&TForm1::SourceMenu, QStringLiteral("以其他编码重新载入"), QStringLiteral("UTF-8"));
+        QCOMPARE(shown, QStringLiteral("File \"%1\" is not UTF-8 text.").arg(path));
+        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("<p>你好</p>\n"));
+        QCOMPARE(window_->Files().PageEncoding().charset, Charset::Gb18030);
+    }
+
+    // The question names the character and its line; 是 saves in UTF-8, 否 saves nothing.
+    void aCharacterTheEncodingLacksIsNamedAndUtf8Offered_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("是") << true;
+        QTest::newRow("否") << false;
+    }
+    void aCharacterTheEncodingLacksIsNamedAndUtf8Offered() {
+        QFETCH(bool, yes);
+        window_->Memo1->setPlainText("<p>caf\u00E9</p>\n<p>\U0001F600 \u4F60</p>");
+        QTest::mouseClick(window_->FlatButton1, Qt::LeftButton);
+        Choose(&TForm1::OutputMenu, QStringLiteral("保存编码"), QStringLiteral("Windows-1252"));
+        const QString saved = dir_->filePath("saved.js");
+        QString shown;
+        AnswerNextBox(shown, yes ? QMessageBox::Yes : QMessageBox::No);
+        window_->Files().SaveFile(saved);
+        const qsizetype line =
+            EditorText(*window_->Memo2)
+                .first(EditorText(*window_->Memo2).indexOf(QStringLiteral("\U0001F600")))
+                .count(u'\n') +
+            1;
+        QCOMPARE(shown, QStringLiteral("Line %1 holds the character \u201C\U0001F600\u201D "
+                                       "(U+1F600), which Windows-1252 cannot represent, so the "
+                                       "script cannot be saved in Windows-1252.\n\nSave it in "
+                                       "UTF-8 instead?")
+                            .arg(line));
+        QCOMPARE(QFile::exists(saved), yes);
+        if (yes) {
+            QCOMPARE(Read(saved), Encoded(EditorText(*window_->Memo2), "UTF-8"));
+            QCOMPARE(window_->Files().ScriptEncoding(), Charset::Utf8);
+        }
+    }
+
+    // A U+2029 that the editor shows as a line break is read as itself by the reverse, and the
+    // page it gives keeps it when saved.
+    void theReverseReadsAndGivesTheKeptText() {
+        window_->Files().ImportFile(
+            Write("old.php", "<?php\r\necho \"x\xE2\x80\xA9y\\n\";\r\n?>\r\n"));
+        window_->MenuItem1->trigger();
+        const QString saved = dir_->filePath("page.html");
+        window_->Files().SaveFile(saved);
+        QCOMPARE(Read(saved), QByteArray("x\xE2\x80\xA9y\r\n"));
+    }
+};
+
+}  // namespace tarnwick
+
+QTEST_MAIN(tarnwick::ScriptEncodingTest)
+#include "script_encoding_test.moc"
