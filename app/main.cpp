@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,19 @@ int main(int argc, char** argv) {
     // instead of killing the program half-way through writing a file over.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
-    const auto Form1 = tarnwick::OpenAtStart(application);
+    // One page to import at start, as a file manager's "Open with" passes it.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Turns a block of HTML into a script that writes it back."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("A page to import into the upper editor."),
+                                 QStringLiteral("[FILE]"));
+    parser.process(application);
+    if (parser.positionalArguments().size() > 1) {
+        std::fputs("tarnwick: one file at most\n", stderr);
+        return 2;
+    }
+    const auto Form1 = tarnwick::OpenAtStart(application, parser.positionalArguments().value(0));
     return QApplication::exec();
 }

@@ -194,7 +194,7 @@ int StartupChild(int argc, char** argv, const char* kind) {
     application.installEventFilter(&firstPaint);
     std::unique_ptr<TForm1> form;
     if (std::strcmp(kind, "window") == 0) {
-        form = OpenAtStart(application);
+        form = OpenAtStart(application, QString());
     } else {
         auto* window = new QWidget;
         window->setWindowTitle("Tarnwick");

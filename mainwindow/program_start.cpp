@@ -1,6 +1,7 @@
 #include "mainwindow/program_start.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 
 #ifdef __GLIBC__
@@ -8,6 +9,7 @@
 #endif
 
 #include "mainwindow/after_first_paint.h"
+#include "mainwindow/error_display.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/qt_translations.h"
 
@@ -29,7 +31,16 @@ void KeepLargeBlocksInHeap() {
 #endif
 }
 
-std::unique_ptr<TForm1> OpenAtStart(QApplication& application) {
+QIcon BundledIcon() {
+    LoadBundledIcon();
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/tarnwick/%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
+std::unique_ptr<TForm1> OpenAtStart(QApplication& application, const QString& file) {
     KeepLargeBlocksInHeap();
     // Before the window, whose shortcut names are translated too.
     InstallQtChineseTranslations(application);
@@ -37,10 +48,15 @@ std::unique_ptr<TForm1> OpenAtStart(QApplication& application) {
     window->show();
     // Looking the icon up in the desktop's themes reads their index files.
     AfterFirstPaint(*window, [] {
-        LoadBundledIcon();
         // The desktop's installed icon where there is one, the bundled copy everywhere else.
-        QApplication::setWindowIcon(QIcon::fromTheme("tarnwick", QIcon(":/tarnwick/tarnwick.png")));
+        QApplication::setWindowIcon(QIcon::fromTheme("tarnwick", BundledIcon()));
     });
+    if (!file.isEmpty()) {
+        // Over the window, so that an error box about the file has something to stand on.
+        AfterFirstPaint(*window, [form = window.get(), path = QFileInfo(file).absoluteFilePath()] {
+            RunHandler(form, [form, &path] { form->Files().ImportFile(path); });
+        });
+    }
     return window;
 }
 

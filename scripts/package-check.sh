@@ -53,9 +53,11 @@ version=$(dpkg-query -W -f='${Version}' tarnwick)
 step "Desktop entry, icon and metainfo as installed"
 entry=/usr/share/applications/tarnwick.desktop
 desktop-file-validate "$entry"
-grep -qx 'Exec=tarnwick' "$entry" || fail "$entry does not start tarnwick"
+grep -qx 'Exec=tarnwick %f' "$entry" || fail "$entry does not start tarnwick on a file"
+grep -qx 'MimeType=text/html;application/xhtml+xml;text/plain;' "$entry" ||
+    fail "$entry does not offer itself for HTML files"
 icon=$(sed -n 's/^Icon=//p' "$entry")
-for f in /usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/"$icon".png \
+for f in /usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/"$icon".png \
     /usr/share/icons/hicolor/scalable/apps/"$icon".svg; do
     [ -s "$f" ] || fail "icon $f missing"
 done
