@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Tarnwick need.
+# Installs the Debian packages Tarnwick needs: install-deps.sh [run|all]
+#   run  what building and running the program need (scripts/run.sh)
+#   all  that and what the tests, benchmarks, fuzzers and package check need (the default)
 set -euo pipefail
+set_name=${1:-all}
 
-packages=(
+run_packages=(
     build-essential cmake ninja-build pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-translations-l10n libgl-dev
     fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk
+)
+test_packages=(
+    libgtest-dev libgmock-dev libbenchmark-dev
     desktop-file-utils appstream dpkg-dev file man-db groff-base
     nodejs php-cli perl default-jdk-headless clang libclang-rt-14-dev
     xvfb xdotool imagemagick openbox xclip x11-utils lintian qt6-gtk-platformtheme
 )
+case $set_name in
+    run) packages=("${run_packages[@]}") ;;
+    all) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *)
+        echo "usage: install-deps.sh [run|all]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

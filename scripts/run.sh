@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts Tarnwick. Where the window cannot open (not built,
-# or no display), tarnwick-convert shows the same conversion on a small sample page instead.
+# Installs what building and running need, builds the two programs, and starts Tarnwick. Where
+# the window cannot open (not built, or no display), tarnwick-convert shows the same conversion on
+# a small sample page instead. The tests and their tools come with scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/install-deps.sh run
+# A first build leaves the tests out, which would need what only scripts/test.sh installs; a build
+# folder that has them keeps them.
+tests=()
+[ -f build/CMakeCache.txt ] || tests=(-DTARNWICK_TESTS=OFF)
+TARNWICK_TARGETS="tarnwick tarnwick-convert" \
+    bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}"
 
 if [ -x build/app/tarnwick ]; then
     if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
