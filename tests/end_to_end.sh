@@ -3,7 +3,9 @@
 # person would: Import a GBK page through the dialog, click an option once, Convert, Save through
 # the dialog and compare with tarnwick-convert; paste, convert, Copy and compare the clipboard;
 # provoke an error box and check its title and text; under a dark GTK theme, check that the
-# converted script is drawn dark on light.
+# converted script is drawn dark on light. Then the script's own encoding, a refused reverse's
+# markup read from its box, undo of Import, the form and exact box by keyboard, a page named on the
+# command line, and the frame on a small scaled screen.
 # Usage: end_to_end.sh [BUILD_DIR]   (default build)
 # Every step waits for a condition, up to TARNWICK_E2E_TIMEOUT seconds (default 60).
 set -euo pipefail
@@ -59,26 +61,40 @@ wait_for() {
     done
 }
 
+# start_display WIDTHxHEIGHT: a new X server with openbox; DISPLAY names it.
+start_display() {
+    rm -f "$work/display"
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp >>"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    exec 3>&-
+    wait_for "Xvfb to name its display" test -s "$work/display"
+    export DISPLAY=:$(head -n1 "$work/display")
+    openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for "openbox to manage the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
+
 step "X server and window manager"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-wait_for "Xvfb to name its display" test -s "$work/display"
-export DISPLAY=:$(head -n1 "$work/display")
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for "openbox to manage the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+start_display 1280x900
 
 visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 has_window() { [ -n "$(visible_window "$1")" ]; }
 no_window() { [ -z "$(visible_window "$1")" ]; }
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-# start_tarnwick [VARIABLE=VALUE...]: starts the program and waits for its window ($app, $window).
+# start_tarnwick [VARIABLE=VALUE...] [-- ARGUMENTS...]: starts the program and waits for its
+# window ($app, $window).
 start_tarnwick() {
+    local settings=() arguments=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+        settings+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    arguments=("$@")
     env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_QPA_PLATFORMTHEME QT_QPA_PLATFORM=xcb \
-        HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$@" "$program" \
-        >"$work/tarnwick.log" 2>&1 &
+        HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "${settings[@]}" "$program" \
+        "${arguments[@]}" >"$work/tarnwick.log" 2>&1 &
     app=$!
     pids+=("$app")
     wait_for "the window" has_window '^Tarnwick____'
@@ -198,6 +214,117 @@ awk -v l="$levels" 'BEGIN { exit !(l > 0.9) }' || fail "the output editor is not
 levels=$(convert "$shot" -crop 8x150+4+290 -colorspace gray -format '%[fx:mean]' info:)
 awk -v l="$levels" 'BEGIN { exit !(l > 0.8) }' ||
     fail "the window's background is dark, so its black lines vanish: $levels"
+
+stop_tarnwick() {
+    kill "$app"
+    wait_for "tarnwick to end" no_window '^Tarnwick____'
+}
+# source_text: the source editor's text, through the clipboard.
+source_text() {
+    printf 'before copying' | xclip -selection clipboard -i
+    click_source
+    xdotool key ctrl+a ctrl+c
+    wait_for "the source editor's text on the clipboard" sh -c '[ "$(xclip -selection clipboard -o -target UTF8_STRING)" != "before copying" ]'
+    clipboard
+}
+stop_tarnwick
+start_tarnwick
+
+step "Convert a UTF-8 page, import a GBK page, save: the script stays UTF-8"
+utf8_page=$work/files/utf8.html
+printf '<p>\xE4\xBD\xA0\xE5\xA5\xBD "UTF-8"</p>\n' >"$utf8_page"
+click_import
+choose_in_dialog "打开" "$utf8_page"
+xdotool key alt+3 ctrl+Return
+click_import
+choose_in_dialog "打开" "$page"
+saved=$work/files/utf8.php
+rm -f "$saved"
+xdotool key ctrl+s
+choose_in_dialog "另存为" "$saved"
+wait_for "the saved file $saved" test -s "$saved"
+iconv -f UTF-8 -t UTF-8 "$saved" >/dev/null || fail "the saved script is not UTF-8"
+"$converter" --form php "$utf8_page" | cmp - "$saved" ||
+    fail "the saved script differs from tarnwick-convert --form php of the UTF-8 page"
+
+step "A refused reverse shows its line's markup as written"
+printf '<?php\necho "<p class=\\"x\\">a</p>";\necho "Hello $name";\n?>\n' | xclip -selection clipboard -i
+click_source
+xdotool key ctrl+a ctrl+v ctrl+shift+r
+wait_for "the error box" has_window '^Tarnwick$'
+box=$(visible_window '^Tarnwick$')
+wait_for "the error box to take the keyboard" is_active "$box"
+printf 'before the box' | xclip -selection clipboard -i
+xdotool mousemove --window "$box" 100 20 click 1
+xdotool key ctrl+a ctrl+c
+wait_for "the error box to copy its text" sh -c '[ "$(xclip -selection clipboard -o -target UTF8_STRING)" != "before the box" ]'
+clipboard | grep -qxF 'Line 3: echo "Hello $name"; is not a literal.' ||
+    fail "unexpected error text: $(clipboard)"
+xdotool key Return
+wait_for "the error box to close" no_window '^Tarnwick$'
+printf '<?php\necho "<p class=\\"x\\">$a</p>";\n?>\n' | xclip -selection clipboard -i
+click_source
+xdotool key ctrl+a ctrl+v ctrl+shift+r
+wait_for "the error box" has_window '^Tarnwick$'
+box=$(visible_window '^Tarnwick$')
+wait_for "the error box to take the keyboard" is_active "$box"
+printf 'before the box' | xclip -selection clipboard -i
+xdotool mousemove --window "$box" 100 20 click 1
+xdotool key ctrl+a ctrl+c
+wait_for "the error box to copy its text" sh -c '[ "$(xclip -selection clipboard -o -target UTF8_STRING)" != "before the box" ]'
+clipboard | grep -qxF 'Line 2: echo "<p class=\"x\">$a</p>"; is not a literal.' ||
+    fail "the box does not show the line as written: $(clipboard)"
+xdotool key Return
+wait_for "the error box to close" no_window '^Tarnwick$'
+wait_for "the window to take the keyboard back" is_active "$window"
+
+step "Ctrl+Z after Import brings back the typed page"
+click_source
+xdotool key ctrl+a BackSpace
+xdotool type --delay 15 '<p>typed by hand</p>'
+click_import
+choose_in_dialog "打开" "$utf8_page"
+[ "$(source_text)" = "$(cat "$utf8_page")" ] || fail "Import did not replace the source: $(clipboard)"
+click_source
+xdotool key ctrl+z
+[ "$(source_text)" = '<p>typed by hand</p>' ] || fail "Ctrl+Z did not bring the typed page back: $(clipboard)"
+
+step "Alt+3 and Ctrl+E give an exact Php script"
+exact_page=$'<p>$name costs \\1 @home</p>\n'
+printf '%s' "$exact_page" | xclip -selection clipboard -i
+click_source
+xdotool key ctrl+a ctrl+v alt+1 alt+3 ctrl+e ctrl+Return
+printf 'before Copy' | xclip -selection clipboard -i
+xdotool key ctrl+shift+c
+wait_for "Copy to fill the clipboard" clipboard_changed
+expected=$(printf '%s' "$exact_page" | "$converter" --form php --exact | tr -d '\r')
+actual=$(clipboard | tr -d '\r')
+[ "$actual" = "$expected" ] ||
+    fail "not the exact Php script:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
+stop_tarnwick
+
+step "tarnwick page.html opens with the page in the source editor"
+start_tarnwick -- "$utf8_page"
+source_is_page() { [ "$(source_text)" = "$(cat "$utf8_page")" ]; }
+wait_for "the page in the source editor" source_is_page
+stop_tarnwick
+
+step "At 1024x600 with QT_SCALE_FACTOR=1.25 the frame, title bar included, is on screen"
+start_display 1024x600
+start_tarnwick QT_SCALE_FACTOR=1.25
+# openbox's frame is the client window's parent.
+frame_of() { xwininfo -tree -id "$1" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p'; }
+geometry() { xwininfo -id "$1" | awk '/Absolute upper-left Y/ { y = $NF } /Height:/ { h = $NF } END { print y, h }'; }
+frame_fits() {
+    local frame y h
+    frame=$(frame_of "$window")
+    read -r y h <<<"$(geometry "$frame")"
+    [ "$y" -ge 0 ] && [ $((y + h)) -le 600 ] && [ "$(geometry "$window" | cut -d' ' -f1)" -gt "$y" ]
+}
+wait_for "the frame to lie on the 1024x600 screen" frame_fits
+read -r y h <<<"$(geometry "$window")"
+[ $((y + h)) -ge 560 ] || fail "the window does not take the screen's height: it ends at $((y + h))"
+stop_tarnwick
 
 rm -rf "$work"
 echo "end-to-end: all steps passed"
