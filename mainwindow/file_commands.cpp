@@ -39,10 +39,10 @@ void FileCommands::Copy() {
 
 void FileCommands::Clear() {
     ReplaceText(output_, QString());
-    // Nothing is left whose encoding would matter, so the next page starts afresh.
+    // No page is left, so the next typed one is UTF-8. The script's own encoding stays, for an
+    // undo of the Clear brings the script back.
     if (output_.document()->isEmpty() && source_.document()->isEmpty()) {
         pageEncoding_ = {};
-        scriptCharset_ = Charset::Utf8;
         lastImportPath_.clear();
     }
 }

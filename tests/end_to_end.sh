@@ -105,7 +105,12 @@ start_tarnwick() {
 step "Start tarnwick; its icon follows the first paint"
 mkdir -p "$work/home" "$work/files"
 start_tarnwick
-has_icon() { xprop -id "$window" _NET_WM_ICON | grep -q 'Icon ('; }
+# Drawn sizes, not only one scaled: the title bar takes 16 px, a task switcher 48.
+has_icon() {
+    local icons
+    icons=$(xprop -id "$window" _NET_WM_ICON)
+    grep -qF 'Icon (16 x 16)' <<<"$icons" && grep -qF 'Icon (48 x 48)' <<<"$icons"
+}
 wait_for "the window's icon" has_icon
 
 # Places are the window's own layout, in client pixels.

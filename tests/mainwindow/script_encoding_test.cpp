@@ -117,6 +117,8 @@ class ScriptEncodingTest : public QObject {
             QTest::mouseClick(window_->FlatButton1, Qt::LeftButton);
         } else if (name == QStringLiteral("clear")) {
             QTest::mouseClick(window_->FlatButton4, Qt::LeftButton);
+        } else if (name == QStringLiteral("undo-output")) {
+            window_->Memo2->undo();
         } else if (name == QStringLiteral("save-in")) {
             Choose(&TForm1::OutputMenu, QStringLiteral("保存编码"), argument);
         } else {
