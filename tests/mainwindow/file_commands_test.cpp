@@ -27,6 +27,7 @@
 #include "mainwindow/file_commands.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/program_start.h"
 #include "mainwindow/qt_translations.h"
 
 using tarnwick::EditorText;
@@ -496,6 +497,25 @@ class FileCommandsTest : public QObject {
         Click(window_->FlatButton2);
         QCOMPARE(message, QStringLiteral("Cannot open file \"%1\". No such file or directory.")
                               .arg(dir_->filePath("missing.html")));
+    }
+
+    // tarnwick FILE: the page is in the source editor once the window is up; a file that cannot
+    // be read is reported over the window.
+    void aFileNamedAtStartIsImported() {
+        const QString path = Write("page.html", "\xC4\xE3\r\n");
+        const auto window = tarnwick::OpenAtStart(*qApp, path);
+        QTRY_COMPARE(EditorText(*window->Memo1), QStringLiteral("你\n"));
+        QCOMPARE(window->Files().PageEncoding().charset, tarnwick::Charset::Gb18030);
+    }
+    void aMissingFileNamedAtStartIsReported() {
+        const QString path = dir_->filePath("missing.html");
+        QString message;
+        ModalAnswers answers({ReadMessage(message)});
+        const auto window = tarnwick::OpenAtStart(*qApp, path);
+        QTRY_VERIFY(answers.AllAnswered());
+        QCOMPARE(message,
+                 QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(path));
+        QVERIFY(window->isVisible());
     }
 
     // Anywhere on the window: the source editor, the output editor, a button, the free space.
