@@ -11,6 +11,41 @@ bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
     return byte >= low && byte <= high;
 }
 
+// The length of the well-formed UTF-8 character at `at`, or 0: no overlong forms, no
+// surrogates, nothing above U+10FFFF, nothing cut short.
+std::size_t WellFormedUtf8Length(std::string_view text, std::size_t at) {
+    const unsigned char lead = ByteAt(text, at);
+    // The second byte's range depends on the lead; the later ones are plain continuations.
+    struct Shape {
+        unsigned char low, high;
+        std::size_t length;
+    };
+    const Shape shape = lead < 0x80                 ? Shape{0, 0, 1}
+                        : InRange(lead, 0xC2, 0xDF) ? Shape{0x80, 0xBF, 2}
+                        : lead == 0xE0              ? Shape{0xA0, 0xBF, 3}
+                        : lead == 0xED              ? Shape{0x80, 0x9F, 3}
+                        : InRange(lead, 0xE1, 0xEF) ? Shape{0x80, 0xBF, 3}
+                        : lead == 0xF0              ? Shape{0x90, 0xBF, 4}
+                        : lead == 0xF4              ? Shape{0x80, 0x8F, 4}
+                        : InRange(lead, 0xF1, 0xF3) ? Shape{0x80, 0xBF, 4}
+                                                    : Shape{0, 0, 0};
+    if (shape.length <= 1) {
+        return shape.length;
+    }
+    if (at + shape.length > text.size()) {
+        return 0;
+    }
+    if (!InRange(ByteAt(text, at + 1), shape.low, shape.high)) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < shape.length; ++i) {
+        if (!InRange(ByteAt(text, at + i), 0x80, 0xBF)) {
+            return 0;
+        }
+    }
+    return shape.length;
+}
+
 }  // namespace
 
 std::size_t CharacterLength(std::string_view text, std::size_t at, LineEncoding encoding) {
@@ -45,6 +80,14 @@ bool IsWellFormed(std::string_view text, LineEncoding encoding) {
         return true;  // every byte is a character
     }
     for (std::size_t at = 0; at < text.size();) {
+        if (encoding == LineEncoding::Utf8) {
+            const std::size_t length = WellFormedUtf8Length(text, at);
+            if (length == 0) {
+                return false;
+            }
+            at += length;
+            continue;
+        }
         const std::size_t length = CharacterLength(text, at, encoding);
         if (length == 1 && static_cast<unsigned char>(text[at]) >= 0x80) {
             return false;
