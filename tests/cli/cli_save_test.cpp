@@ -24,13 +24,6 @@ const QByteArray kPageInAsp = "<%\r\nResponse.Write \"<p class=\"\"x\"\">hi</p>\
 
 constexpr uid_t kNobody = 65534;
 
-// Runs the converter as nobody (with nobody's group only).
-void AsNobody() {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-        ::_exit(3);
-    }
-}
-
 class ConvertSaveTest : public testing::Test {
   protected:
     void SetUp() override {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "conversion/byte_scan.h"
 #include "conversion/script_conversion.h"
@@ -55,10 +59,39 @@ TEST(ByteScan, EveryLevelFindsTheFirstWantedByte) {
     }
 }
 
-TEST(ByteScan, ThisMachineRunsThePortableLevelAndTheBestOne) {
+// The processor's own account, from the kernel rather than the compiler's built-ins.
+std::set<std::string> CpuFlags() {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::set<std::string> flags;
+    for (std::string line; std::getline(cpuinfo, line);) {
+        if (line.starts_with("flags")) {
+            std::istringstream words(line.substr(line.find(':') + 1));
+            for (std::string flag; words >> flag;) {
+                flags.insert(flag);
+            }
+            break;
+        }
+    }
+    return flags;
+}
+
+TEST(ByteScan, ThisMachineRunsEveryLevelItsProcessorHas) {
+    std::vector<scan::Level> expected{scan::Level::Portable};
+#if defined(__x86_64__) || defined(__i386__)
+    const std::set<std::string> flags = CpuFlags();
+    if (flags.empty()) {
+        GTEST_SKIP() << "/proc/cpuinfo gives no flags here";
+    }
+    if (flags.contains("sse2")) {
+        expected.push_back(scan::Level::Sse2);
+    }
+    if (flags.contains("avx2")) {
+        expected.push_back(scan::Level::Avx2);
+    }
+#endif
     const auto levels = scan::Levels();
-    EXPECT_EQ(levels.front(), scan::Level::Portable);
-    EXPECT_EQ(levels.back(), scan::BestLevel());
+    EXPECT_EQ(std::vector<scan::Level>(levels.begin(), levels.end()), expected);
+    EXPECT_EQ(scan::BestLevel(), expected.back());
 }
 
 // The stream at each level against the others, with pieces that cut the vector widths.

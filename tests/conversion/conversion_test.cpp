@@ -87,10 +87,25 @@ INSTANTIATE_TEST_SUITE_P(Forms, ConvertLinesTest, testing::ValuesIn(kCases),
                              return "case" + std::to_string(info.index);
                          });
 
-TEST(ConvertLines, SameInputGivesSameOutputTwice) {
-    const Lines source{"<a href=\"x\">", "\"\""};
+// Nothing carries over from one conversion to the next: each form's table result is the same
+// before and after every form has converted other text in every mode and encoding.
+TEST(ConvertLines, OneConversionLeavesTheNextAlone) {
+    const Lines source{"<a href=\"x\">", "\"\"", "\xE4\xB8\xAD"};
+    std::vector<Lines> before;
     for (const ScriptForm& form : ScriptForms()) {
-        EXPECT_EQ(ConvertLines(form, source), ConvertLines(form, source));
+        before.push_back(ConvertLines(form, source));
+    }
+    const Lines other{"<!-- \"a\\", "%> ?> </script>", "\xD6\xD0\\", "$x @y", "\x81"};
+    for (const ScriptForm& form : ScriptForms()) {
+        for (const Escaping mode : {Escaping::Table, Escaping::Exact}) {
+            for (const LineEncoding encoding :
+                 {LineEncoding::Utf8, LineEncoding::Gb18030, LineEncoding::Windows1252}) {
+                ConvertLines(form, other, mode, encoding);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < ScriptForms().size(); ++i) {
+        EXPECT_EQ(ConvertLines(ScriptForms()[i], source), before[i]) << ScriptForms()[i].name;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -452,12 +453,15 @@ TEST_P(ReverseTest, WritesWhatTheInterpreterPrints) {
         }
         ExpectSameBytes(reversed.text, expected);
     }
-    if (interpreter == nullptr || !HasProgram(interpreter)) {
-        return;
+    if (interpreter == nullptr) {
+        return;  // checked against the lines above
+    }
+    if (!HasProgram(interpreter)) {
+        GTEST_SKIP() << interpreter << " is not installed on this machine";
     }
     const std::optional<Result> run = Interpret(c.form, script, c.encoding);
     if (!run) {
-        return;
+        GTEST_SKIP() << "no interpreter here runs " << c.form << " in this encoding";
     }
     EXPECT_EQ(run->exitCode, 0);
     ExpectSameBytes(reversed.text, run->out);
@@ -543,46 +547,66 @@ std::string NodeRunnable(const std::string& script) {
     return runnable;
 }
 
-// A page in a file, tarnwick-convert --exact, the script run by its interpreter. Pages use LF
-// line ends and end in one, so the printed bytes are the page's own (UTF-16 ones as UTF-8).
-TEST(ConverterProgram, ExactScriptsWriteEveryEncodingBack) {
-    REQUIRE_PROGRAM("php");
-    REQUIRE_PROGRAM("perl");
-    REQUIRE_PROGRAM("node");
-    struct Interpreter {
-        const char* form;
-        const char* program;
-    };
-    const Interpreter interpreters[] = {
-        {"php", "php -n"}, {"perl", "perl"}, {"javascript", "node"}};
-    Workspace work;
-    for (const EncodedPage& c : PagesInEveryEncoding()) {
-        const std::string input = Quoted(work.Write(std::string(c.name) + ".html", c.page));
-        for (const Interpreter& interpreter : interpreters) {
-            SCOPED_TRACE(std::string(c.name) + " " + interpreter.form);
-            const std::string program = interpreter.program;
-            const bool node = program == "node";
-            if (node && c.noNode != nullptr) {
-                std::cout << "[ SKIPPED  ] " << c.name << " with node: " << c.noNode << "\n";
-                continue;
-            }
-            const std::string script = (work.Dir() / interpreter.form).string();
-            const Result convert =
-                RunCommand(std::string(TARNWICK_CONVERT) + " --exact --form " + interpreter.form +
-                           " -o " + Quoted(script) + " " + input);
-            ASSERT_EQ(convert.exitCode, 0);
-            std::string toRun = script;
-            if (node) {
-                std::ifstream in(script, std::ios::binary);
-                const std::string written{std::istreambuf_iterator<char>(in), {}};
-                toRun = work.Write("page.js", NodeRunnable(written));
-            }
-            const Result run = RunCommand(program + " " + Quoted(toRun));
-            EXPECT_EQ(run.exitCode, 0);
-            ExpectSameBytes(run.out, c.printed);
+struct PageRun {
+    const char* form;
+    const char* program;  // the command that runs the script
+    std::size_t page;     // in PagesInEveryEncoding()
+};
+
+std::vector<PageRun> AllPageRuns() {
+    std::vector<PageRun> runs;
+    const std::size_t pages = PagesInEveryEncoding().size();
+    for (const PageRun interpreter :
+         {PageRun{"php", "php -n", 0}, {"perl", "perl", 0}, {"javascript", "node", 0}}) {
+        for (std::size_t page = 0; page < pages; ++page) {
+            runs.push_back({interpreter.form, interpreter.program, page});
         }
     }
+    return runs;
 }
+
+class PageRunTest : public testing::TestWithParam<PageRun> {};
+
+// A page in a file, tarnwick-convert --exact, the script run by its interpreter. Pages use LF
+// line ends and end in one, so the printed bytes are the page's own (UTF-16 ones as UTF-8).
+TEST_P(PageRunTest, ExactScriptWritesThePageBack) {
+    const PageRun& c = GetParam();
+    const std::string program = c.program;
+    const std::string name = program.substr(0, program.find(' '));
+    if (!HasProgram(name)) {
+        GTEST_SKIP() << name << " is not installed on this machine";
+    }
+    const EncodedPage page = PagesInEveryEncoding().at(c.page);
+    const bool node = name == "node";
+    if (node && page.noNode != nullptr) {
+        GTEST_SKIP() << page.name << " with node: " << page.noNode;
+    }
+    Workspace work;
+    const std::string input = Quoted(work.Write(std::string(page.name) + ".html", page.page));
+    const std::string script = (work.Dir() / c.form).string();
+    const Result convert = RunCommand(std::string(TARNWICK_CONVERT) + " --exact --form " + c.form +
+                                      " -o " + Quoted(script) + " " + input);
+    ASSERT_EQ(convert.exitCode, 0);
+    std::string toRun = script;
+    if (node) {
+        std::ifstream in(script, std::ios::binary);
+        const std::string written{std::istreambuf_iterator<char>(in), {}};
+        toRun = work.Write("page.js", NodeRunnable(written));
+    }
+    const Result run = RunCommand(program + " " + Quoted(toRun));
+    EXPECT_EQ(run.exitCode, 0);
+    ExpectSameBytes(run.out, page.printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEncoding, PageRunTest, testing::ValuesIn(AllPageRuns()),
+                         [](const testing::TestParamInfo<PageRun>& info) {
+                             std::string name = info.param.form;
+                             for (const char c : std::string_view(
+                                      PagesInEveryEncoding().at(info.param.page).name)) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace tarnwick

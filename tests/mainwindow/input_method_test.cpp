@@ -84,9 +84,15 @@ class InputMethodTest : public QObject {
         TForm1 window;
         window.show();
         window.Memo1->setFocus();
-        window.Memo1->insertPlainText("中文");  // input-method text arrives as ordinary text
-        QCOMPARE(window.Memo1->toPlainText(), QStringLiteral("中文"));
         QVERIFY(window.Memo1->testAttribute(Qt::WA_InputMethodEnabled));
+        // The system's input method composes, then commits; only the commit is text.
+        QInputMethodEvent composing(QStringLiteral("zhongwen"), {});
+        QApplication::sendEvent(window.Memo1, &composing);
+        QCOMPARE(window.Memo1->toPlainText(), QString());
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("中文"));
+        QApplication::sendEvent(window.Memo1, &commit);
+        QCOMPARE(window.Memo1->toPlainText(), QStringLiteral("中文"));
     }
 };
 
