@@ -5,6 +5,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -15,6 +16,7 @@ namespace tarnwick {
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel allows
+constexpr std::size_t kMaxLinkBytes = std::size_t{1} << 20;
 
 bool KernelWouldFollow(const struct stat& link, const struct stat& folder) {
     constexpr mode_t kShared = S_ISVTX | S_IWOTH;
@@ -22,13 +24,18 @@ bool KernelWouldFollow(const struct stat& link, const struct stat& folder) {
            link.st_uid == folder.st_uid;
 }
 
+// The folder part of path; name, when given, takes the last name.
 std::string FolderOf(const std::string& path, std::string* name) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
-        *name = path;
+        if (name != nullptr) {
+            *name = path;
+        }
         return ".";
     }
-    *name = path.substr(slash + 1);
+    if (name != nullptr) {
+        *name = path.substr(slash + 1);
+    }
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
@@ -38,23 +45,50 @@ bool IsProc(int folder) {
     return ::fstatfs(folder, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
 }
 
+// The whole target of a link: a read that fills the buffer may have been cut off, so it is read
+// again into a larger one.
+std::expected<std::string, int> ReadLink(int folder, const std::string& name,
+                                         const struct stat& link) {
+    std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(link.st_size) + 1, PATH_MAX);
+    for (;;) {
+        std::string target(size, '\0');
+        const ssize_t length = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+        if (length < 0) {
+            return std::unexpected(errno);
+        }
+        if (static_cast<std::size_t>(length) < size) {
+            target.resize(static_cast<std::size_t>(length));
+            return target;
+        }
+        if (size >= kMaxLinkBytes) {
+            return std::unexpected(ENAMETOOLONG);
+        }
+        size *= 2;
+    }
+}
+
 }  // namespace
 
 FileResult<SaveTarget> FindSaveTarget(const std::string& path) {
     const auto cannot = [&](int errnum) {
         return Failure(CannotCreateFileMessage(PathText(path), errnum));
     };
+    // A relative link is followed from its own folder's descriptor, so that a long chain of them
+    // never makes a path longer than the system takes; shown is that path, for messages only.
     std::string current = path;
+    std::string shown = path;
+    FileDescriptor base;
     for (int links = 0;; ++links) {
         SaveTarget target;
+        const int from = base ? base.get() : AT_FDCWD;
         const std::string folderPath = FolderOf(current, &target.name);
         if (target.name.empty() || target.name == "." || target.name == "..") {
             struct stat info {};
-            return cannot(::stat(current.c_str(), &info) != 0 ? errno
-                          : S_ISDIR(info.st_mode)             ? EISDIR
-                                                              : ENOTDIR);
+            return cannot(::fstatat(from, current.c_str(), &info, 0) != 0 ? errno
+                          : S_ISDIR(info.st_mode)                         ? EISDIR
+                                                                          : ENOTDIR);
         }
-        target.folder.Reset(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        target.folder.Reset(::openat(from, folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!target.folder) {
             return cannot(errno);
         }
@@ -81,16 +115,17 @@ FileResult<SaveTarget> FindSaveTarget(const std::string& path) {
             return cannot(errno);
         }
         if (!KernelWouldFollow(info, folder)) {
-            return Failure(RefusedLinkMessage(PathText(path), PathText(current)));
+            return Failure(RefusedLinkMessage(PathText(path), PathText(shown)));
         }
-        std::string next(PATH_MAX, '\0');
-        const ssize_t length =
-            ::readlinkat(target.folder.get(), target.name.c_str(), next.data(), next.size());
-        if (length < 0) {
-            return cannot(errno);
+        const std::expected<std::string, int> next =
+            ReadLink(target.folder.get(), target.name, info);
+        if (!next) {
+            return cannot(next.error());
         }
-        next.resize(static_cast<std::size_t>(length));
-        current = next.starts_with('/') ? next : folderPath + "/" + next;
+        const bool absolute = next->starts_with('/');
+        shown = absolute ? *next : FolderOf(shown, nullptr) + "/" + *next;
+        base = absolute ? FileDescriptor() : std::move(target.folder);
+        current = *next;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <functional>
 
@@ -168,6 +169,20 @@ TEST_F(SafeFileWriterTest, KeepsASymbolicLinkAndReplacesWhatItPointsTo) {
     EXPECT_EQ(Read("real.php"), kNew);
     EXPECT_EQ(Lstat("real.php").st_mode & 07777, 0640u);
     EXPECT_EQ(Entries(), (QStringList{"link.php", "link2.php", "real.php"}));
+}
+
+// A link target as long as the kernel lets one be (4095 bytes) is read whole, not cut off.
+TEST_F(SafeFileWriterTest, FollowsTheLongestLink) {
+    Create("real.php", kOld);
+    std::string target = "real.php";
+    while (target.size() < PATH_MAX - 1) {
+        target.insert(0, target.size() % 2 == 0 ? "/" : "./");  // "././/real.php"
+    }
+    ASSERT_EQ(target.size(), PATH_MAX - 1u);
+    ASSERT_EQ(::symlink(target.c_str(), Path("link.php").c_str()), 0);
+    EXPECT_EQ(ErrorOf(SaveFileSafely(Path("link.php"), kNew)), "");
+    EXPECT_TRUE(S_ISLNK(Lstat("link.php").st_mode));
+    EXPECT_EQ(Read("real.php"), kNew);
 }
 
 TEST_F(SafeFileWriterTest, AnAbandonedWriteLeavesTheOldFileAndNoTemporaryFile) {
@@ -387,52 +402,51 @@ TEST_F(SafeFileWriterTest, RefusesALinkPlantedInASharedFolder) {
 // A write that fails part-way: the file size limit (EFBIG once SIGXFSZ is ignored) and, where a
 // small file system can be mounted, a full disk. A file replaced by a new one is left as it was;
 // one written over in place gets its old content back, and the message says so.
-TEST_F(SafeFileWriterTest, AFailedWriteKeepsTheOldFile) {
-    const QByteArray big(256 * 1024, 'x');
-    const auto limitFileSize = [] {
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, SIG_IGN);
-    };
-    ASSERT_TRUE(QDir(dir_.path()).mkdir("small"));
-    const bool mounted =
-        Root() && ::mount("tmpfs", Path("small").c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
-    const struct {
-        QString folder;
-        std::function<void()> before;
-        int errnum;
-    } limits[] = {{".", limitFileSize, EFBIG}, {"small", {}, ENOSPC}};
-    for (const auto& limit : limits) {
-        SCOPED_TRACE(SystemErrorText(limit.errnum).toStdString());
-        if (limit.errnum == ENOSPC && !mounted) {
-            std::cout << "[ SKIPPED  ] a full disk: no small file system can be mounted here\n";
-            continue;
-        }
-        const QString file = limit.folder + "/page.js";
-        const QString linked = limit.folder + "/linked.js";
+class FailedWriteTest : public SafeFileWriterTest {
+  protected:
+    void Check(const QString& folder, const std::function<void()>& before, int errnum) {
+        const QByteArray big(256 * 1024, 'x');
+        const QString file = folder + "/page.js";
+        const QString linked = folder + "/linked.js";
         Create(file, kOld);
         Create(linked, kOld);
-        ASSERT_EQ(::link(Path(linked).c_str(), Path(limit.folder + "/other.js").c_str()), 0);
+        ASSERT_EQ(::link(Path(linked).c_str(), Path(folder + "/other.js").c_str()), 0);
         const QString name = QString::fromStdString(Path(file));
         const QString linkedName = QString::fromStdString(Path(linked));
-        const QString newName = QString::fromStdString(Path(limit.folder + "/new.js"));
+        const QString newName = QString::fromStdString(Path(folder + "/new.js"));
 
-        EXPECT_EQ(SaveAs(User::Root, Path(file), big, limit.before),
-                  StreamWriteErrorMessage(name, limit.errnum).toStdString());
-        EXPECT_EQ(SaveAs(User::Root, Path(linked), big, limit.before),
-                  OldContentRestoredMessage(linkedName, limit.errnum).toStdString());
-        EXPECT_EQ(SaveAs(User::Root, newName.toStdString(), big, limit.before),
-                  StreamWriteErrorMessage(newName, limit.errnum).toStdString());
+        EXPECT_EQ(SaveAs(User::Root, Path(file), big, before),
+                  StreamWriteErrorMessage(name, errnum).toStdString());
+        EXPECT_EQ(SaveAs(User::Root, Path(linked), big, before),
+                  OldContentRestoredMessage(linkedName, errnum).toStdString());
+        EXPECT_EQ(SaveAs(User::Root, newName.toStdString(), big, before),
+                  StreamWriteErrorMessage(newName, errnum).toStdString());
 
         EXPECT_EQ(Read(file), kOld);
         EXPECT_EQ(Read(linked), kOld);
-        EXPECT_EQ(Read(limit.folder + "/other.js"), kOld);
-        EXPECT_EQ(Entries(limit.folder).filter(".js"),
-                  (QStringList{"linked.js", "other.js", "page.js"}));
+        EXPECT_EQ(Read(folder + "/other.js"), kOld);
+        EXPECT_EQ(Entries(folder).filter(".js"), (QStringList{"linked.js", "other.js", "page.js"}));
     }
-    if (mounted) {
-        EXPECT_EQ(::umount(Path("small").c_str()), 0);
+};
+
+TEST_F(FailedWriteTest, OverTheFileSizeLimit) {
+    Check(
+        ".",
+        [] {
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+        },
+        EFBIG);
+}
+
+TEST_F(FailedWriteTest, OnAFullDisk) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("small"));
+    if (!Root() || ::mount("tmpfs", Path("small").c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+        GTEST_SKIP() << "no small file system can be mounted here (not root, or not allowed)";
     }
+    Check("small", {}, ENOSPC);
+    EXPECT_EQ(::umount(Path("small").c_str()), 0);
 }
 
 TEST_F(SafeFileWriterTest, SaysSoOnAReadOnlyFileSystem) {
