@@ -21,7 +21,9 @@ int RunConversion(const Options& options) {
         return Report(opened.error().message);
     }
     OutputSink output;
-    if (const FileResult<> opened = output.Open(options.output); !opened) {
+    if (const FileResult<> opened =
+            output.Open(options.output, page.Input().Identity(), page.Input().Name());
+        !opened) {
         return Report(opened.error().message);
     }
 

@@ -5,11 +5,13 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "fileio/file_descriptor.h"
 #include "fileio/file_error.h"
+#include "fileio/file_identity.h"
 
 namespace tarnwick {
 
@@ -26,6 +28,9 @@ class InputFile {
     // false for a pipe, a terminal or a device.
     bool Rereadable() const { return start_ >= 0; }
     FileResult<> Rewind();
+
+    // The file read, when it is a regular file.
+    std::optional<FileIdentity> Identity() const { return RegularFileIdentity(fd_); }
 
     // The name that messages give: the path, or "(standard input)".
     const QString& Name() const { return name_; }

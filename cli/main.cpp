@@ -9,6 +9,7 @@
 #include "cli/reverse_command.h"
 #include "cli/standard_descriptors.h"
 #include "fileio/file_messages.h"
+#include "fileio/path_text.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     if (!tarnwick::HoldClosedStandardDescriptors()) {
         return 1;
     }
+    tarnwick::NoteDescriptorsAtStart();
     // A file size limit then fails the write with EFBIG, reported and recovered from, instead of
     // killing the converter half-way through writing a file over.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -35,7 +37,9 @@ int main(int argc, char** argv) {
         tarnwick::ParseOptions(std::span<const char* const>(argv + 1, argc - 1));
     const Options& options = parsed.options;
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "tarnwick-convert: %s\n\n%.*s", parsed.error.c_str(),
+        const std::string error =
+            tarnwick::MessageBytes(tarnwick::QuotedControls(tarnwick::PathText(parsed.error)));
+        std::fprintf(stderr, "tarnwick-convert: %s\n\n%.*s", error.c_str(),
                      static_cast<int>(tarnwick::UsageText().size()), tarnwick::UsageText().data());
         return 2;
     }

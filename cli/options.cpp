@@ -19,8 +19,9 @@ constexpr std::string_view kUsage =
     "  --exact       escape so that the script writes every line back byte for byte\n"
     "  --reverse     write what the script's print statements write when it runs; the form\n"
     "                is recognised from the statements unless given\n"
-    "  -o OUT        write to OUT (replaced only once everything is written) instead of\n"
-    "                standard output\n"
+    "  -o OUT, --output=OUT\n"
+    "                write to OUT (replaced only once everything is written) instead of\n"
+    "                standard output; - is standard output (./- names a file called -)\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "\n"
@@ -86,6 +87,13 @@ class Parser {
                 inlineValue = arg.substr(eq + 1);
                 arg = arg.substr(0, eq);
             }
+        } else if (arg.starts_with("-o=")) {
+            // Short options take what follows as it is, so this would write a file named "=x";
+            // that is almost never what was meant.
+            const std::string value(arg.substr(3));
+            Error("-o=" + value + " would write a file named \"=" + value + "\": write -o " +
+                  value + " or --output=" + value + " (or -o ./=" + value + " for that name)");
+            return;
         } else if (arg.starts_with("-o") && arg.size() > 2) {
             inlineValue = arg.substr(2);
             arg = "-o";
@@ -101,10 +109,13 @@ class Parser {
             }
         } else if (arg == "-o" || arg == "--output") {
             const auto value = Value(arg, inlineValue);
-            if (value && result_.options.output) {
+            if (value && outputGiven_) {
                 Error("only one output may be given");
             } else if (value) {
-                result_.options.output = std::string(*value);
+                outputGiven_ = true;
+                // "-" is standard output, as it is standard input for FILE.
+                result_.options.output =
+                    *value == "-" ? std::nullopt : std::optional<std::string>(*value);
             }
         } else {
             Error("unknown option " + std::string(arg));
@@ -163,6 +174,7 @@ class Parser {
     ParsedOptions result_;
     bool formChosen_ = false;
     bool inputGiven_ = false;
+    bool outputGiven_ = false;
 };
 
 }  // namespace

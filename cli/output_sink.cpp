@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <initializer_list>
 
+#include "cli/standard_descriptors.h"
 #include "fileio/file_messages.h"
 #include "fileio/path_text.h"
 #include "fileio/safe_file_writer.h"
@@ -17,6 +19,9 @@ namespace {
 
 // The descriptor that path names among those we already have, if any.
 std::optional<int> OwnDescriptor(const std::string& path) {
+    if (path == "/dev/stdin") {
+        return STDIN_FILENO;
+    }
     if (path == "/dev/stdout") {
         return STDOUT_FILENO;
     }
@@ -48,19 +53,33 @@ std::optional<int> OwnDescriptor(const std::string& path) {
 OutputSink::OutputSink() = default;
 OutputSink::~OutputSink() = default;
 
-FileResult<> OutputSink::Open(const std::optional<std::string>& path) {
-    if (!path) {
+FileResult<> OutputSink::Open(const std::optional<std::string>& path,
+                              const std::optional<FileIdentity>& input, const QString& inputName) {
+    if (!path || *path == "-") {
         name_ = QStringLiteral("(standard output)");
         fd_ = STDOUT_FILENO;
-        return {};
-    }
-    name_ = PathText(*path);
-    if (const auto fd = OwnDescriptor(*path)) {
+    } else if (const auto fd = OwnDescriptor(*path)) {
+        name_ = PathText(*path);
+        if (*fd == STDIN_FILENO) {
+            return Failure(StandardInputAsOutputMessage(name_));
+        }
+        if (!WritableAtStart(*fd)) {
+            return Failure(CannotCreateFileMessage(name_, EBADF));
+        }
         fd_ = *fd;
-        return {};
+    } else {
+        name_ = PathText(*path);
+        file_ = std::make_unique<SafeFileWriter>(*path);
+        if (input) {
+            file_->KeepFromWritingInto(*input, inputName);
+        }
+        return file_->Open();
     }
-    file_ = std::make_unique<SafeFileWriter>(*path);
-    return file_->Open();
+    // Appending to the file being read would read the script back for ever.
+    if (input && RegularFileIdentity(fd_) == input) {
+        return Failure(InputIsOutputMessage(inputName, name_));
+    }
+    return {};
 }
 
 FileResult<> OutputSink::Write(std::string_view bytes) {

@@ -8,15 +8,18 @@
 #include <string_view>
 
 #include "fileio/file_error.h"
+#include "fileio/file_identity.h"
 
 namespace tarnwick {
 
 class SafeFileWriter;
 
-// Where the script goes: standard output, or a file (named as bytes) that is replaced only once
-// the whole script is written (see SafeFileWriter). A file that is one of our own open descriptors
-// (/dev/stdout, /dev/fd/N, or the very file standard output is) is written through that
-// descriptor, so that a shell's `>>` appends. Failures come as the window's messages.
+// Where the script goes: standard output ("-" or no path), or a file (named as bytes) that is
+// replaced only once the whole script is written (see SafeFileWriter). A file that is one of the
+// descriptors the program was given (/dev/stdout, /dev/fd/N, or the very file standard output
+// is) is written through that descriptor, so that a shell's `>>` appends; standard input is not
+// one. What would write into the input while it is read is refused before anything is written.
+// Failures come as the window's messages.
 class OutputSink {
   public:
     OutputSink();
@@ -24,8 +27,9 @@ class OutputSink {
     OutputSink(const OutputSink&) = delete;
     OutputSink& operator=(const OutputSink&) = delete;
 
-    // No path: standard output.
-    FileResult<> Open(const std::optional<std::string>& path);
+    // input: the file being read, when it is a regular file; inputName names it in messages.
+    FileResult<> Open(const std::optional<std::string>& path,
+                      const std::optional<FileIdentity>& input, const QString& inputName);
     FileResult<> Write(std::string_view bytes);
     FileResult<> Finish();
 

@@ -30,6 +30,8 @@ class PageReader {
     // The page's encoding; without findEncoding, only UTF-16 is told apart (as UTF-8).
     TextEncoding Encoding() const { return encoding_; }
 
+    const InputFile& Input() const { return input_; }
+
     // The next piece, valid until the next call; empty at the end.
     FileResult<std::string_view> Next();
 

@@ -9,7 +9,7 @@ namespace tarnwick {
 
 int Report(const QString& message) {
     // As bytes, so that a file name that is not UTF-8 shows as it is.
-    const std::string bytes = MessageBytes(WithFullStop(message)) + '\n';
+    const std::string bytes = MessageBytes(MessageAsShown(message)) + '\n';
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     return 1;
 }

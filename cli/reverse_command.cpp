@@ -45,6 +45,7 @@ class ScriptBytes {
             return false;
         }
         name_ = input.Name();
+        identity_ = input.Identity();
         const std::unique_ptr<char[]> chunk(new char[kReadBytes]);
         for (;;) {
             const FileResult<std::size_t> got = input.Read({chunk.get(), kReadBytes});
@@ -70,6 +71,7 @@ class ScriptBytes {
     }
 
     const QString& Name() const { return name_; }
+    const std::optional<FileIdentity>& Identity() const { return identity_; }
     const QString& Error() const { return error_; }
 
   private:
@@ -78,6 +80,7 @@ class ScriptBytes {
     bool read_ = false;
     std::string held_;
     QString name_;
+    std::optional<FileIdentity> identity_;
     QString error_;
 };
 
@@ -173,7 +176,8 @@ int RunReverse(const Options& options) {
     }
 
     OutputSink output;
-    if (const FileResult<> opened = output.Open(options.output); !opened) {
+    if (const FileResult<> opened = output.Open(options.output, script.Identity(), script.Name());
+        !opened) {
         return Report(opened.error().message);
     }
     // The page in the script's encoding; a UTF-8 script's mark goes before a page that is not

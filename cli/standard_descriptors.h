@@ -9,6 +9,14 @@ namespace tarnwick {
 // even /dev/null cannot be opened.
 bool HoldClosedStandardDescriptors();
 
+// Notes which descriptors were open for writing when the program started (after
+// HoldClosedStandardDescriptors, before anything else is opened).
+void NoteDescriptorsAtStart();
+
+// Whether fd was open for writing at start: /dev/fd/N then names the caller's file, and not one
+// that the program opened itself since (its input, a spool), which it would read back.
+bool WritableAtStart(int fd);
+
 // Whether standard input can be read: not closed at start, not opened for writing only.
 bool StandardInputReadable();
 

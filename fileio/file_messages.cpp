@@ -2,9 +2,15 @@
 
 #include <cstring>
 
+#include "fileio/whole_io.h"
+
 namespace tarnwick {
 
 QString SystemErrorText(int errnum) {
+    if (errnum == kChangedWhileRead) {
+        return QStringLiteral(
+            "The file changed while it was being read; another program may be writing it");
+    }
     QString text = QString::fromLocal8Bit(std::strerror(errnum));
     qsizetype end = text.size();
     while (end > 0 && (text[end - 1].isSpace() || text[end - 1] == u'.')) {
@@ -80,6 +86,45 @@ QString NotUtf16TextMessage(const QString& path) {
 QString NotALiteralMessage(std::size_t line, const QString& excerpt, bool cut) {
     return QStringLiteral("Line %1: %2%3 is not a literal")
         .arg(QString::number(line), excerpt, cut ? QStringLiteral("\u2026") : QString());
+}
+
+QString InputIsOutputMessage(const QString& input, const QString& output) {
+    return QStringLiteral("Input file \"%1\" is the output \"%2\": nothing was written")
+        .arg(input, output);
+}
+
+QString StandardInputAsOutputMessage(const QString& path) {
+    return QStringLiteral("Cannot create file \"%1\". It is the standard input, which is read")
+        .arg(path);
+}
+
+QString QuotedControls(const QString& message) {
+    QString quoted;
+    quoted.reserve(message.size());
+    for (const QChar c : message) {
+        const char16_t code = c.unicode();
+        const bool c0 = code < 0x20 || code == 0x7F;
+        if (!c0 && !(code >= 0x80 && code <= 0x9F)) {
+            quoted += c;
+            continue;
+        }
+        static constexpr char kNamed[] = "abtnvfr";  // \a (7) to \r (13), as ls writes them
+        if (code >= 7 && code <= 13) {
+            quoted += u'\\';
+            quoted += QLatin1Char(kNamed[code - 7]);
+            continue;
+        }
+        // Octal, byte by byte, as ls does: ESC is \033, U+009B (a CSI) \302\233.
+        for (const char byte : QString(c).toUtf8()) {
+            const unsigned value = static_cast<unsigned char>(byte);
+            quoted += QStringLiteral("\\%1").arg(value, 3, 8, QLatin1Char('0'));
+        }
+    }
+    return quoted;
+}
+
+QString MessageAsShown(const QString& message) {
+    return WithFullStop(QuotedControls(message));
 }
 
 QString WithFullStop(const QString& message) {

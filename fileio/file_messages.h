@@ -9,7 +9,8 @@ namespace tarnwick {
 // The messages of failed file commands, worded as the window shows them. They come without the
 // final full stop: whoever shows a message adds it (see WithFullStop).
 
-// The C library's description of errnum, without trailing blanks, line breaks or full stops.
+// The C library's description of errnum, without trailing blanks, line breaks or full stops;
+// for kChangedWhileRead, that the file changed while it was read.
 QString SystemErrorText(int errnum);
 
 // Cannot open file "PATH". <description>
@@ -54,6 +55,20 @@ QString NotUtf16TextMessage(const QString& path);
 // For a script line that the reverse cannot read without running it: the line's number, and
 // its start, followed by an ellipsis where it goes on.
 QString NotALiteralMessage(std::size_t line, const QString& excerpt, bool cut);
+
+// When the output would be the very file being read (`convert page.html >> page.html`).
+QString InputIsOutputMessage(const QString& input, const QString& output);
+
+// For an output named as the standard input (/dev/stdin, /dev/fd/0).
+QString StandardInputAsOutputMessage(const QString& path);
+
+// Control characters (C0, DEL, C1) written out as ls writes them (\n, \033), so that a file
+// name or a script line in a message cannot move the cursor, retitle or clear the terminal, or
+// break the window's message into lines. Bytes kept by PathText stay as they are.
+QString QuotedControls(const QString& message);
+
+// The message as both front ends show it: control characters quoted, the full stop added.
+QString MessageAsShown(const QString& message);
 
 // The message as it is shown: a full stop is added after a last character that sorts after the
 // full stop (so not after ".", "!" or a blank).

@@ -7,9 +7,11 @@
 
 #include <cerrno>
 
+#include "fileio/extended_attributes.h"
 #include "fileio/file_messages.h"
 #include "fileio/overwrite_in_place.h"
 #include "fileio/path_text.h"
+#include "fileio/temporary_name.h"
 #include "fileio/whole_io.h"
 
 namespace tarnwick {
@@ -58,7 +60,16 @@ FileResult<> SafeFileWriter::Open() {
     target_ = *std::move(target);
     const auto& existing = target_.existing;
     if (target_.throughProc) {
-        file_.Reset(::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        // Truncated only once it is known not to be the file being read.
+        file_.Reset(::open(path_.c_str(), O_WRONLY | O_CLOEXEC));
+        if (file_ && keepApart_ && RegularFileIdentity(file_.get()) == keepApart_) {
+            return Fail(InputIsOutputMessage(keepApartName_, name_));
+        }
+        struct stat opened {};
+        if (file_ && ::fstat(file_.get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::ftruncate(file_.get(), 0) != 0) {
+            return Fail(CannotCreateFileMessage(name_, errno));
+        }
     } else if (existing && S_ISDIR(existing->st_mode)) {
         return Fail(CannotCreateFileMessage(name_, EISDIR));
     } else if (existing && !S_ISREG(existing->st_mode)) {
@@ -85,20 +96,52 @@ FileResult<> SafeFileWriter::Open() {
 }
 
 // A new file beside the target that takes its owner, group and mode, setuid, setgid and sticky
-// bits included (the mode after the owner: chown clears the first two). Fails when any of that
-// cannot be had, so that the target is written over in place instead.
+// bits included (the mode after the owner: chown clears the first two), and its extended
+// attributes, the ACL among them (whose mask the group bits show: without it, they would give the
+// group what the mask allowed others). Fails when any of that cannot be had, so that the target is
+// written over in place instead. The new file has no name until Commit where the file system
+// allows (O_TMPFILE), so that nothing of it can be left behind.
 std::expected<void, int> SafeFileWriter::OpenReplacement() {
     const auto& existing = target_.existing;
     if (existing && existing->st_nlink != 1) {
         return std::unexpected(EMLINK);
     }
+    // Only what the umask leaves for a new target, as any new file gets.
+    const mode_t mode = existing ? 0600 : 0666;
+    file_.Reset(::openat(target_.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    if (!file_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return std::unexpected(errno);
+    }
+    if (!file_) {
+        if (auto named = OpenNamedReplacement(mode); !named) {
+            return named;
+        }
+    }
+    if (!existing) {
+        return {};
+    }
+    struct stat made {};
+    const bool same = ::fchown(file_.get(), existing->st_uid, existing->st_gid) == 0 &&
+                      ::fchmod(file_.get(), existing->st_mode & 07777) == 0 &&
+                      CopyExtendedAttributes(target_.folder.get(), target_.name, file_.get()) &&
+                      ::fstat(file_.get(), &made) == 0 && SameOwnerAndMode(made, *existing);
+    if (!same) {
+        file_.Reset();
+        RemoveReplacement();
+        return std::unexpected(EPERM);
+    }
+    return {};
+}
+
+std::expected<void, int> SafeFileWriter::OpenNamedReplacement(mode_t mode) {
     for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
         newName_ = NewFileName();
-        // Only what the umask leaves for a new target, as any new file gets.
-        file_.Reset(::openat(target_.folder.get(), newName_.c_str(),
-                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             existing ? 0600 : 0666));
-        if (!file_ && errno != EEXIST) {
+        const bool made = temporary_name::Make(target_.folder.get(), newName_, [&] {
+            file_.Reset(::openat(target_.folder.get(), newName_.c_str(),
+                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            return static_cast<bool>(file_);
+        });
+        if (!made && errno != EEXIST) {
             newName_.clear();
             return std::unexpected(errno);
         }
@@ -107,19 +150,28 @@ std::expected<void, int> SafeFileWriter::OpenReplacement() {
         newName_.clear();
         return std::unexpected(EEXIST);
     }
-    if (!existing) {
-        return {};
-    }
-    struct stat made {};
-    const bool same = ::fchown(file_.get(), existing->st_uid, existing->st_gid) == 0 &&
-                      ::fchmod(file_.get(), existing->st_mode & 07777) == 0 &&
-                      ::fstat(file_.get(), &made) == 0 && SameOwnerAndMode(made, *existing);
-    if (!same) {
-        file_.Reset();
-        RemoveReplacement();
-        return std::unexpected(EPERM);
-    }
     return {};
+}
+
+// The unnamed new file gets a name beside the target, for the rename.
+std::expected<void, int> SafeFileWriter::NameReplacement() {
+    const std::string self = "/proc/self/fd/" + std::to_string(file_.get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        newName_ = NewFileName();
+        const bool linked = temporary_name::Make(target_.folder.get(), newName_, [&] {
+            return ::linkat(AT_FDCWD, self.c_str(), target_.folder.get(), newName_.c_str(),
+                            AT_SYMLINK_FOLLOW) == 0;
+        });
+        if (linked) {
+            return {};
+        }
+        if (errno != EEXIST) {
+            newName_.clear();
+            return std::unexpected(errno);
+        }
+    }
+    newName_.clear();
+    return std::unexpected(EEXIST);
 }
 
 FileResult<> SafeFileWriter::OpenForOverwrite() {
@@ -184,12 +236,17 @@ FileResult<> SafeFileWriter::CommitReplacement() {
     if (::fsync(file_.get()) != 0) {
         return Failure(StreamWriteErrorMessage(name_, errno));
     }
-    if (::renameat(target_.folder.get(), newName_.c_str(), target_.folder.get(),
-                   target_.name.c_str()) == 0) {
-        newName_.clear();
-        return {};
+    std::expected<void, int> named;
+    if (newName_.empty()) {
+        named = NameReplacement();
     }
-    const int errnum = errno;
+    if (named && ::renameat(target_.folder.get(), newName_.c_str(), target_.folder.get(),
+                            target_.name.c_str()) == 0) {
+        newName_.clear();
+        temporary_name::Forget();
+        return SyncFolder();
+    }
+    const int errnum = named ? errno : named.error();
     if (!target_.existing) {
         return Failure(CannotCreateFileMessage(name_, errnum));
     }
@@ -203,6 +260,22 @@ FileResult<> SafeFileWriter::CommitReplacement() {
                             [&](int file) { return CopyWhole(written.get(), file, newSize_); });
 }
 
+// So that a crash right after the rename cannot bring the old file back. A folder that cannot
+// be opened for reading, or a file system that does not sync folders, is left as it is.
+FileResult<> SafeFileWriter::SyncFolder() {
+    const FileDescriptor folder(
+        ::openat(target_.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder && ::fsync(folder.get()) != 0 && errno != EINVAL && errno != EROFS) {
+        return Failure(StreamWriteErrorMessage(name_, errno));
+    }
+    return {};
+}
+
+void SafeFileWriter::KeepFromWritingInto(const FileIdentity& file, const QString& name) {
+    keepApart_ = file;
+    keepApartName_ = name;
+}
+
 FileResult<> SafeFileWriter::Fail(QString message) {
     failure_ = FileError{std::move(message)};
     file_.Reset();
@@ -214,6 +287,7 @@ void SafeFileWriter::RemoveReplacement() {
     if (!newName_.empty()) {
         ::unlinkat(target_.folder.get(), newName_.c_str(), 0);
         newName_.clear();
+        temporary_name::Forget();
     }
 }
 

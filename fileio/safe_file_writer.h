@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fileio/file_error.h"
+#include "fileio/file_identity.h"
 #include "fileio/save_target.h"
 #include "fileio/spool.h"
 
@@ -16,8 +17,10 @@ namespace tarnwick {
 // success never costs the file what makes it that file: its links, owner, group and mode.
 //
 // The target is chosen as FindSaveTarget says (links followed, planted ones refused). Then:
-// - A new file, or a regular file with one link whose owner, group and mode a new file can take,
-//   is replaced atomically: a new file beside it, flushed to disk, renamed over it on Commit.
+// - A new file, or a regular file with one link whose owner, group, mode and extended attributes
+//   (ACLs among them) a new file can take, is replaced atomically: a new file beside it, unnamed
+//   until then where the file system allows, flushed to disk, renamed over it on Commit, and the
+//   folder flushed too. A signal that ends the program while it has a name removes it.
 // - Any other regular file (more links, an owner or group we cannot give, a folder that refuses
 //   the new file or the rename) is written over in place on Commit, from a copy kept until then;
 //   should that fail, its old content is written back (see OverwriteInPlace).
@@ -33,6 +36,10 @@ class SafeFileWriter {
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
+    // A file that must not be written through directly, as a /proc link would (the file being
+    // read): Open refuses it. Replacing it by its own name stays allowed.
+    void KeepFromWritingInto(const FileIdentity& file, const QString& name);
+
     // After a failure nothing more is written, and each call gives that failure again.
     FileResult<> Open();
     FileResult<> Write(std::string_view bytes);
@@ -42,6 +49,9 @@ class SafeFileWriter {
     enum class Way { Direct, Replace, Overwrite };
 
     std::expected<void, int> OpenReplacement();
+    std::expected<void, int> OpenNamedReplacement(mode_t mode);
+    std::expected<void, int> NameReplacement();
+    FileResult<> SyncFolder();
     FileResult<> OpenForOverwrite();
     FileResult<> CommitReplacement();
     FileResult<> Fail(QString message);
@@ -52,10 +62,12 @@ class SafeFileWriter {
     SaveTarget target_;
     Way way_ = Way::Direct;
     FileDescriptor file_;  // the target, or the new file beside it
-    std::string newName_;  // the new file beside the target until it is renamed
+    std::string newName_;  // the new file's name beside the target, while it has one
     off_t newSize_ = 0;
     Spool newContent_;  // what Overwrite writes on Commit
     std::optional<FileError> failure_;
+    std::optional<FileIdentity> keepApart_;
+    QString keepApartName_;
 };
 
 // The whole file in one piece; path as bytes (QFile::encodeName for a window path).

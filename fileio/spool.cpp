@@ -72,7 +72,7 @@ std::expected<void, int> Spool::AppendFrom(int fd, off_t offset, off_t length) {
             return std::unexpected(got.error());
         }
         if (*got == 0) {
-            return std::unexpected(EIO);  // the file shrank under us
+            return std::unexpected(kChangedWhileRead);
         }
         if (auto kept = Append({buffer.get(), *got}); !kept) {
             return kept;

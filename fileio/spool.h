@@ -20,7 +20,7 @@ class Spool {
     static constexpr std::size_t kMemoryBytes = std::size_t{1} << 20;
 
     std::expected<void, int> Append(std::string_view bytes);
-    // Appends length bytes of fd from offset.
+    // Appends length bytes of fd from offset; kChangedWhileRead when fd ends sooner.
     std::expected<void, int> AppendFrom(int fd, off_t offset, off_t length);
     // Reads what was kept from offset on into buffer; gives the number of bytes read, 0 at the end.
     std::expected<std::size_t, int> ReadAt(off_t offset, std::span<char> buffer) const;

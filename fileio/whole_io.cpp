@@ -1,5 +1,6 @@
 #include "fileio/whole_io.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,24 @@
 #include "fileio/interrupted_call.h"
 
 namespace tarnwick {
+namespace {
+
+// A descriptor may come non-blocking (a shell's or a parent's pipe): an EAGAIN then means
+// "not yet", so wait until it is ready instead of failing. False when even waiting fails.
+bool WaitedUntilReady(int fd, short event) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        return false;
+    }
+    const int again = errno;
+    pollfd ready{fd, event, 0};
+    if (RetryingInterrupted([&] { return static_cast<ssize_t>(::poll(&ready, 1, -1)); }) < 0) {
+        errno = again;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 std::expected<void, int> WriteWhole(int fd, std::string_view bytes, off_t offset) {
     while (!bytes.empty()) {
@@ -16,6 +35,9 @@ std::expected<void, int> WriteWhole(int fd, std::string_view bytes, off_t offset
             return offset < 0 ? ::write(fd, bytes.data(), bytes.size())
                               : ::pwrite(fd, bytes.data(), bytes.size(), offset);
         });
+        if (put < 0 && WaitedUntilReady(fd, POLLOUT)) {
+            continue;
+        }
         if (put <= 0) {
             return std::unexpected(put < 0 ? errno : EIO);
         }
@@ -36,6 +58,9 @@ std::expected<std::size_t, int> ReadWhole(int fd, std::span<char> buffer, off_t 
                               : ::pread(fd, buffer.data() + filled, wanted,
                                         offset + static_cast<off_t>(filled));
         });
+        if (got < 0 && WaitedUntilReady(fd, POLLIN)) {
+            continue;
+        }
         if (got < 0) {
             return std::unexpected(errno);
         }
@@ -57,7 +82,7 @@ std::expected<void, int> CopyWhole(int from, int to, off_t length) {
             return std::unexpected(got.error());
         }
         if (*got == 0) {
-            return std::unexpected(EIO);  // shorter than it was
+            return std::unexpected(kChangedWhileRead);
         }
         if (auto put = WriteWhole(to, {buffer.get(), *got}, at); !put) {
             return put;

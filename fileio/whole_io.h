@@ -12,13 +12,18 @@ namespace tarnwick {
 // read() and write() may stop short or be interrupted by a signal; these go on until the whole
 // piece is done. Failures give the errno.
 
+// Given instead of an errno when a file turned out shorter than it was a moment before: another
+// program writes it at the same time (SystemErrorText says so).
+inline constexpr int kChangedWhileRead = -1;
+
 // Writes every byte, at the file position (offset < 0) or at offset.
 std::expected<void, int> WriteWhole(int fd, std::string_view bytes, off_t offset = -1);
 
 // Fills the buffer unless the end comes first; gives the number of bytes read.
 std::expected<std::size_t, int> ReadWhole(int fd, std::span<char> buffer, off_t offset = -1);
 
-// Copies the first length bytes of from to the start of to.
+// Copies the first length bytes of from to the start of to; kChangedWhileRead when from is
+// shorter.
 std::expected<void, int> CopyWhole(int from, int to, off_t length);
 
 }  // namespace tarnwick

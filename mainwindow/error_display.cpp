@@ -18,7 +18,7 @@ void MakePlain(QMessageBox& box) {
 }  // namespace
 
 void ShowError(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tarnwick"), WithFullStop(text),
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tarnwick"), MessageAsShown(text),
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
     MakePlain(box);

@@ -15,6 +15,7 @@ test_packages=(
     desktop-file-utils appstream dpkg-dev file man-db groff-base
     nodejs php-cli perl default-jdk-headless clang libclang-rt-14-dev
     xvfb xdotool imagemagick openbox xclip x11-utils lintian qt6-gtk-platformtheme
+    acl attr strace
 )
 case $set_name in
     run) packages=("${run_packages[@]}") ;;

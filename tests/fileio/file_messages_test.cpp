@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 
 #include "fileio/file_messages.h"
+#include "fileio/path_text.h"
+#include "fileio/spool.h"
+#include "fileio/whole_io.h"
 
 namespace tarnwick {
 namespace {
@@ -40,6 +47,49 @@ TEST(WithFullStop, AddsOneFullStopOnly) {
     EXPECT_EQ(WithFullStop("Done."), "Done.");
     EXPECT_EQ(WithFullStop("Done!"), "Done!");
     EXPECT_EQ(WithFullStop(""), "");
+}
+
+// What a terminal would act on (or the window's box break a line at) is written out as ls does.
+TEST(MessageAsShown, QuotesControlCharacters) {
+    const struct {
+        const char* what;
+        QString message;
+        const char* shown;  // as bytes
+    } cases[] = {
+        {"a title and a clear screen", QString::fromUtf8("Line 2: \x1b]0;x\x07\x1b[2J"),
+         "Line 2: \\033]0;x\\a\\033[2J."},
+        {"a line break and a tab", "a\nb\tc", "a\\nb\\tc."},
+        {"CR, DEL and another C0 one", QString::fromUtf8("a\rb\x7f\x01"), "a\\rb\\177\\001."},
+        {"a C1 CSI (U+009B)",
+         QString::fromUtf8("a\xc2\x9b"
+                           "2J"),
+         "a\\302\\2332J."},
+        {"Chinese, quotes and backslashes stay", QString::fromUtf8("\xe4\xb8\xad \"\\n\""),
+         "\xe4\xb8\xad \"\\n\""},
+        {"a name's bytes that are not UTF-8 stay", PathText("\xfe\xb3\xcc"), "\xfe\xb3\xcc."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MessageBytes(MessageAsShown(c.message)), c.shown) << c.what;
+    }
+}
+
+// Two programs writing one file in place: the one whose copy of the old content comes up short
+// says that the file changed, not "Input/output error".
+TEST(ChangedWhileRead, IsSaidSo) {
+    char name[] = "/tmp/tarnwick-spool-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::unlink(name);
+    ASSERT_EQ(::write(fd, "0123456789", 10), 10);
+    Spool spool;
+    const auto kept = spool.AppendFrom(fd, 0, 20);  // it was 20 bytes a moment ago
+    ::close(fd);
+    ASSERT_FALSE(kept);
+    EXPECT_EQ(kept.error(), kChangedWhileRead);
+    EXPECT_EQ(CannotKeepOldContentMessage("out.js", kept.error()),
+              "Cannot create file \"out.js\". Its old content could not be kept aside to put back "
+              "should the write fail: The file changed while it was being read; another program "
+              "may be writing it");
 }
 
 }  // namespace

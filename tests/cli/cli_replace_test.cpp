@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstddef>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "convert_process.h"
+
+// What replacing OUT by a new file must keep or leave: its ACL and extended attributes, nothing
+// of ours after a signal, and an old file that a crash cannot bring back.
+namespace tarnwick {
+namespace {
+
+const QByteArray kOld = "an older script\r\n";
+const QByteArray kPage = "<p class=\"x\">hi</p>\n";
+const QByteArray kPageInAsp = "<%\r\nResponse.Write \"<p class=\"\"x\"\">hi</p>\"\r\n%>\r\n";
+
+class ReplaceTest : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(::chmod(Native("").c_str(), 0755), 0); }
+
+    std::string Native(const QString& name) const {
+        return QFile::encodeName(dir_.filePath(name)).toStdString();
+    }
+
+    void Write(const QString& name, const QByteArray& bytes) {
+        QFile file(dir_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QByteArray Read(const QString& name) const {
+        QFile file(dir_.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QStringList Entries(const QString& folder = {}) const {
+        return QDir(dir_.filePath(folder))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    }
+
+    QTemporaryDir dir_;
+};
+
+// Every extended attribute of a file, ACLs among them, name -> value.
+std::map<std::string, std::string> Attributes(const std::string& path) {
+    std::map<std::string, std::string> attributes;
+    std::string names(65536, '\0');
+    const ssize_t length = ::llistxattr(path.c_str(), names.data(), names.size());
+    for (std::size_t at = 0; length > 0 && at < static_cast<std::size_t>(length);) {
+        const std::string name(names.c_str() + at);
+        std::string value(65536, '\0');
+        const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        value.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+        attributes[name] = value;
+        at += name.size() + 1;
+    }
+    return attributes;
+}
+
+bool Shell(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The file: 0644 with an ACL entry user:nobody:rw (which shows as 0664: the mask is the
+// group bits) and user.tag. After -o, both are there and the owning group still may not write.
+TEST_F(ReplaceTest, KeepsTheAclAndExtendedAttributes) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give files to nobody";
+    }
+    if (!Shell("command -v setfacl && command -v setfattr")) {
+        GTEST_SKIP() << "setfacl and setfattr are not installed (packages acl and attr)";
+    }
+    const struct {
+        const char* what;
+        bool asNobody;
+        uid_t owner;    // of the file and its folder
+        mode_t folder;  // the folder's mode
+        const char* setup;
+    } cases[] = {
+        {"root replaces it", false, 0, 0755,
+         "setfacl -m u:nobody:rw {out} && setfattr -n user.tag -v hello {out}"},
+        {"root replaces it, with a trusted.* attribute", false, 0, 0755,
+         "setfacl -m u:nobody:rw {out} && setfattr -n trusted.tag -v root-only {out}"},
+        {"nobody writes it through its ACL entry", true, 0, 0755,
+         "setfacl -m u:nobody:rw {out} && setfattr -n user.tag -v hello {out}"},
+        {"nobody writes it through its ACL entry in a folder it may write", true, 0, 0777,
+         "setfacl -m u:nobody:rw {out} && setfattr -n user.tag -v hello {out}"},
+        {"nobody replaces its own file", true, 65534, 0755,
+         "setfacl -m u:root:r,g:root:rw {out} && setfattr -n user.tag -v hello {out}"},
+        {"the folder's default ACL is not given to the file", false, 0, 0755,
+         "setfacl -d -m u:nobody:rwx {folder}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir fresh;
+        std::swap(dir_, fresh);
+        SetUp();
+        Write("page.html", kPage);
+        ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
+        Write("folder/out.asp", kOld);
+        const std::string out = Native("folder/out.asp");
+        const std::string folder = Native("folder");
+        ASSERT_EQ(::chmod(out.c_str(), 0644), 0);
+        ASSERT_EQ(::chown(out.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folder), 0);
+        std::string setup = c.setup;
+        for (const auto& [name, path] : {std::pair{"{out}", out}, {"{folder}", folder}}) {
+            for (std::size_t at; (at = setup.find(name)) != std::string::npos;) {
+                setup.replace(at, std::string(name).size(), "'" + path + "'");
+            }
+        }
+        if (!Shell(setup)) {
+            GTEST_SKIP() << "this file system takes no ACLs or user attributes";
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(out.c_str(), &before), 0);
+        const auto attributes = Attributes(out);
+
+        const ConvertRun run = RunConvert(
+            {"--form", "asp", "-o", dir_.filePath("folder/out.asp"), dir_.filePath("page.html")},
+            {.inChild = c.asNobody ? AsNobody : std::function<void()>()});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(Read("folder/out.asp"), kPageInAsp);
+        struct stat after {};
+        ASSERT_EQ(::stat(out.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_TRUE(Attributes(out) == attributes);
+        EXPECT_EQ(Entries("folder"), QStringList{"out.asp"});
+    }
+}
+
+// Lets the converter's O_TMPFILE opens fail as on a file system without them (EOPNOTSUPP).
+void WithoutUnnamedFiles() {
+#if defined(__x86_64__)
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        ::_exit(6);
+    }
+#endif
+}
+
+// A signal while -o OUT is being written: OUT keeps its old content and nothing else is left in
+// its folder, whether the new file had no name (O_TMPFILE) or a temporary one.
+TEST_F(ReplaceTest, ASignalLeavesNothingBehind) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the file system without O_TMPFILE is made with an x86-64 seccomp filter";
+#endif
+    const QByteArray lines = QByteArray("<p>a line of the page</p>\n").repeated(40000);
+    for (const bool named : {false, true}) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(named ? "a named" : "an unnamed") + " new file, signal " +
+                         std::to_string(signal));
+            Write("out.js", kOld);
+            const std::string out = Native("out.js");
+            int pipe[2];
+            ASSERT_EQ(::pipe(pipe), 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::dup2(pipe[0], 0);
+                ::close(pipe[0]);
+                ::close(pipe[1]);
+                if (named) {
+                    WithoutUnnamedFiles();
+                }
+                ::execl(TARNWICK_CONVERT, TARNWICK_CONVERT, "-o", out.c_str(), nullptr);
+                ::_exit(127);
+            }
+            ::close(pipe[0]);
+            // Once these 4 MiB are taken, a few MiB of script are written and it waits for more.
+            for (int i = 0; i < 4; ++i) {
+                ASSERT_EQ(::write(pipe[1], lines.constData(), lines.size()), lines.size());
+            }
+            const QStringList during = Entries();
+            ::kill(child, signal);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ::close(pipe[1]);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            // A named new file was there to be removed; an unnamed one never shows.
+            EXPECT_EQ(during.size(), named ? 2 : 1) << during.join(' ').toStdString();
+            EXPECT_EQ(Entries(), QStringList{"out.js"});
+            EXPECT_EQ(Read("out.js"), kOld);
+        }
+    }
+}
+
+// After the rename the folder is flushed too, so that a crash right after cannot bring the old
+// file back; seen with strace, as the crash itself cannot be had here.
+TEST_F(ReplaceTest, FlushesTheFolderAfterTheRename) {
+    if (!Shell("command -v strace")) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    Write("page.html", kPage);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
+    const QString trace = dir_.filePath("trace");
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "replacing a file" : "a new file");
+        QFile::remove(dir_.filePath("folder/out.asp"));
+        if (existing) {
+            Write("folder/out.asp", kOld);
+        }
+        QProcess strace;
+        strace.start("strace", {"-f", "-y", "-e", "trace=rename,renameat,renameat2,linkat,fsync",
+                                "-o", trace, TARNWICK_CONVERT, "--form", "asp", "-o",
+                                dir_.filePath("folder/out.asp"), dir_.filePath("page.html")});
+        ASSERT_TRUE(strace.waitForFinished(30000));
+        if (strace.exitCode() != 0 && !QFile::exists(trace)) {
+            GTEST_SKIP() << "strace cannot trace here: "
+                         << strace.readAllStandardError().toStdString();
+        }
+        EXPECT_EQ(strace.exitCode(), 0);
+        EXPECT_EQ(Read("folder/out.asp"), kPageInAsp);
+        const QStringList calls = QString::fromUtf8(Read("trace")).split('\n');
+        const std::string folder = QFile::encodeName(dir_.filePath("folder")).toStdString();
+        qsizetype renamed = -1;
+        bool flushed = false;
+        for (qsizetype i = 0; i < calls.size(); ++i) {
+            const std::string call = calls[i].toStdString();
+            if (call.find("rename") != std::string::npos &&
+                call.find("out.asp") != std::string::npos && call.ends_with("= 0")) {
+                renamed = i;
+            }
+            flushed = flushed ||
+                      (renamed >= 0 && call.find("fsync(") != std::string::npos &&
+                       call.find("<" + folder + ">") != std::string::npos && call.ends_with("= 0"));
+        }
+        EXPECT_GE(renamed, 0) << Read("trace").toStdString();
+        EXPECT_TRUE(flushed) << Read("trace").toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
