@@ -108,9 +108,12 @@ std::expected<void, int> SafeFileWriter::OpenReplacement() {
     }
     // Only what the umask leaves for a new target, as any new file gets.
     const mode_t mode = existing ? 0600 : 0666;
-    file_.Reset(::openat(target_.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
-    if (!file_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        return std::unexpected(errno);
+    // An unnamed file is linked in through /proc, so it is made only where that is there.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        file_.Reset(::openat(target_.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        if (!file_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return std::unexpected(errno);
+        }
     }
     if (!file_) {
         if (auto named = OpenNamedReplacement(mode); !named) {
