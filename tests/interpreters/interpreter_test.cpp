@@ -553,6 +553,10 @@ struct PageRun {
     std::size_t page;     // in PagesInEveryEncoding()
 };
 
+void PrintTo(const PageRun& c, std::ostream* os) {
+    *os << c.form << " " << PagesInEveryEncoding().at(c.page).name;
+}
+
 std::vector<PageRun> AllPageRuns() {
     std::vector<PageRun> runs;
     const std::size_t pages = PagesInEveryEncoding().size();
