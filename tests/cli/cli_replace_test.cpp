@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -233,6 +234,10 @@ TEST_F(ReplaceTest, FlushesTheFolderAfterTheRename) {
             Write("folder/out.asp", kOld);
         }
         QProcess strace;
+        // LeakSanitizer cannot work under ptrace; the sanitizer build's leaks are found elsewhere.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        strace.setProcessEnvironment(environment);
         strace.start("strace", {"-f", "-y", "-e", "trace=rename,renameat,renameat2,linkat,fsync",
                                 "-o", trace, TARNWICK_CONVERT, "--form", "asp", "-o",
                                 dir_.filePath("folder/out.asp"), dir_.filePath("page.html")});
