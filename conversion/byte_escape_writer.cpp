@@ -100,13 +100,15 @@ struct Cursor {
 // Converts one vector's worth of bytes at `read`, of which the first `size` count and
 // `available` belong to the text; the bytes after them up to two widths are readable. Every
 // escape and line break becomes its piece (a break also opens the next statement), and the LF
-// of a CR LF becomes nothing. Where every escape is one byte of its own (kOneByteEach), which
-// piece comes from the masks, not from the byte, so that the next write does not wait for a
-// load. In GB18030 text (kGb18030) a found byte that may lie inside a character is looked at
-// where the text really is (`real`, which `read` may be a copy of).
+// of a CR LF becomes nothing; a CR whose next byte the text does not hold is a lone one. Where
+// every escape is one byte of its own (kOneByteEach), which piece comes from the masks, not
+// from the byte, so that the next write does not wait for a load. In GB18030 text (kGb18030) a
+// found byte that may lie inside a character is looked at where the text really is (`real`,
+// which `read` may be a copy of).
 template <class L, std::size_t kStarts, bool kOneByteEach, bool kGb18030 = false>
 inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStarts + 2>& wanted,
-                         const std::array<std::size_t, kStarts + 2>& sizes, const char* read,
+                         const std::array<std::size_t, kStarts + 4>& sizes,
+                         const std::array<std::uint8_t, kStarts + 4>& pieceOf, const char* read,
                          const char* real, std::size_t size, std::size_t available, bool final,
                          Cursor& cursor, char* write) {
     // wanted: the escapes' first bytes, then CR and LF.
@@ -118,10 +120,13 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
     const std::uint32_t valid = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
     const std::uint32_t cr = each[kStarts] & valid;
     const std::uint32_t lf = each[kStarts + 1];
+    const std::uint32_t nextLf =
+        available > size && read[size] == '\n' ? std::uint32_t{1} << (size - 1) : 0;
+    const std::uint32_t crLf = cr & ((lf >> 1) | nextLf);
     const std::uint32_t dropped = lf & ((cr << 1) | std::uint32_t{cursor.afterCr});
-    const std::uint32_t breaks = cr | (lf & ~dropped);
+    const std::uint32_t lfBreaks = lf & ~dropped;
     std::uint32_t found = (starts | cr | lf) & valid;
-    cursor.afterCr = (cr >> (size - 1)) & 1;
+    cursor.afterCr = (crLf >> (size - 1)) & 1;
     std::size_t done = 0;
     if constexpr (!kOneByteEach) {
         found &= ~((std::uint32_t{1} << cursor.skip) - 1);
@@ -134,20 +139,25 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
         std::size_t pieceSize = 0;
         std::size_t length = 1;
         if constexpr (kOneByteEach) {
-            // Places: 0 a break, 1.. the escapes, kStarts + 1 the dropped LF. Unused escape
-            // places repeat the first, so the lowest place that matches is taken.
+            // Places: 0 an LF break, 1.. the escapes, then the dropped LF, a lone CR and a CR
+            // LF. Unused escape places repeat the first, so the lowest place that matches is
+            // taken.
             std::size_t which = kStarts + 1;
             for (std::size_t i = kStarts; i-- > 0;) {
                 which = (each[i] >> at) & 1 ? i + 1 : which;
             }
-            which = (breaks >> at) & 1 ? 0 : which;
-            piece = which == kStarts + 1 ? ByteEscapeWriter::kDropped : which;
+            which = (lfBreaks >> at) & 1 ? 0 : which;
+            which = (cr >> at) & 1 ? kStarts + 2 + ((crLf >> at) & 1) : which;
+            piece = pieceOf[which];
             pieceSize = sizes[which];
         } else {
             if (at < done) {
                 continue;  // inside an escape already written
             }
-            if ((breaks >> at) & 1) {
+            if ((cr >> at) & 1) {
+                piece =
+                    (crLf >> at) & 1 ? ByteEscapeWriter::kBreakCrLf : ByteEscapeWriter::kBreakCr;
+            } else if ((lfBreaks >> at) & 1) {
                 piece = ByteEscapeWriter::kBreak;
             } else if ((lf >> at) & 1) {
                 piece = ByteEscapeWriter::kDropped;
@@ -219,18 +229,25 @@ const char* WriteBlock(const Plan& plan, const char* read, const char* end, cons
     std::copy_n(plan.starts.begin(), kStarts, wanted.begin());
     wanted[kStarts] = '\r';
     wanted[kStarts + 1] = '\n';
-    std::array<std::size_t, kStarts + 2> sizes;
+    std::array<std::size_t, kStarts + 4> sizes;
+    std::array<std::uint8_t, kStarts + 4> pieceOf;
     for (std::size_t i = 0; i <= kStarts; ++i) {
-        sizes[i] = plan.pieces[i].size;
+        pieceOf[i] = static_cast<std::uint8_t>(i);
     }
-    sizes[kStarts + 1] = 0;
+    pieceOf[kStarts + 1] = ByteEscapeWriter::kDropped;
+    pieceOf[kStarts + 2] = ByteEscapeWriter::kBreakCr;
+    pieceOf[kStarts + 3] = ByteEscapeWriter::kBreakCrLf;
+    for (std::size_t i = 0; i < kStarts + 4; ++i) {
+        sizes[i] = plan.pieces[pieceOf[i]].size;
+    }
     Cursor cursor{.afterCr = afterCr, .alignment = gb18030::Alignment(read, textEnd)};
     const auto left = [](const char* from, const char* to) {
         return static_cast<std::size_t>(to - from);
     };
     for (; left(read, end) >= 2 * L::kWidth; read += L::kWidth) {
         write = WriteVector<L, kStarts, kOneByteEach, kGb18030>(
-            plan, wanted, sizes, read, read, L::kWidth, left(read, textEnd), final, cursor, write);
+            plan, wanted, sizes, pieceOf, read, read, L::kWidth, left(read, textEnd), final, cursor,
+            write);
     }
     // The last vectors are read from a copy, so nothing past the text is touched; it holds the
     // bytes an escape that starts before end may take after it.
@@ -238,8 +255,9 @@ const char* WriteBlock(const Plan& plan, const char* read, const char* end, cons
     std::memcpy(tail, read, left(read, end) + std::min(kMaxLength - 1, left(end, textEnd)));
     for (const char* at = tail; read < end; at += L::kWidth) {
         const std::size_t size = std::min(L::kWidth, left(read, end));
-        write = WriteVector<L, kStarts, kOneByteEach, kGb18030>(
-            plan, wanted, sizes, at, read, size, left(read, textEnd), final, cursor, write);
+        write = WriteVector<L, kStarts, kOneByteEach, kGb18030>(plan, wanted, sizes, pieceOf, at,
+                                                                read, size, left(read, textEnd),
+                                                                final, cursor, write);
         if (cursor.stopped) {
             afterCr = false;
             return read + cursor.stop;
@@ -338,10 +356,13 @@ bool ByteEscapeWriter::Takes(const Dialect& dialect, std::span<const Escape> esc
                escape.from.find_first_of("\r\n") == std::string_view::npos &&
                escape.to.size() <= Piece::kRoom;
     };
+    const Tails& tails = dialect.tails;
+    const std::size_t longestTail =
+        std::max({tails.lf.size(), tails.cr.size(), tails.crLf.size(), tails.none.size()});
     const bool fitting = !escapes.empty() && escapes.size() <= kMaxEscapes &&
                          std::ranges::all_of(escapes, fits) &&
                          FirstBytes(escapes, nullptr) <= kMaxStarts &&
-                         dialect.tail.size() + lineEnd.size() + dialect.head.size() <= Piece::kRoom;
+                         longestTail + lineEnd.size() + dialect.head.size() <= Piece::kRoom;
     if (!fitting || !gb18030) {
         return fitting;
     }
@@ -358,13 +379,19 @@ bool ByteEscapeWriter::Takes(const Dialect& dialect, std::span<const Escape> esc
 
 ByteEscapeWriter::ByteEscapeWriter(const Dialect& dialect, std::span<const Escape> escapes,
                                    std::string_view lineEnd, scan::Level level, bool gb18030)
-    : close_(std::string(dialect.tail).append(lineEnd)), level_(level) {
+    : close_(std::string(dialect.tails.none).append(lineEnd)), level_(level) {
     if (!Takes(dialect, escapes, lineEnd, gb18030)) {
         throw std::invalid_argument("a dialect that the byte escape writer does not take");
     }
     plan_.head = MakePiece(dialect.head);
-    plan_.pieces[kBreak] = MakePiece(close_ + std::string(dialect.head));
-    worstPerByte_ = plan_.pieces[kBreak].size;
+    const auto breakPiece = [&](std::string_view tail) {
+        return MakePiece(std::string(tail).append(lineEnd).append(dialect.head));
+    };
+    plan_.pieces[kBreak] = breakPiece(dialect.tails.lf);
+    plan_.pieces[kBreakCr] = breakPiece(dialect.tails.cr);
+    plan_.pieces[kBreakCrLf] = breakPiece(dialect.tails.crLf);
+    worstPerByte_ = std::max(
+        {plan_.pieces[kBreak].size, plan_.pieces[kBreakCr].size, plan_.pieces[kBreakCrLf].size});
     std::array<unsigned char, 256> perFirst{};
     plan_.startCount = FirstBytes(escapes, &perFirst);
     plan_.starts.fill(static_cast<unsigned char>(escapes.front().from.front()));
@@ -483,8 +510,10 @@ void ByteEscapeWriter::Feed(std::string_view text, std::string& out) {
     }
     const char* at = text.data();
     const char* const end = at + text.size();
-    while (at < end) {
-        const char* blockEnd = at + std::min(kBlockBytes, static_cast<std::size_t>(end - at));
+    // A CR at the end is held until the next byte tells whether it ends a CR LF.
+    const char* const decided = end[-1] == '\r' ? end - 1 : end;
+    while (at < decided) {
+        const char* blockEnd = at + std::min(kBlockBytes, static_cast<std::size_t>(decided - at));
         if (plan_.gb18030) {
             // Held back, a character's lead is never handed out before its trail decides it.
             blockEnd = gb18030::CharacterCut(at, blockEnd, end, false);
@@ -496,6 +525,10 @@ void ByteEscapeWriter::Feed(std::string_view text, std::string& out) {
             return;
         }
         at = stop;
+    }
+    if (at < end) {
+        heldSize_ = static_cast<std::size_t>(end - at);
+        std::copy(at, end, held_.begin());
     }
 }
 

@@ -37,6 +37,9 @@ class ByteEscapeWriter {
     void Feed(std::string_view text, std::string& out);
     // Ends a line that the text left open.
     void Finish(std::string& out);
+    // Whether bytes are held for the next piece: the start of an escape, or a CR that may
+    // be a CR LF.
+    bool Holding() const { return heldSize_ != 0; }
 
     // A short text kept with room to copy it in one fixed-size move.
     struct Piece {
@@ -51,12 +54,14 @@ class ByteEscapeWriter {
         std::uint8_t size = 0;
         std::uint8_t piece = 0;
     };
-    // What a found byte becomes: pieces[kBreak] is the tail, line end and the next statement's
-    // head; then one piece per escape; last, nothing, for the LF of a CR LF.
-    static constexpr std::size_t kBreak = 0, kDropped = kMaxEscapes + 1;
+    // What a found byte becomes: pieces[kBreak] is the tail for an LF, line end and the next
+    // statement's head; then one piece per escape; then nothing, for the LF of a CR LF; then
+    // the breaks of a lone CR and of a CR LF.
+    static constexpr std::size_t kBreak = 0, kDropped = kMaxEscapes + 1, kBreakCr = kMaxEscapes + 2,
+                                 kBreakCrLf = kMaxEscapes + 3;
     struct Plan {
         Piece head;
-        std::array<Piece, kMaxEscapes + 2> pieces;
+        std::array<Piece, kMaxEscapes + 4> pieces;
         std::array<unsigned char, kMaxStarts> starts{};  // unused places repeat the first
         std::size_t startCount = 0;
         // Where every escape is one byte and has a byte of its own, the piece follows from
@@ -77,7 +82,7 @@ class ByteEscapeWriter {
                       std::string& out);
 
     Plan plan_;
-    std::string close_;  // tail and line end
+    std::string close_;  // the tail of a last line without a break, and line end
     std::size_t worstPerByte_ = 1;
     scan::Level level_;
     bool lineOpen_ = false;

@@ -4,14 +4,37 @@
 
 namespace tarnwick {
 
-ConversionStream::ConversionStream(const ScriptForm& form, std::string_view lineEnd, Escaping mode,
-                                   LineEncoding encoding, scan::Level level)
-    : writer_(form, lineEnd, mode, encoding), level_(level) {
+LineEndsFound AfterLineEnds(std::string_view text, std::size_t count) {
+    LineEndsFound found;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* at = begin;
+    while (found.count < count) {
+        const char* const lineBreak = FindLineBreak(at, end);
+        if (lineBreak == end) {
+            break;
+        }
+        at = lineBreak + 1;
+        if (*lineBreak == '\r' && at != end && *at == '\n') {
+            ++at;
+        }
+        ++found.count;
+    }
+    found.end = found.count == count ? static_cast<std::size_t>(at - begin) : text.size();
+    return found;
+}
+
+ConversionStream::ConversionStream(const ScriptStyle& style, std::string_view lineEnd,
+                                   Escaping mode, LineEncoding encoding, scan::Level level,
+                                   const HeredocPlan* plan)
+    : writer_(style.DialectFor(mode), lineEnd, EncodingFor(mode, encoding), plan), level_(level) {
     // Where a later byte of a character may be ASCII (GB18030), the byte writer finds where
     // characters start.
     const bool gb18030 = !writer_.MatchesBytes();
-    if (ByteEscapeWriter::Takes(writer_.DialectInUse(), writer_.Escapes(), lineEnd, gb18030)) {
-        bytes_.emplace(writer_.DialectInUse(), writer_.Escapes(), lineEnd, level, gb18030);
+    if (ByteEscapeWriter::Takes(writer_.DialectInUse(), writer_.Escapes(),
+                                writer_.StatementLineEnd(), gb18030)) {
+        bytes_.emplace(writer_.DialectInUse(), writer_.Escapes(), writer_.StatementLineEnd(), level,
+                       gb18030);
     }
 }
 
@@ -30,13 +53,25 @@ void ConversionStream::Feed(std::string_view chunk, std::string& out) {
 }
 
 // A dialect that cuts long lines must know a line's length before its first statement: runs of
-// whole lines within the limit go to the byte writer, any other line to the line writer.
+// whole lines within the limit go to the byte writer, any other line to the line writer. Where
+// statements come in groups, a run also ends where its group is full.
 void ConversionStream::FeedCutting(std::string_view chunk, std::string& out) {
     while (!chunk.empty()) {
-        const std::size_t fast = linesBusy_ ? 0 : WholeShortLines(chunk);
+        if (bytes_->Holding()) {
+            // Only a CR at the end of the last run, whose LF may start this piece: its
+            // statement ends before anything else is written.
+            const std::size_t lf = chunk.front() == '\n' ? 1 : 0;
+            bytes_->Feed(chunk.substr(0, lf), out);
+            bytes_->Finish(out);
+            chunk.remove_prefix(lf);
+            continue;
+        }
+        std::size_t fast = linesBusy_ ? 0 : WholeShortLines(chunk);
         if (fast != 0) {
-            bytes_->Feed(chunk.substr(0, fast), out);
-            chunk.remove_prefix(fast);
+            const LineEndsFound run = AfterLineEnds(chunk.substr(0, fast), writer_.GroupRoom(out));
+            writer_.BeforeStatements(run.count, out);
+            bytes_->Feed(chunk.substr(0, run.end), out);
+            chunk.remove_prefix(run.end);
             continue;
         }
         // The byte writer ended on a break, so this only forgets a CR it saw last: what
@@ -93,15 +128,15 @@ void ConversionStream::FeedLines(std::string_view chunk, std::string& out) {
                 haveWhole = true;
             }
         },
-        [&] {
+        [&](Terminator terminator) {
             if (lineOpen_) {
-                EndLine(out);
+                EndLine(terminator, out);
             } else {
-                writer_.Statement(haveWhole ? whole : std::string_view(), out);
+                writer_.Statement(haveWhole ? whole : std::string_view(), terminator, out);
                 haveWhole = false;
             }
         });
-    if (haveWhole) {  // the piece ends inside this line
+    if (haveWhole) {  // the piece ends inside this line, or on a CR that may be a CR LF
         StartLine(whole, out);
     }
 }
@@ -113,7 +148,13 @@ void ConversionStream::Finish(std::string& out) {
     if (bytes_) {
         bytes_->Finish(out);
     }
-    splitter_.FinishParts([&] { EndLine(out); });
+    splitter_.FinishParts([&](Terminator terminator) {
+        if (lineOpen_) {
+            EndLine(terminator, out);
+        } else {
+            writer_.Statement({}, terminator, out);
+        }
+    });
     writer_.End(out);
     begun_ = false;
     linesBusy_ = false;
@@ -150,9 +191,7 @@ void ConversionStream::WriteSafePart(std::string& out) {
     std::size_t at = 0;
     if (dialect.chunkBytes != 0) {
         while (pending_.size() - at > dialect.chunkBytes + lookahead) {
-            out.append(dialect.chunkHead);
-            at = writer_.AppendEscaped(pending_, at, dialect.chunkBytes, out);
-            out.append(dialect.chunkTail);
+            writer_.WriteChunk(pending_, at, dialect.chunkBytes, out);
         }
     } else if (pending_.size() > lookahead) {
         at = writer_.AppendEscaped(pending_, 0, pending_.size() - lookahead, out);
@@ -160,15 +199,15 @@ void ConversionStream::WriteSafePart(std::string& out) {
     pending_.erase(0, at);
 }
 
-void ConversionStream::EndLine(std::string& out) {
+void ConversionStream::EndLine(Terminator terminator, std::string& out) {
     lineOpen_ = false;
     if (writer_.TakesLinesInParts()) {
-        writer_.StatementEnd(out);
+        writer_.StatementEnd(terminator, out);
     } else if (writer_.DialectInUse().chunkBytes != 0) {
-        writer_.Statement(pending_, out);
+        writer_.Statement(pending_, terminator, out);
     } else {
         writer_.AppendEscaped(pending_, 0, std::string_view::npos, out);
-        writer_.StatementEnd(out);
+        writer_.StatementEnd(terminator, out);
     }
     pending_.clear();
 }

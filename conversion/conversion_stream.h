@@ -7,6 +7,7 @@
 
 #include "conversion/byte_escape_writer.h"
 #include "conversion/byte_scan.h"
+#include "conversion/heredoc_plan.h"
 #include "conversion/line_splitter.h"
 #include "conversion/script_forms.h"
 #include "conversion/script_writer.h"
@@ -18,9 +19,14 @@ namespace tarnwick {
 // the stream holds stays a few bytes (a Jsp piece in exact mode at most).
 class ConversionStream {
   public:
+    // A heredoc style needs the plan of the whole page (PlanHeredoc or HeredocPlanner).
+    ConversionStream(const ScriptStyle& style, std::string_view lineEnd,
+                     Escaping mode = Escaping::Table, LineEncoding encoding = LineEncoding::Utf8,
+                     scan::Level level = scan::BestLevel(), const HeredocPlan* plan = nullptr);
     ConversionStream(const ScriptForm& form, std::string_view lineEnd,
                      Escaping mode = Escaping::Table, LineEncoding encoding = LineEncoding::Utf8,
-                     scan::Level level = scan::BestLevel());
+                     scan::Level level = scan::BestLevel())
+        : ConversionStream(form.DefaultStyle(), lineEnd, mode, encoding, level) {}
     ConversionStream(const ConversionStream&) = delete;
     ConversionStream& operator=(const ConversionStream&) = delete;
 
@@ -36,7 +42,7 @@ class ConversionStream {
     void FeedLines(std::string_view chunk, std::string& out);
     void StartLine(std::string_view part, std::string& out);
     void ContinueLine(std::string_view part, std::string& out);
-    void EndLine(std::string& out);
+    void EndLine(Terminator terminator, std::string& out);
     void WriteSafePart(std::string& out);
 
     ScriptWriter writer_;
@@ -48,5 +54,13 @@ class ConversionStream {
     bool lineOpen_ = false;   // a line spans pieces and its statement is started
     std::string pending_;     // its bytes not yet written, where a part cannot end anywhere
 };
+
+// The position just after the first `count` line ends in text (CR LF as one), and how many
+// there were up to there.
+struct LineEndsFound {
+    std::size_t end = 0;
+    std::size_t count = 0;
+};
+LineEndsFound AfterLineEnds(std::string_view text, std::size_t count);
 
 }  // namespace tarnwick

@@ -2,8 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "conversion/byte_scan.h"
+#include "conversion/script_forms.h"
 
 namespace tarnwick {
 
@@ -18,7 +20,8 @@ class LineSplitter {
     void Finish(OnLine&& onLine);
 
     // Reports each line as its parts arrive (at most one part per line and piece, never an
-    // empty one), then its end, so that no line is ever held whole.
+    // empty one), then its end with how it ended, so that no line is ever held whole. A CR
+    // that ends a piece is reported with the next piece, or at the finish.
     template <class OnPart, class OnLineEnd>
     void FeedParts(std::string_view chunk, OnPart&& onPart, OnLineEnd&& onLineEnd);
     template <class OnLineEnd>
@@ -50,6 +53,16 @@ inline const char* FindLastLineBreak(const char* from, const char* end, scan::Le
     return scan::FindLast(from, end, LineBreakBytes(), level);
 }
 
+// Calls onLine with the line, and with how it ended where onLine takes that too.
+template <class OnLine>
+void ReportLine(OnLine& onLine, std::string_view line, Terminator terminator) {
+    if constexpr (std::is_invocable_v<OnLine&, std::string_view, Terminator>) {
+        onLine(line, terminator);
+    } else {
+        onLine(line);
+    }
+}
+
 template <class OnLine>
 void ForEachLine(std::string_view text, OnLine&& onLine) {
     LineSplitter splitter;
@@ -64,10 +77,16 @@ void LineSplitter::FeedParts(std::string_view chunk, OnPart&& onPart, OnLineEnd&
     }
     const char* p = chunk.data();
     const char* const end = p + chunk.size();
-    if (afterCr_ && *p == '\n') {
-        ++p;
+    if (afterCr_) {
+        afterCr_ = false;
+        inLine_ = false;
+        if (*p == '\n') {
+            ++p;
+            onLineEnd(Terminator::CrLf);
+        } else {
+            onLineEnd(Terminator::Cr);
+        }
     }
-    afterCr_ = false;
     while (p != end) {
         const char* lineEnd = FindLineBreak(p, end);
         if (lineEnd != p) {
@@ -77,23 +96,30 @@ void LineSplitter::FeedParts(std::string_view chunk, OnPart&& onPart, OnLineEnd&
         if (lineEnd == end) {
             return;
         }
-        onLineEnd();
-        inLine_ = false;
         p = lineEnd + 1;
+        Terminator terminator = Terminator::Lf;
         if (*lineEnd == '\r') {
             if (p == end) {
-                afterCr_ = true;
-            } else if (*p == '\n') {
+                afterCr_ = true;  // the next piece tells CR from CR LF
+                return;
+            }
+            terminator = Terminator::Cr;
+            if (*p == '\n') {
                 ++p;
+                terminator = Terminator::CrLf;
             }
         }
+        inLine_ = false;
+        onLineEnd(terminator);
     }
 }
 
 template <class OnLineEnd>
 void LineSplitter::FinishParts(OnLineEnd&& onLineEnd) {
-    if (inLine_) {
-        onLineEnd();
+    if (afterCr_) {
+        onLineEnd(Terminator::Cr);
+    } else if (inLine_) {
+        onLineEnd(Terminator::None);
     }
     inLine_ = false;
     afterCr_ = false;
@@ -114,12 +140,12 @@ void LineSplitter::Feed(std::string_view chunk, OnLine&& onLine) {
                 carry_.append(part);
             }
         },
-        [&] {
+        [&](Terminator terminator) {
             if (haveWhole) {
-                onLine(whole);
+                ReportLine(onLine, whole, terminator);
                 haveWhole = false;
             } else {
-                onLine(std::string_view(carry_));
+                ReportLine(onLine, std::string_view(carry_), terminator);
                 carry_.clear();
             }
         });
@@ -130,8 +156,8 @@ void LineSplitter::Feed(std::string_view chunk, OnLine&& onLine) {
 
 template <class OnLine>
 void LineSplitter::Finish(OnLine&& onLine) {
-    FinishParts([&] {
-        onLine(std::string_view(carry_));
+    FinishParts([&](Terminator terminator) {
+        ReportLine(onLine, std::string_view(carry_), terminator);
         carry_.clear();
     });
 }

@@ -2,23 +2,50 @@
 
 namespace tarnwick {
 
-std::vector<std::string> ConvertLines(const ScriptForm& form, const std::vector<std::string>& lines,
-                                      Escaping mode, LineEncoding encoding) {
-    const ScriptWriter writer(form, {}, mode, encoding);
-    std::vector<std::string> out(form.opening.begin(), form.opening.end());
-    out.reserve(out.size() + lines.size() + form.closing.size());
-    for (const std::string& source : lines) {
-        std::string statement;
-        writer.Statement(source, statement);
-        out.push_back(std::move(statement));
+std::optional<HeredocPlan> PlanFor(const Dialect& dialect, std::string_view text) {
+    if (dialect.marker.empty()) {
+        return std::nullopt;
     }
-    out.insert(out.end(), form.closing.begin(), form.closing.end());
+    return PlanHeredoc(dialect.marker, text);
+}
+
+std::vector<std::string> ConvertLines(const ScriptStyle& style,
+                                      const std::vector<std::string>& lines, Escaping mode,
+                                      LineEncoding encoding) {
+    // Written as a text with LF line ends and split again: group and heredoc lines come
+    // between the statements.
+    Dialect dialect = style.DialectFor(mode);
+    dialect.lineEnd = {};
+    std::optional<HeredocPlan> plan;
+    if (!dialect.marker.empty()) {
+        HeredocPlanner planner(dialect.marker);
+        for (const std::string& line : lines) {
+            planner.Feed(line);
+            planner.Feed("\n");
+        }
+        plan = planner.Plan();
+    }
+    ScriptWriter writer(dialect, "\n", EncodingFor(mode, encoding), plan ? &*plan : nullptr);
+    std::string text;
+    writer.Begin(text);
+    for (const std::string& line : lines) {
+        writer.Statement(line, Terminator::Lf, text);
+    }
+    writer.End(text);
+    std::vector<std::string> out;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = text.find('\n', from);
+        out.emplace_back(text, from, end - from);
+        from = end + 1;
+    }
     return out;
 }
 
-std::string ConvertText(const ScriptForm& form, std::string_view text, std::string_view lineEnd,
+std::string ConvertText(const ScriptStyle& style, std::string_view text, std::string_view lineEnd,
                         Escaping mode, LineEncoding encoding) {
-    ConversionStream stream(form, lineEnd, mode, encoding);
+    const std::optional<HeredocPlan> plan = PlanFor(style.DialectFor(mode), text);
+    ConversionStream stream(style, lineEnd, mode, encoding, scan::BestLevel(),
+                            plan ? &*plan : nullptr);
     std::string out;
     // Most pages grow by the statement's head and tail per line; reserving a little over the
     // source size avoids most reallocations.

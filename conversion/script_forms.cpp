@@ -3,20 +3,44 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <vector>
 
 namespace tarnwick {
 namespace {
 
-constexpr std::array<std::string_view, 2> kScriptOpening{"<script language=\"JavaScript\">",
-                                                         "<!--"};
-constexpr std::array<std::string_view, 2> kScriptClosing{"//-->", "</script>"};
-constexpr std::array<std::string_view, 1> kAspOpening{"<%"};
-constexpr std::array<std::string_view, 1> kAspClosing{"%>"};
-constexpr std::array<std::string_view, 1> kPhpOpening{"<?php"};
-constexpr std::array<std::string_view, 1> kPhpClosing{"?>"};
+// The script element around every JavaScript style, with what a style adds inside it.
+#define TARNWICK_SCRIPT_OPEN "<script language=\"JavaScript\">", "<!--"
+#define TARNWICK_SCRIPT_CLOSE "//-->", "</script>"
 
-constexpr std::array<Escape, 1> kBackslashQuote{{{"\"", "\\\""}}};
-constexpr std::array<Escape, 1> kDoubledQuote{{{"\"", "\"\""}}};
+constexpr std::string_view kScriptOpening[] = {TARNWICK_SCRIPT_OPEN};
+constexpr std::string_view kScriptClosing[] = {TARNWICK_SCRIPT_CLOSE};
+constexpr std::string_view kConcatOpening[] = {TARNWICK_SCRIPT_OPEN, "var html ="};
+constexpr std::string_view kConcatClosing[] = {"    \"\";", "document.write(html);",
+                                               TARNWICK_SCRIPT_CLOSE};
+constexpr std::string_view kConcatSingleClosing[] = {"    '';", "document.write(html);",
+                                                     TARNWICK_SCRIPT_CLOSE};
+constexpr std::string_view kAccumulateOpening[] = {TARNWICK_SCRIPT_OPEN, "var html = \"\";"};
+constexpr std::string_view kAccumulateSingleOpening[] = {TARNWICK_SCRIPT_OPEN, "var html = '';"};
+constexpr std::string_view kWriteVariableClosing[] = {"document.write(html);",
+                                                      TARNWICK_SCRIPT_CLOSE};
+// The backslash at the end of the first line continues the literal, so it starts with the
+// page's first line.
+constexpr std::string_view kTemplateOpening[] = {TARNWICK_SCRIPT_OPEN, "const html = `\\"};
+constexpr std::string_view kTemplateClosing[] = {"`;", "document.write(html);",
+                                                 TARNWICK_SCRIPT_CLOSE};
+#undef TARNWICK_SCRIPT_OPEN
+#undef TARNWICK_SCRIPT_CLOSE
+
+constexpr std::string_view kAspOpening[] = {"<%"};
+constexpr std::string_view kAspClosing[] = {"%>"};
+constexpr std::string_view kPhpOpening[] = {"<?php"};
+constexpr std::string_view kPhpClosing[] = {"?>"};
+
+constexpr Escape kBackslashQuote[] = {{"\"", "\\\""}};
+constexpr Escape kBackslashApostrophe[] = {{"'", "\\'"}};
+constexpr Escape kDoubledQuote[] = {{"\"", "\"\""}};
+// What would end a template literal or start a substitution in it.
+constexpr Escape kTemplateTable[] = {{"`", "\\`"}, {"${", "\\${"}};
 
 // Exact mode: every literal reads back as its source line in the real interpreter, and no
 // text inside a line can close the surrounding script element or server block.
@@ -24,47 +48,50 @@ constexpr std::array<Escape, 1> kDoubledQuote{{{"\"", "\"\""}}};
 // "</" covers "</script" in any case; "<!--" would switch the HTML parser into the state
 // where a later "</script>" no longer ends the element; U+2028/U+2029 end lines in older
 // engines.
-constexpr std::array<Escape, 6> kScriptExact{{
-    {"\\", "\\\\"},
-    {"\"", "\\\""},
-    {"</", "<\\/"},
-    {"<!--", "<\\!--"},
-    {"\u2028", "\\u2028", "\x81\x36\xa6\x35"},
-    {"\u2029", "\\u2029", "\x81\x36\xa6\x36"},
-}};
+#define TARNWICK_SCRIPT_EXACT(quote, escaped)                             \
+    {"\\", "\\\\"}, {quote, escaped}, {"</", "<\\/"}, {"<!--", "<\\!--"}, \
+        {"\u2028", "\\u2028", "\x81\x36\xa6\x35"}, {                      \
+        "\u2029", "\\u2029", "\x81\x36\xa6\x36"                           \
+    }
+constexpr Escape kScriptExact[] = {TARNWICK_SCRIPT_EXACT("\"", "\\\"")};
+constexpr Escape kScriptSingleExact[] = {TARNWICK_SCRIPT_EXACT("'", "\\'")};
+#undef TARNWICK_SCRIPT_EXACT
+constexpr Escape kTemplateExact[] = {
+    {"\\", "\\\\"}, {"`", "\\`"}, {"${", "\\${"}, {"</", "<\\/"}, {"<!--", "<\\!--"},
+};
 
 // The server expands "<!--" include directives and ends the block at "%>" even inside a
 // string, so both are cut in two by a concatenation.
-constexpr std::array<Escape, 3> kAspExact{{
+constexpr Escape kAspExact[] = {
     {"\"", "\"\""},
     {"%>", "%\" & \">"},
     {"<!--", "<!-\" & \"-"},
-}};
+};
 
-constexpr std::array<Escape, 3> kPhpExact{{
+constexpr Escape kPhpExact[] = {
     {"\\", "\\\\"},
     {"\"", "\\\""},
     {"$", "\\$"},
-}};
+};
 
 // Doubling each backslash also keeps Java from reading "\u0022" as a quote before lexing;
 // "%\>" is the container's own quoting of "%>" inside a scriptlet.
-constexpr std::array<Escape, 3> kJspExact{{
+constexpr Escape kJspExact[] = {
     {"\\", "\\\\"},
     {"\"", "\\\""},
     {"%>", "%\\>"},
-}};
+};
 
-constexpr std::array<Escape, 4> kPerlExact{{
+constexpr Escape kPerlExact[] = {
     {"\\", "\\\\"},
     {"\"", "\\\""},
     {"$", "\\$"},
     {"@", "\\@"},
-}};
+};
 
 // VB.NET also takes the curly and the full-width quotation marks as quotes, and NEL, U+2028
 // and U+2029 as line ends; those go in as character codes.
-constexpr std::array<Escape, 9> kVbNetExact{{
+constexpr Escape kVbNetExact[] = {
     {"\"", "\"\""},
     {"%>", "%\" & \">"},
     {"<!--", "<!-\" & \"-"},
@@ -74,84 +101,298 @@ constexpr std::array<Escape, 9> kVbNetExact{{
     {"\u0085", "\" & ChrW(&H85) & \"", "\x81\x30\x81\x35"},
     {"\u2028", "\" & ChrW(&H2028) & \"", "\x81\x36\xa6\x35"},
     {"\u2029", "\" & ChrW(&H2029) & \"", "\x81\x36\xa6\x36"},
-}};
+};
 
 // A Java string constant holds at most 65,535 bytes of modified UTF-8; 16,000 source bytes
 // stay below that whatever they hold.
 constexpr std::size_t kJavaChunkBytes = 16000;
 
-constexpr ScriptForm kForms[] = {
-    {.name = "JavaScript",
-     .plainName = "javascript",
-     .opening = kScriptOpening,
-     .closing = kScriptClosing,
-     .table = {.head = "document.writeln(\"",
-               .escapes = kBackslashQuote,
-               .tail = "\");",
-               .writesAfterLine = "\n"},
-     .exact = {.head = "document.writeln(\"",
+// A Java method holds at most 64 KB of code and a class 65,535 constants; an exact Jsp page
+// is written as one small class per group of statements, each called in turn from the
+// scriptlet. The directive drops the line breaks between the tags, which the container
+// would otherwise print.
+constexpr std::size_t kJavaGroupStatements = 2000;
+constexpr std::string_view kJspExactOpening[] = {"<%@ page trimDirectiveWhitespaces=\"true\" %>",
+                                                 "<%!"};
+constexpr std::string_view kJspGroupCall = "TarnwickLines#.write(out);";
+constexpr std::string_view kJspExactClosing[] = {"%>", "<%", kJspGroupCall, "%>"};
+constexpr std::string_view kJspGroupOpening[] = {
+    "static final class TarnwickLines# {",
+    "static void write(javax.servlet.jsp.JspWriter out) throws java.io.IOException {"};
+constexpr std::string_view kJspGroupClosing[] = {"}", "}"};
+
+// A heredoc's body carries the page's own bytes. Both languages drop the line break before
+// the end marker; Perl also drops a CR before each LF, so the body doubles it, and a page
+// that does not end in LF ends in one dropped by chomp. The script's line ends are CR LF, so
+// that a page ending in CR keeps it.
+constexpr std::string_view kNowdocOpening[] = {"<?php", "echo <<<'HTML'"};
+constexpr std::string_view kNowdocClosing[] = {"", "HTML;", "?>"};
+constexpr std::string_view kPerlHeredocOpening[] = {"print <<'HTML';"};
+constexpr std::string_view kPerlHeredocClosing[] = {"HTML"};
+constexpr std::string_view kPerlChompOpening[] = {"chomp(my $html = <<'HTML');"};
+constexpr std::string_view kPerlChompClosing[] = {"", "HTML", "print $html;"};
+
+// Statement tails of the exact mode, by how the source line ended.
+#define TARNWICK_TAILS(before, after)                                                      \
+    {                                                                                      \
+        .lf = before "\\n" after, .cr = before "\\r" after, .crLf = before "\\r\\n" after, \
+        .none = before after                                                               \
+    }
+
+constexpr Dialect kWritelnTable = {.opening = kScriptOpening,
+                                   .closing = kScriptClosing,
+                                   .head = "document.writeln(\"",
+                                   .escapes = kBackslashQuote,
+                                   .tails = SameTails("\");"),
+                                   .writesAfterLine = "\n"};
+
+constexpr ScriptStyle kScriptStyles[] = {
+    {.name = "writeln",
+     .label = "document.writeln 逐行输出",
+     .table = kWritelnTable,
+     .exact = {.opening = kScriptOpening,
+               .closing = kScriptClosing,
+               .head = "document.write(\"",
                .escapes = kScriptExact,
-               .tail = "\");",
+               .tails = TARNWICK_TAILS("", "\");"),
                .writesAfterLine = "\n"}},
-    {.name = "Asp",
-     .plainName = "asp",
-     .opening = kAspOpening,
-     .closing = kAspClosing,
-     .table = {.head = "Response.Write \"", .escapes = kDoubledQuote, .tail = "\""},
-     .exact = {.head = "Response.Write \"",
+    {.name = "writeln-single",
+     .label = "document.writeln 逐行输出（单引号）",
+     .table = {.opening = kScriptOpening,
+               .closing = kScriptClosing,
+               .head = "document.writeln('",
+               .escapes = kBackslashApostrophe,
+               .tails = SameTails("');"),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kScriptOpening,
+               .closing = kScriptClosing,
+               .head = "document.write('",
+               .escapes = kScriptSingleExact,
+               .tails = TARNWICK_TAILS("", "');"),
+               .writesAfterLine = "\n"}},
+    {.name = "concat",
+     .label = "字符串变量，用 + 连接",
+     .table = {.opening = kConcatOpening,
+               .closing = kConcatClosing,
+               .head = "    \"",
+               .escapes = kBackslashQuote,
+               .tails = SameTails("\\n\" +"),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kConcatOpening,
+               .closing = kConcatClosing,
+               .head = "    \"",
+               .escapes = kScriptExact,
+               .tails = TARNWICK_TAILS("", "\" +"),
+               .writesAfterLine = "\n"}},
+    {.name = "concat-single",
+     .label = "字符串变量，用 + 连接（单引号）",
+     .table = {.opening = kConcatOpening,
+               .closing = kConcatSingleClosing,
+               .head = "    '",
+               .escapes = kBackslashApostrophe,
+               .tails = SameTails("\\n' +"),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kConcatOpening,
+               .closing = kConcatSingleClosing,
+               .head = "    '",
+               .escapes = kScriptSingleExact,
+               .tails = TARNWICK_TAILS("", "' +"),
+               .writesAfterLine = "\n"}},
+    {.name = "accumulate",
+     .label = "字符串变量，逐行 +=",
+     .table = {.opening = kAccumulateOpening,
+               .closing = kWriteVariableClosing,
+               .head = "html += \"",
+               .escapes = kBackslashQuote,
+               .tails = SameTails("\\n\";"),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kAccumulateOpening,
+               .closing = kWriteVariableClosing,
+               .head = "html += \"",
+               .escapes = kScriptExact,
+               .tails = TARNWICK_TAILS("", "\";"),
+               .writesAfterLine = "\n"}},
+    {.name = "accumulate-single",
+     .label = "字符串变量，逐行 +=（单引号）",
+     .table = {.opening = kAccumulateSingleOpening,
+               .closing = kWriteVariableClosing,
+               .head = "html += '",
+               .escapes = kBackslashApostrophe,
+               .tails = SameTails("\\n';"),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kAccumulateSingleOpening,
+               .closing = kWriteVariableClosing,
+               .head = "html += '",
+               .escapes = kScriptSingleExact,
+               .tails = TARNWICK_TAILS("", "';"),
+               .writesAfterLine = "\n"}},
+    // The script's own line break ends each line; a CR before it stands as an escape, and a
+    // backslash before it continues the literal without one.
+    {.name = "template",
+     .label = "模板字符串",
+     .table = {.opening = kTemplateOpening,
+               .closing = kTemplateClosing,
+               .escapes = kTemplateTable,
+               .tails = SameTails(""),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kTemplateOpening,
+               .closing = kTemplateClosing,
+               .escapes = kTemplateExact,
+               .tails = {.lf = "", .cr = "\\r\\", .crLf = "\\r", .none = "\\"},
+               .writesAfterLine = "\n"}},
+};
+
+constexpr ScriptStyle kAspStyles[] = {
+    {.name = "write",
+     .label = "Response.Write 逐行输出",
+     .table = {.opening = kAspOpening,
+               .closing = kAspClosing,
+               .head = "Response.Write \"",
+               .escapes = kDoubledQuote,
+               .tails = SameTails("\"")},
+     .exact = {.opening = kAspOpening,
+               .closing = kAspClosing,
+               .head = "Response.Write \"",
                .escapes = kAspExact,
-               .tail = "\" & vbCrLf",
-               .writesAfterLine = "\r\n"}},
-    {.name = "Php",
-     .plainName = "php",
-     .opening = kPhpOpening,
-     .closing = kPhpClosing,
-     .table =
-         {.head = "echo \"", .escapes = kBackslashQuote, .tail = "\\n\";", .writesAfterLine = "\n"},
-     .exact = {.head = "echo \"",
+               .tails = {.lf = "\" & vbLf", .cr = "\" & vbCr", .crLf = "\" & vbCrLf", .none = "\""},
+               .writesAfterLine = "\n"}},
+};
+
+constexpr Dialect kNowdoc = {.opening = kNowdocOpening,
+                             .closing = kNowdocClosing,
+                             .tails = {.lf = "\n", .cr = "\r", .crLf = "\r\n", .none = ""},
+                             .writesAfterLine = "\n",
+                             .ownLineEnds = true,
+                             .lineEnd = "\r\n",
+                             .marker = "HTML"};
+
+constexpr ScriptStyle kPhpStyles[] = {
+    {.name = "echo",
+     .label = "echo 逐行输出",
+     .table = {.opening = kPhpOpening,
+               .closing = kPhpClosing,
+               .head = "echo \"",
+               .escapes = kBackslashQuote,
+               .tails = SameTails("\\n\";"),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kPhpOpening,
+               .closing = kPhpClosing,
+               .head = "echo \"",
                .escapes = kPhpExact,
-               .tail = "\\n\";",
+               .tails = TARNWICK_TAILS("", "\";"),
                .writesAfterLine = "\n",
                .gb18030TrailBytes = "\\",
                .byteEscape = "\\x"}},
-    {.name = "Jsp",
-     .plainName = "jsp",
-     .opening = kAspOpening,
-     .closing = kAspClosing,
-     .table = {.head = "out.println(\"",
+    {.name = "nowdoc", .label = "nowdoc（<<<'HTML'）", .table = kNowdoc, .exact = kNowdoc},
+};
+
+constexpr ScriptStyle kJspStyles[] = {
+    {.name = "println",
+     .label = "out.println 逐行输出",
+     .table = {.opening = kAspOpening,
+               .closing = kAspClosing,
+               .head = "out.println(\"",
                .escapes = kBackslashQuote,
-               .tail = "\");",
+               .tails = SameTails("\");"),
                .writesAfterLine = "\n"},
-     .exact = {.head = "out.println(\"",
+     .exact = {.opening = kJspExactOpening,
+               .closing = kJspExactClosing,
+               .head = "out.print(\"",
                .escapes = kJspExact,
-               .tail = "\");",
+               .tails = TARNWICK_TAILS("", "\");"),
                .writesAfterLine = "\n",
                .chunkBytes = kJavaChunkBytes,
                .chunkHead = "out.print(\"",
-               .chunkTail = "\");"}},
-    {.name = "Perl",
-     .plainName = "perl",
-     .opening = {},
-     .closing = {},
+               .chunkTail = "\");",
+               .groupStatements = kJavaGroupStatements,
+               .groupOpening = kJspGroupOpening,
+               .groupClosing = kJspGroupClosing,
+               .groupCall = kJspGroupCall}},
+};
+
+constexpr Dialect kPerlHeredoc = {.opening = kPerlHeredocOpening,
+                                  .closing = kPerlHeredocClosing,
+                                  .tails = {.lf = "\n", .cr = "\r", .crLf = "\r\r\n", .none = ""},
+                                  .writesAfterLine = "\n",
+                                  .ownLineEnds = true,
+                                  .lineEnd = "\r\n",
+                                  .marker = "HTML",
+                                  .openingUnterminated = kPerlChompOpening,
+                                  .closingUnterminated = kPerlChompClosing};
+
+constexpr ScriptStyle kPerlStyles[] = {
+    {.name = "print",
+     .label = "print 逐行输出",
      .table = {.head = "print \"",
                .escapes = kBackslashQuote,
-               .tail = "\\n\";",
+               .tails = SameTails("\\n\";"),
                .writesAfterLine = "\n"},
      .exact = {.head = "print \"",
                .escapes = kPerlExact,
-               .tail = "\\n\";",
+               .tails = TARNWICK_TAILS("", "\";"),
                .writesAfterLine = "\n",
                .gb18030TrailBytes = "\\@",
                .byteEscape = "\\x"}},
+    {.name = "heredoc",
+     .label = "heredoc（<<'HTML'）",
+     .table = kPerlHeredoc,
+     .exact = kPerlHeredoc},
+};
+
+constexpr ScriptStyle kVbNetStyles[] = {
+    {.name = "write",
+     .label = "Response.Write 逐行输出",
+     .table = {.opening = kAspOpening,
+               .closing = kAspClosing,
+               .head = "Response.Write (\"",
+               .escapes = kDoubledQuote,
+               .tails = SameTails("\");")},
+     .exact =
+         {.opening = kAspOpening,
+          .closing = kAspClosing,
+          .head = "Response.Write (\"",
+          .escapes = kVbNetExact,
+          .tails = {.lf = "\" & vbLf)", .cr = "\" & vbCr)", .crLf = "\" & vbCrLf)", .none = "\")"},
+          .writesAfterLine = "\n"}},
+};
+#undef TARNWICK_TAILS
+
+constexpr std::string_view kScriptAliases[] = {"js"};
+constexpr std::string_view kVbNetAliases[] = {"vb.net"};
+
+constexpr ScriptForm kForms[] = {
+    {.name = "JavaScript",
+     .plainName = "javascript",
+     .aliases = kScriptAliases,
+     .extension = "html",
+     .fileFilter = "HTML 文件 (*.html *.htm)",
+     .styles = kScriptStyles},
+    {.name = "Asp",
+     .plainName = "asp",
+     .extension = "asp",
+     .fileFilter = "ASP 文件 (*.asp)",
+     .styles = kAspStyles},
+    {.name = "Php",
+     .plainName = "php",
+     .extension = "php",
+     .fileFilter = "PHP 文件 (*.php)",
+     .styles = kPhpStyles},
+    {.name = "Jsp",
+     .plainName = "jsp",
+     .extension = "jsp",
+     .fileFilter = "JSP 文件 (*.jsp)",
+     .styles = kJspStyles},
+    {.name = "Perl",
+     .plainName = "perl",
+     .extension = "pl",
+     .fileFilter = "Perl 文件 (*.pl *.cgi)",
+     .styles = kPerlStyles},
     {.name = "vb.net",
      .plainName = "vbnet",
-     .opening = kAspOpening,
-     .closing = kAspClosing,
-     .table = {.head = "Response.Write (\"", .escapes = kDoubledQuote, .tail = "\");"},
-     .exact = {.head = "Response.Write (\"",
-               .escapes = kVbNetExact,
-               .tail = "\" & vbCrLf)",
-               .writesAfterLine = "\r\n"}},
+     .aliases = kVbNetAliases,
+     .extension = "aspx",
+     .fileFilter = "ASP.NET 文件 (*.aspx)",
+     .styles = kVbNetStyles},
 };
 static_assert(std::size(kForms) == kFormCount, "the window has one option per form");
 
@@ -162,28 +403,100 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+const ScriptStyle* ScriptForm::StyleNamed(std::string_view style) const {
+    for (const ScriptStyle& candidate : styles) {
+        if (EqualsIgnoringCase(style, candidate.name)) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The line as the pattern with one run of digits in place of its '#'.
+bool MatchesNumbered(std::string_view pattern, std::string_view line) {
+    const std::size_t hash = pattern.find('#');
+    if (hash == std::string_view::npos) {
+        return line == pattern;
+    }
+    const std::string_view before = pattern.substr(0, hash);
+    const std::string_view after = pattern.substr(hash + 1);
+    if (line.size() <= before.size() + after.size() || !line.starts_with(before) ||
+        !line.ends_with(after)) {
+        return false;
+    }
+    const std::string_view digits =
+        line.substr(before.size(), line.size() - before.size() - after.size());
+    return std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool IsFrameLine(const ScriptForm& form, std::string_view line) {
+    const auto in = [&](std::span<const std::string_view> lines, bool numbered) {
+        return std::ranges::any_of(lines, [&](std::string_view pattern) {
+            return numbered ? MatchesNumbered(pattern, line) : pattern == line;
+        });
+    };
+    const ScriptStyle& style = form.DefaultStyle();
+    {
+        for (const Dialect* dialect : {&style.table, &style.exact}) {
+            if (in(dialect->opening, false) || in(dialect->closing, false) ||
+                in(dialect->groupOpening, true) || in(dialect->groupClosing, true) ||
+                (!dialect->groupCall.empty() && MatchesNumbered(dialect->groupCall, line))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::span<const ScriptForm> ScriptForms() {
     return kForms;
 }
 
 const ScriptForm* FormNamed(std::string_view name) {
     for (const ScriptForm& form : kForms) {
-        if (EqualsIgnoringCase(name, form.name) || EqualsIgnoringCase(name, form.plainName)) {
+        if (EqualsIgnoringCase(name, form.name) || EqualsIgnoringCase(name, form.plainName) ||
+            std::ranges::any_of(form.aliases, [&](std::string_view alias) {
+                return EqualsIgnoringCase(name, alias);
+            })) {
             return &form;
         }
     }
     return nullptr;
 }
 
-std::string PlainFormNames() {
-    std::string names;
-    for (const ScriptForm& form : kForms) {
-        if (!names.empty()) {
-            names += &form == &kForms[kFormCount - 1] ? " or " : ", ";
+const ScriptForm& FormNumbered(long long kind) {
+    return kind >= 1 && kind <= kFormCount ? kForms[kind - 1] : kForms[0];
+}
+
+std::string JoinedNames(std::span<const std::string_view> names) {
+    std::string joined;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i != 0) {
+            joined += i + 1 == names.size() ? " or " : ", ";
         }
-        names += form.plainName;
+        joined += names[i];
     }
-    return names;
+    return joined;
+}
+
+std::string PlainFormNames() {
+    std::vector<std::string_view> names;
+    for (const ScriptForm& form : kForms) {
+        names.push_back(form.plainName);
+    }
+    return JoinedNames(names);
+}
+
+std::string StyleNames(const ScriptForm& form) {
+    std::vector<std::string_view> names;
+    for (const ScriptStyle& style : form.styles) {
+        names.push_back(style.name);
+    }
+    return JoinedNames(names);
 }
 
 }  // namespace tarnwick

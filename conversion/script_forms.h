@@ -18,13 +18,45 @@ struct Escape {
     std::string_view fromWindows1252 = {};
 };
 
-// How one form writes a source line as a statement in one escaping mode.
+// How a source line ended: the exact mode writes each one back as it was.
+enum class Terminator { Lf, Cr, CrLf, None };
+
+// What closes a statement, by how its source line ended.
+struct Tails {
+    std::string_view lf, cr, crLf, none;
+
+    std::string_view For(Terminator terminator) const {
+        switch (terminator) {
+            case Terminator::Cr:
+                return cr;
+            case Terminator::CrLf:
+                return crLf;
+            case Terminator::None:
+                return none;
+            default:
+                return lf;
+        }
+    }
+};
+
+constexpr Tails SameTails(std::string_view tail) {
+    return {tail, tail, tail, tail};
+}
+
+// How one form writes a page in one style and escaping mode.
 struct Dialect {
-    std::string_view head;
-    std::span<const Escape> escapes;
-    std::string_view tail;
+    std::span<const std::string_view> opening = {};
+    std::span<const std::string_view> closing = {};
+    std::string_view head = {};
+    std::span<const Escape> escapes = {};
+    Tails tails = {};
     // What the statement writes after its line when it runs: "\n", "\r\n" or nothing.
     std::string_view writesAfterLine = {};
+    // The statements carry the page's own line ends in place of the script's (a heredoc's
+    // body): each tail then is that line end as the body holds it.
+    bool ownLineEnds = false;
+    // The script's own line end, where the dialect needs one whatever the caller asks for.
+    std::string_view lineEnd = {};
 
     // A line longer than this many bytes is written as several statements on its output line:
     // chunkHead, piece, chunkTail for each piece but the last, which gets head and tail.
@@ -32,6 +64,21 @@ struct Dialect {
     std::size_t chunkBytes = 0;
     std::string_view chunkHead = {};
     std::string_view chunkTail = {};
+
+    // Statements come in groups of at most this many (zero: one group), each between
+    // groupOpening and groupClosing, where '#' stands for the group's number; a closing line
+    // equal to groupCall stands for one such line per group.
+    std::size_t groupStatements = 0;
+    std::span<const std::string_view> groupOpening = {};
+    std::span<const std::string_view> groupClosing = {};
+    std::string_view groupCall = {};
+
+    // A heredoc's end marker as it stands in the opening and closing lines; the writer puts in
+    // its place one that no line of the page could end the body with (MarkerFor).
+    std::string_view marker = {};
+    // For a page whose last line has no LF, where the body would gain one.
+    std::span<const std::string_view> openingUnterminated = {};
+    std::span<const std::string_view> closingUnterminated = {};
 
     // In GB18030 text, a two-byte character whose second byte is one of these would be read
     // byte-wise by the target language as an escape or an interpolation; each of its bytes is
@@ -48,11 +95,11 @@ enum class Escaping { Table, Exact };
 // Windows-1252 has one byte per character.
 enum class LineEncoding { Utf8, Gb18030, Windows1252 };
 
-struct ScriptForm {
-    std::string_view name;       // the option's text
-    std::string_view plainName;  // the command line's name, also accepted
-    std::span<const std::string_view> opening;
-    std::span<const std::string_view> closing;
+// One way of writing a form's script: its name on the command line and in the menu, and its
+// dialect in each mode (the same twice for a style that is exact by nature).
+struct ScriptStyle {
+    std::string_view name;
+    std::string_view label;
     Dialect table;
     Dialect exact;
 
@@ -61,16 +108,43 @@ struct ScriptForm {
     }
 };
 
+struct ScriptForm {
+    std::string_view name;                           // the option's text
+    std::string_view plainName;                      // the command line's name
+    std::span<const std::string_view> aliases = {};  // other names the command line takes
+    std::string_view extension;                      // a saved script's, without the dot
+    std::string_view fileFilter;                     // the save dialog's filter for it
+    std::span<const ScriptStyle> styles;             // the first is the default
+
+    const ScriptStyle& DefaultStyle() const { return styles.front(); }
+    const Dialect& DialectFor(Escaping mode) const { return DefaultStyle().DialectFor(mode); }
+    // The style named case-insensitively, or null.
+    const ScriptStyle* StyleNamed(std::string_view style) const;
+};
+
 inline constexpr int kFormCount = 6;
 
 // The forms in the order of the window's options; the first is also the default.
 std::span<const ScriptForm> ScriptForms();
 
-// The form named case-insensitively by its option text or its plain name ("javascript",
-// "vbnet", "vb.net"), or null.
+// The form named case-insensitively by its option text, its plain name or an alias, or null.
 const ScriptForm* FormNamed(std::string_view name);
+
+// The form a window option's or --kind's number stands for: 1 the first, ...; every other
+// number the first.
+const ScriptForm& FormNumbered(long long kind);
+
+// Names joined for messages and help: "a, b or c".
+std::string JoinedNames(std::span<const std::string_view> names);
 
 // The plain names as a list for messages: "javascript, asp, ... or vbnet".
 std::string PlainFormNames();
+
+// Whether a line is one that the form's default style writes around its statements in either
+// mode: an opening or closing line, or a group's line with any number for its '#'.
+bool IsFrameLine(const ScriptForm& form, std::string_view line);
+
+// The style names of a form as a list for messages.
+std::string StyleNames(const ScriptForm& form);
 
 }  // namespace tarnwick

@@ -699,8 +699,7 @@ bool ScriptReverser::Refuse(std::string_view line) {
 bool ScriptReverser::SkipsWholeLine(std::string_view trimmed) const {
     auto skips = [&](const ScriptForm& form) {
         const LiteralRules& rules = LiteralRulesFor(form);
-        const auto same = [&](std::string_view line) { return line == trimmed; };
-        if (std::ranges::any_of(form.opening, same) || std::ranges::any_of(form.closing, same) ||
+        if (IsFrameLine(form, trimmed) ||
             (!rules.blockOpen.empty() &&
              (trimmed == rules.blockOpen || trimmed == rules.blockClose))) {
             return true;

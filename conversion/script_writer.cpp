@@ -1,6 +1,7 @@
 #include "conversion/script_writer.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "conversion/characters.h"
@@ -14,14 +15,35 @@ void AppendHexByte(std::string_view prefix, unsigned char byte, std::string& out
     out.push_back(kDigits[byte & 0xF]);
 }
 
+// The line with every `from` replaced by `to`.
+void AppendReplacing(std::string_view line, std::string_view from, std::string_view to,
+                     std::string& out) {
+    if (from.empty()) {
+        out.append(line);
+        return;
+    }
+    for (std::size_t at; (at = line.find(from)) != std::string_view::npos;) {
+        out.append(line.substr(0, at)).append(to);
+        line.remove_prefix(at + from.size());
+    }
+    out.append(line);
+}
+
 }  // namespace
 
-ScriptWriter::ScriptWriter(const ScriptForm& form, std::string_view lineEnd, Escaping mode,
-                           LineEncoding encoding)
-    : form_(form),
-      dialect_(form_.DialectFor(mode)),
-      lineEnd_(lineEnd),
-      encoding_(mode == Escaping::Exact ? encoding : LineEncoding::Utf8) {
+ScriptWriter::ScriptWriter(const Dialect& dialect, std::string_view lineEnd, LineEncoding encoding,
+                           const HeredocPlan* plan)
+    : dialect_(dialect),
+      scriptLineEnd_(dialect.lineEnd.empty() ? lineEnd : dialect.lineEnd),
+      lineEnd_(dialect.ownLineEnds ? std::string_view() : scriptLineEnd_),
+      encoding_(encoding),
+      opening_(dialect.opening),
+      closing_(dialect.closing),
+      marker_(plan != nullptr ? plan->marker : std::string(dialect.marker)) {
+    if (plan != nullptr && !plan->endsWithLf && !dialect.openingUnterminated.empty()) {
+        opening_ = dialect.openingUnterminated;
+        closing_ = dialect.closingUnterminated;
+    }
     const bool gb18030 = encoding_ == LineEncoding::Gb18030;
     if (gb18030) {
         byteEscapedTrails_ = dialect_.gb18030TrailBytes;
@@ -50,34 +72,92 @@ ScriptWriter::ScriptWriter(const ScriptForm& form, std::string_view lineEnd, Esc
         std::ranges::all_of(escapes_, [](const Escape& e) { return e.from.size() == 1; });
 }
 
-void ScriptWriter::Begin(std::string& out) const {
-    for (std::string_view line : form_.opening) {
-        out.append(line).append(lineEnd_);
+void ScriptWriter::AppendLine(std::string_view line, std::size_t group, std::string& out) const {
+    if (group != 0) {
+        AppendReplacing(line, "#", std::to_string(group), out);
+    } else {
+        AppendReplacing(line, dialect_.marker, marker_, out);
+    }
+    out.append(scriptLineEnd_);
+}
+
+void ScriptWriter::Begin(std::string& out) {
+    groups_ = 0;
+    inGroup_ = 0;
+    for (std::string_view line : opening_) {
+        AppendLine(line, 0, out);
     }
 }
 
-void ScriptWriter::End(std::string& out) const {
-    for (std::string_view line : form_.closing) {
-        out.append(line).append(lineEnd_);
+std::size_t ScriptWriter::GroupRoom(std::string& out) {
+    const std::size_t size = dialect_.groupStatements;
+    if (size == 0) {
+        return std::numeric_limits<std::size_t>::max();
     }
+    if (groups_ == 0 || inGroup_ == size) {
+        if (groups_ != 0) {
+            for (std::string_view line : dialect_.groupClosing) {
+                AppendLine(line, groups_, out);
+            }
+        }
+        ++groups_;
+        inGroup_ = 0;
+        for (std::string_view line : dialect_.groupOpening) {
+            AppendLine(line, groups_, out);
+        }
+    }
+    return size - inGroup_;
+}
+
+void ScriptWriter::BeforeStatements(std::size_t count, std::string& out) {
+    if (dialect_.groupStatements != 0) {
+        GroupRoom(out);
+        inGroup_ += count;
+    }
+}
+
+void ScriptWriter::End(std::string& out) {
+    if (groups_ != 0) {
+        for (std::string_view line : dialect_.groupClosing) {
+            AppendLine(line, groups_, out);
+        }
+    }
+    for (std::string_view line : closing_) {
+        if (!dialect_.groupCall.empty() && line == dialect_.groupCall) {
+            for (std::size_t group = 1; group <= groups_; ++group) {
+                AppendLine(line, group, out);
+            }
+        } else {
+            AppendLine(line, 0, out);
+        }
+    }
+    groups_ = 0;
+    inGroup_ = 0;
 }
 
 void ScriptWriter::StatementPart(std::string_view part, std::string& out) const {
     AppendEscapedBytes(part, out);
 }
 
-void ScriptWriter::Statement(std::string_view sourceLine, std::string& out) const {
+void ScriptWriter::WriteChunk(std::string_view line, std::size_t& at, std::size_t limit,
+                              std::string& out) {
+    BeforeStatements(1, out);
+    out.append(dialect_.chunkHead);
+    at = AppendEscaped(line, at, limit, out);
+    out.append(dialect_.chunkTail);
+}
+
+void ScriptWriter::Statement(std::string_view sourceLine, Terminator terminator, std::string& out) {
     std::size_t at = 0;
     if (dialect_.chunkBytes != 0) {
         while (sourceLine.size() - at > dialect_.chunkBytes) {
-            out.append(dialect_.chunkHead);
-            at = AppendEscaped(sourceLine, at, dialect_.chunkBytes, out);
-            out.append(dialect_.chunkTail);
+            WriteChunk(sourceLine, at, dialect_.chunkBytes, out);
         }
     }
+    BeforeStatements(1, out);
     out.append(dialect_.head);
     AppendEscaped(sourceLine, at, std::string_view::npos, out);
-    out.append(dialect_.tail).append(lineEnd_);
+    StatementEnd(terminator, out);
 }
 
 const Escape* ScriptWriter::EscapeAt(std::string_view line, std::size_t at) const {
@@ -123,6 +203,10 @@ std::size_t ScriptWriter::AppendEscaped(std::string_view line, std::size_t begin
 }
 
 void ScriptWriter::AppendEscapedBytes(std::string_view line, std::string& out) const {
+    if (escapes_.empty()) {
+        out.append(line);
+        return;
+    }
     const char* const begin = line.data();
     const char* const end = begin + line.size();
     const char* done = begin;

@@ -7,27 +7,46 @@
 #include <vector>
 
 #include "conversion/byte_scan.h"
+#include "conversion/heredoc_plan.h"
 #include "conversion/script_forms.h"
 
 namespace tarnwick {
+
+// The encoding a mode's escapes work in: the table mode works byte by byte in any.
+inline LineEncoding EncodingFor(Escaping mode, LineEncoding encoding) {
+    return mode == Escaping::Exact ? encoding : LineEncoding::Utf8;
+}
 
 // Writes a conversion piece by piece into a growing buffer, each output line followed by
 // lineEnd, so that a large page never becomes a list of small strings.
 class ScriptWriter {
   public:
-    ScriptWriter(const ScriptForm& form, std::string_view lineEnd, Escaping mode = Escaping::Table,
-                 LineEncoding encoding = LineEncoding::Utf8);
+    // A heredoc dialect needs the plan of the whole page (PlanHeredoc); without one, the
+    // dialect's own marker is taken.
+    ScriptWriter(const Dialect& dialect, std::string_view lineEnd,
+                 LineEncoding encoding = LineEncoding::Utf8, const HeredocPlan* plan = nullptr);
 
-    void Begin(std::string& out) const;
-    void Statement(std::string_view sourceLine, std::string& out) const;
-    void End(std::string& out) const;
+    void Begin(std::string& out);
+    void Statement(std::string_view sourceLine, Terminator terminator, std::string& out);
+    void End(std::string& out);
 
     // A statement can also be written as its line arrives in parts, so a huge line is never
     // held whole; only where no escape spans more than one byte can a part end anywhere.
     bool TakesLinesInParts() const { return takesLinesInParts_; }
-    void StatementStart(std::string& out) const { out.append(dialect_.head); }
+    void StatementStart(std::string& out) {
+        BeforeStatements(1, out);
+        out.append(dialect_.head);
+    }
     void StatementPart(std::string_view part, std::string& out) const;
-    void StatementEnd(std::string& out) const { out.append(dialect_.tail).append(lineEnd_); }
+    void StatementEnd(Terminator terminator, std::string& out) const {
+        out.append(dialect_.tails.For(terminator)).append(lineEnd_);
+    }
+
+    // Where statements come in groups: how many more the current group takes (at least one;
+    // a full group is closed and the next opened here), then that `count` were written.
+    std::size_t GroupRoom(std::string& out);
+    void BeforeStatements(std::size_t count, std::string& out);
+    void WriteChunk(std::string_view line, std::size_t& at, std::size_t limit, std::string& out);
 
     // Elsewhere a part may end inside an escape or a character: the writer then needs this
     // many bytes after a point to know what starts there.
@@ -42,16 +61,23 @@ class ScriptWriter {
     // Whether an escape may be matched at any byte: no later byte of a UTF-8 character starts
     // one, and in Windows-1252 every byte is a character; in GB18030 a later byte may be ASCII.
     bool MatchesBytes() const { return encoding_ != LineEncoding::Gb18030; }
-    std::string_view LineEnd() const { return lineEnd_; }
+    // What follows each script line: the caller's line end, or the dialect's own.
+    std::string_view LineEnd() const { return scriptLineEnd_; }
+    // What follows each statement's tail: nothing where the tails are the page's line ends.
+    std::string_view StatementLineEnd() const { return lineEnd_; }
 
   private:
     void AppendEscapedBytes(std::string_view line, std::string& out) const;
     const Escape* EscapeAt(std::string_view line, std::size_t at) const;
+    void AppendLine(std::string_view line, std::size_t group, std::string& out) const;
 
-    const ScriptForm& form_;
     const Dialect& dialect_;
+    std::string_view scriptLineEnd_;
     std::string_view lineEnd_;
     LineEncoding encoding_;
+    std::span<const std::string_view> opening_;
+    std::span<const std::string_view> closing_;
+    std::string marker_;
     std::vector<Escape> escapes_;  // the dialect's escapes, matching text in encoding_
     std::string_view byteEscapedTrails_;
     bool mayStartEscape_[256] = {};
@@ -59,6 +85,8 @@ class ScriptWriter {
     scan::Level level_ = scan::BestLevel();
     bool takesLinesInParts_ = false;
     std::size_t lookahead_ = 4;  // a GB18030 or UTF-8 character at most
+    std::size_t groups_ = 0;     // opened so far
+    std::size_t inGroup_ = 0;    // statements in the last one
 };
 
 }  // namespace tarnwick
