@@ -1,11 +1,13 @@
 #include "cli/convert_command.h"
 
+#include <optional>
 #include <string>
 
 #include "cli/output_sink.h"
 #include "cli/page_reader.h"
 #include "cli/report.h"
 #include "conversion/conversion_stream.h"
+#include "conversion/heredoc_plan.h"
 #include "fileio/text_encoding.h"
 
 namespace tarnwick {
@@ -13,12 +15,43 @@ namespace {
 
 constexpr std::size_t kFeedBytes = 1 << 17;
 
+// A heredoc must know every line of the page before it writes its first: one more reading.
+FileResult<HeredocPlan> PlanHeredoc(PageReader& page, std::string_view marker) {
+    HeredocPlanner planner(marker);
+    for (;;) {
+        const FileResult<std::string_view> got = page.Next();
+        if (!got) {
+            return std::unexpected(got.error());
+        }
+        if (got->empty()) {
+            break;
+        }
+        planner.Feed(*got);
+    }
+    if (FileResult<> rewound = page.Rewind(); !rewound) {
+        return std::unexpected(rewound.error());
+    }
+    return planner.Plan();
+}
+
 }  // namespace
 
 int RunConversion(const Options& options) {
+    const Escaping mode = options.exact ? Escaping::Exact : Escaping::Table;
+    const ScriptStyle& style = StyleOf(options);
+    const Dialect& dialect = style.DialectFor(mode);
+    const bool planned = !dialect.marker.empty();
     PageReader page;
-    if (const FileResult<> opened = page.Open(options.input, options.exact); !opened) {
+    if (const FileResult<> opened = page.Open(options.input, options.exact || planned); !opened) {
         return Report(opened.error().message);
+    }
+    std::optional<HeredocPlan> plan;
+    if (planned) {
+        FileResult<HeredocPlan> made = PlanHeredoc(page, dialect.marker);
+        if (!made) {
+            return Report(made.error().message);
+        }
+        plan = std::move(*made);
     }
     OutputSink output;
     if (const FileResult<> opened =
@@ -29,9 +62,8 @@ int RunConversion(const Options& options) {
 
     // The script is written in the page's own bytes, UTF-16 pages in UTF-8; everything the
     // engine adds is ASCII, the same in each.
-    ConversionStream stream(*options.form, "\r\n",
-                            options.exact ? Escaping::Exact : Escaping::Table,
-                            LineEncodingOf(ScriptCharset(page.Encoding())));
+    ConversionStream stream(style, "\r\n", mode, LineEncodingOf(ScriptCharset(page.Encoding())),
+                            scan::BestLevel(), plan ? &*plan : nullptr);
     std::string script;
     for (;;) {
         const FileResult<std::string_view> got = page.Next();

@@ -2,32 +2,59 @@
 
 #include <charconv>
 #include <iterator>
+#include <optional>
+#include <string>
 
 namespace tarnwick {
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: tarnwick-convert [--kind N | --form NAME] [--exact] [-o OUT] [FILE | -]\n"
-    "       tarnwick-convert --reverse [--kind N | --form NAME] [-o OUT] [FILE | -]\n"
-    "Turns a text file (as a rule a piece of HTML) into a script that writes it back line by "
-    "line,\nor, with --reverse, a script back into the text it writes.\n"
-    "\n"
-    "  --kind N      the script form by number: 1 JavaScript, 2 Asp, 3 Php, 4 Jsp, 5 Perl,\n"
-    "                6 vb.net; any other integer acts as 1\n"
-    "  --form NAME   the script form by name: javascript, asp, php, jsp, perl or vbnet\n"
-    "                (any case; the default is javascript)\n"
-    "  --exact       escape so that the script writes every line back byte for byte\n"
-    "  --reverse     write what the script's print statements write when it runs; the form\n"
-    "                is recognised from the statements unless given\n"
-    "  -o OUT, --output=OUT\n"
-    "                write to OUT (replaced only once everything is written) instead of\n"
-    "                standard output; - is standard output (./- names a file called -)\n"
-    "  --help        show this help and exit\n"
-    "  --version     show the version and exit\n"
-    "\n"
-    "With no FILE, or when FILE is -, standard input is read. Every output line ends in CR LF.\n"
-    "Exit status: 0 on success, 1 when a file cannot be read or written or a script line is\n"
-    "not a literal, 2 on a usage error.\n";
+// Built from the form table, so that every form and style is listed.
+std::string MakeUsage() {
+    std::string kinds;
+    std::string styles;
+    int number = 0;
+    for (const ScriptForm& form : ScriptForms()) {
+        kinds += number == 0 ? "" : ", ";
+        kinds += std::to_string(++number) + " " + std::string(form.name);
+        styles +=
+            "                  " + std::string(form.plainName) + ": " + StyleNames(form) + "\n";
+    }
+    return "Usage: tarnwick-convert [--kind N | --form NAME] [--style NAME] [--exact] [-o OUT] "
+           "[FILE | -]\n"
+           "       tarnwick-convert --reverse [--kind N | --form NAME] [-o OUT] [FILE | -]\n"
+           "Turns a text file (as a rule a piece of HTML) into a script that writes it back line "
+           "by line,\nor, with --reverse, a script back into the text it writes.\n"
+           "\n"
+           "  --kind N        the script form by number: " +
+           kinds +
+           ";\n"
+           "                  any other integer acts as 1\n"
+           "  --form NAME     the script form by name: " +
+           PlainFormNames() +
+           "\n"
+           "                  (any case; the default is " +
+           std::string(ScriptForms().front().plainName) +
+           ")\n"
+           "  --style NAME    how the script writes the page; the first of its form's is the "
+           "default:\n" +
+           styles +
+           "  --exact         escape so that the script writes the page back byte for byte, line "
+           "ends\n"
+           "                  included\n"
+           "  --reverse       write what the script's print statements write when it runs; the "
+           "form\n"
+           "                  is recognised from the statements unless given\n"
+           "  -o OUT, --output=OUT\n"
+           "                  write to OUT (replaced only once everything is written) instead of\n"
+           "                  standard output; - is standard output (./- names a file called -)\n"
+           "  --help          show this help and exit\n"
+           "  --version       show the version and exit\n"
+           "\n"
+           "With no FILE, or when FILE is -, standard input is read. Every output line ends in CR "
+           "LF.\n"
+           "Exit status: 0 on success, 1 when a file cannot be read or written or a script line "
+           "is\nnot a literal, 2 on a usage error.\n";
+}
 
 // Any integer chooses a form: 1 to 6 their own, every other one (however large) the first.
 std::optional<const ScriptForm*> ParseKind(std::string_view text) {
@@ -41,11 +68,9 @@ std::optional<const ScriptForm*> ParseKind(std::string_view text) {
     if (text.front() == '+') {
         text.remove_prefix(1);
     }
-    const auto forms = ScriptForms();
     long long kind = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), kind);
-    const bool own = error == std::errc() && kind >= 1 && kind <= std::ssize(forms);
-    return own ? &forms[static_cast<std::size_t>(kind - 1)] : &forms.front();
+    return &FormNumbered(error == std::errc() ? kind : 0);
 }
 
 class Parser {
@@ -75,6 +100,9 @@ class Parser {
         }
         if (result_.error.empty() && result_.options.reverse && result_.options.exact) {
             Error("--exact has no meaning with --reverse");
+        }
+        if (result_.error.empty() && styleName_) {
+            Style(*styleName_);
         }
         return result_;
     }
@@ -106,6 +134,12 @@ class Parser {
             const auto value = Value(arg, inlineValue);
             if (value) {
                 Form(arg, *value);
+            }
+        } else if (arg == "--style") {
+            if (const auto value = Value(arg, inlineValue); value && styleName_) {
+                Error("the style may be chosen only once");
+            } else if (value) {
+                styleName_ = std::string(*value);
             }
         } else if (arg == "-o" || arg == "--output") {
             const auto value = Value(arg, inlineValue);
@@ -146,6 +180,19 @@ class Parser {
         }
     }
 
+    void Style(const std::string& name) {
+        const ScriptForm& form = *result_.options.form;
+        if (result_.options.reverse) {
+            Error("--style has no meaning with --reverse: every style is read back");
+            return;
+        }
+        result_.options.style = form.StyleNamed(name);
+        if (result_.options.style == nullptr) {
+            Error("unknown style \"" + name + "\" for " + std::string(form.plainName) + " (" +
+                  StyleNames(form) + ")");
+        }
+    }
+
     std::optional<std::string_view> Value(std::string_view option,
                                           std::optional<std::string_view> inlineValue) {
         if (inlineValue) {
@@ -175,6 +222,7 @@ class Parser {
     bool formChosen_ = false;
     bool inputGiven_ = false;
     bool outputGiven_ = false;
+    std::optional<std::string> styleName_;
 };
 
 }  // namespace
@@ -184,7 +232,8 @@ ParsedOptions ParseOptions(std::span<const char* const> args) {
 }
 
 std::string_view UsageText() {
-    return kUsage;
+    static const std::string usage = MakeUsage();
+    return usage;
 }
 
 }  // namespace tarnwick

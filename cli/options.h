@@ -15,6 +15,7 @@ struct Options {
     Action action = Action::Convert;
     const ScriptForm* form = &ScriptForms().front();
     bool formChosen = false;  // by --kind or --form; else the reverse recognises the form
+    const ScriptStyle* style = nullptr;  // by --style; else the form's default
     bool exact = false;
     bool reverse = false;
     std::string input = "-";  // "-" is standard input
@@ -30,5 +31,10 @@ struct ParsedOptions {
 ParsedOptions ParseOptions(std::span<const char* const> args);
 
 std::string_view UsageText();
+
+// The style to convert in: the one chosen, or the form's default.
+inline const ScriptStyle& StyleOf(const Options& options) {
+    return options.style != nullptr ? *options.style : options.form->DefaultStyle();
+}
 
 }  // namespace tarnwick

@@ -38,6 +38,16 @@ FileResult<> PageReader::Open(const std::string& path, bool findEncoding) {
     return {};
 }
 
+FileResult<> PageReader::Rewind() {
+    first_.reset();
+    spoolAt_ = 0;
+    if (const std::optional<std::endian> order = Utf16ByteOrder(encoding_.charset)) {
+        utf16_.emplace(*order);
+        markLeft_ = 2;
+    }
+    return spool_ ? FileResult<>() : input_.Rewind();
+}
+
 FileResult<> PageReader::ReadOnce() {
     EncodingDetector detector;
     if (!input_.Rereadable()) {

@@ -35,6 +35,10 @@ class PageReader {
     // The next piece, valid until the next call; empty at the end.
     FileResult<std::string_view> Next();
 
+    // Starts the page over from its first piece; only for a page opened with findEncoding,
+    // which can be read again.
+    FileResult<> Rewind();
+
   private:
     FileResult<std::string_view> NextRaw();
     FileResult<> ReadOnce();
