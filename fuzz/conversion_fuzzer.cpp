@@ -1,12 +1,13 @@
-// Feeds arbitrary text to the engine and checks what must hold for every input. The first byte
-// chooses the form as the window's number does (values beyond 1..6 included), the encoding and
-// the size of the pieces the text is streamed in; the rest is the text.
+// Feeds arbitrary text to the engine and checks what must hold for every input. The first two
+// bytes choose the form (or none, which converts as the first), its style, the encoding and the
+// size of the pieces the text is streamed in; the rest is the text.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,19 +25,35 @@ constexpr Escaping kMode = Escaping::TARNWICK_FUZZ_MODE;
 
 // The table mode written out again from its description: head, each quote replaced, tail.
 struct Plain {
+    std::string_view form;
     std::string_view head;
     std::string_view quote;
     std::string_view tail;
+    // Texts that would end the script element or server block, or be replaced by the server,
+    // however the line is quoted.
+    std::string_view unsafe[2] = {};
 };
 
 constexpr Plain kPlain[] = {
-    {"document.writeln(\"", "\\\"", "\");"}, {"Response.Write \"", "\"\"", "\""},
-    {"echo \"", "\\\"", "\\n\";"},           {"out.println(\"", "\\\"", "\");"},
-    {"print \"", "\\\"", "\\n\";"},          {"Response.Write (\"", "\"\"", "\");"},
+    {"javascript", "document.writeln(\"", "\\\"", "\");", {"</", "<!--"}},
+    {"asp", "Response.Write \"", "\"\"", "\"", {"%>", "<!--"}},
+    {"php", "echo \"", "\\\"", "\\n\";"},
+    {"jsp", "out.println(\"", "\\\"", "\");", {"%>"}},
+    {"perl", "print \"", "\\\"", "\\n\";"},
+    {"vbnet", "Response.Write (\"", "\"\"", "\");", {"%>", "<!--"}},
 };
 
-std::string PlainStatement(int realKind, std::string_view line) {
-    const Plain& plain = kPlain[realKind - 1];
+// The description of a form's default style, where there is one.
+const Plain* PlainOf(const ScriptForm& form) {
+    for (const Plain& plain : kPlain) {
+        if (plain.form == form.plainName) {
+            return &plain;
+        }
+    }
+    return nullptr;
+}
+
+std::string PlainStatement(const Plain& plain, std::string_view line) {
     std::string out(plain.head);
     for (char c : line) {
         if (c == '"') {
@@ -48,12 +65,8 @@ std::string PlainStatement(int realKind, std::string_view line) {
     return out += plain.tail;
 }
 
-// Texts that would end the script element or server block, or be replaced by the server,
-// however the line is quoted.
-bool LeavesTheBlockAlone(int kind, std::string_view statement) {
-    const std::string_view unsafe[][2] = {{"</", "<!--"}, {"%>", "<!--"}, {"", ""},
-                                          {"%>", ""},     {"", ""},       {"%>", "<!--"}};
-    for (std::string_view text : unsafe[kind - 1]) {
+bool LeavesTheBlockAlone(const Plain& plain, std::string_view statement) {
+    for (std::string_view text : plain.unsafe) {
         if (!text.empty() && statement.find(text) != std::string_view::npos) {
             return false;
         }
@@ -70,42 +83,56 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!input) {
         return 0;
     }
-    const int kind = input->kind;
-    const int realKind = kind >= 1 && kind <= kFormCount ? kind : 1;
-    const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(realKind - 1)];
+    // Any number outside the forms' converts as the first form.
+    const ScriptForm& form = input->form != nullptr ? *input->form : ScriptForms().front();
+    const ScriptStyle& style = input->form != nullptr ? *input->style : form.DefaultStyle();
+    const Dialect& dialect = style.DialectFor(kMode);
     const LineEncoding encoding = input->encoding;
     // At most a few hundred pieces: tiny pieces of a long text made a run take seconds.
     const std::string_view text = input->text;
-    const std::size_t piece = std::max(std::size_t{1} << (input->header >> 4), text.size() / 256);
+    const std::size_t piece = std::max(std::size_t{1} << (input->header >> 5), text.size() / 256);
 
+    // The statement writer, line by line, shares no code with the stream's byte writer.
+    const std::optional<HeredocPlan> plan = PlanFor(dialect, text);
+    ScriptWriter writer(dialect, "\n", EncodingFor(kMode, encoding), plan ? &*plan : nullptr);
+    std::string byLines;
+    writer.Begin(byLines);
     std::vector<std::string> lines;
-    ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
-
-    const std::vector<std::string> out = ConvertLines(form, lines, kMode, encoding);
-    Check(out.size() == form.opening.size() + lines.size() + form.closing.size(),
-          "one statement per source line");
-
-    std::string joined;
-    for (const std::string& line : out) {
-        joined += line + "\n";
-    }
-    Check(ConvertText(form, text, "\n", kMode, encoding) == joined,
+    ForEachLine(text, [&](std::string_view line, Terminator terminator) {
+        lines.emplace_back(line);
+        writer.Statement(line, terminator, byLines);
+    });
+    writer.End(byLines);
+    Check(ConvertText(style, text, "\n", kMode, encoding) == byLines,
           "the whole text converts as its lines do");
 
-    ConversionStream stream(form, "\n", kMode, encoding);
+    ConversionStream stream(style, "\n", kMode, encoding, scan::BestLevel(),
+                            plan ? &*plan : nullptr);
     std::string streamed;
     for (std::size_t at = 0; at < text.size(); at += piece) {
         stream.Feed(text.substr(at, piece), streamed);
     }
     stream.Finish(streamed);
-    Check(streamed == joined, "the text streamed in pieces converts as it does whole");
+    Check(streamed == byLines, "the text streamed in pieces converts as it does whole");
 
-    const std::string lineEnd(form.exact.writesAfterLine);
+    const Plain* plain = PlainOf(form);
+    if (&style != &form.DefaultStyle() || plain == nullptr) {
+        return 0;
+    }
+    // The statements, without the lines around them and their groups.
+    std::vector<std::string> out;
+    for (std::string& line : ConvertLines(form, lines, kMode, encoding)) {
+        if (!IsFrameLine(form, line)) {
+            out.push_back(std::move(line));
+        }
+    }
+    Check(out.size() == lines.size(), "one statement per source line");
+    const std::string lineEnd(dialect.writesAfterLine);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& statement = out[form.opening.size() + i];
+        const std::string& statement = out[i];
         Check(statement.find_first_of("\r\n") == std::string::npos, "a statement is one line");
         if (kMode == Escaping::Table) {
-            Check(statement == PlainStatement(realKind, lines[i]), "table mode as described");
+            Check(statement == PlainStatement(*plain, lines[i]), "table mode as described");
             continue;
         }
         // The round trip is promised for text well formed in its encoding; UTF-8 is safe
@@ -113,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (encoding == LineEncoding::Gb18030 && !IsWellFormed(lines[i], encoding)) {
             continue;
         }
-        Check(LeavesTheBlockAlone(realKind, statement), "nothing ends the block");
+        Check(LeavesTheBlockAlone(*plain, statement), "nothing ends the block");
         const ReversedText written = ReverseText(statement, &form, encoding);
         Check(!written.error, "the statement reads back");
         Check(written.text == lines[i] + lineEnd, "the statement writes its line");

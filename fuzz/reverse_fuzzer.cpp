@@ -19,13 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!input) {
         return 0;
     }
-    const int kind = input->kind;
     const LineEncoding encoding = input->encoding;
     const std::string_view text = input->text;
 
     // As a script: any bytes are read or refused, and a recognised form reads them the same.
-    const bool guess = kind == 0 || kind == 7;
-    const ScriptForm* given = guess ? nullptr : &ScriptForms()[static_cast<std::size_t>(kind - 1)];
+    const ScriptForm* given = input->form;
+    const bool guess = given == nullptr;
     const ReversedText reversed = ReverseText(text, given, encoding);
     Check(!reversed.error || reversed.text.empty(), "a refused script writes nothing");
     if (reversed.error) {
@@ -36,18 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(!again.error && again.text == reversed.text, "the recognised form reads alike");
     }
 
-    // As a page: its exact script writes it back, each line followed by the form's line break
-    // (promised for GB18030 text that is well formed; UTF-8 is safe either way).
+    // As a page: its exact script writes it back byte for byte (promised for GB18030 text that
+    // is well formed; UTF-8 is safe either way).
     if (encoding == LineEncoding::Gb18030 && !IsWellFormed(text, encoding)) {
         return 0;
     }
     const ScriptForm& form = given != nullptr ? *given : ScriptForms().front();
-    const std::string lineEnd(form.exact.writesAfterLine);
-    std::string page;
-    ForEachLine(text, [&](std::string_view line) { page.append(line).append(lineEnd); });
     const ReversedText back =
         ReverseText(ConvertText(form, text, "\r\n", Escaping::Exact, encoding), &form, encoding);
     Check(!back.error, "an exact script reads back");
-    Check(back.text == page, "an exact script writes its page");
+    Check(back.text == text, "an exact script writes its page");
     return 0;
 }

@@ -138,11 +138,7 @@ TEST_F(ReverseFilesTest, AnExactScriptComesBackAsItsPage) {
         EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
         const ConvertRun fromStream = RunConvert({"--reverse"}, {.input = Read("script")});
         EXPECT_EQ(fromStream.out, Read("back.html"));
-        QByteArray expected = page;
-        if (std::string_view(form) == "asp" || std::string_view(form) == "vbnet") {
-            expected.replace("\n", "\r\n");
-        }
-        EXPECT_EQ(Read("back.html").toStdString(), expected.toStdString());
+        EXPECT_EQ(Read("back.html").toStdString(), page.toStdString());
     }
 }
 

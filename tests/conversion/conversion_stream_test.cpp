@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -41,21 +42,25 @@ std::string TrickyText(LineEncoding encoding) {
 
 // The script written line by line by the statement writer, which shares no code with the
 // stream's byte writer.
-std::string ByLines(const ScriptForm& form, Escaping mode, LineEncoding encoding,
+std::string ByLines(const ScriptStyle& style, Escaping mode, LineEncoding encoding,
                     std::string_view text) {
-    std::vector<std::string> lines;
-    ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
+    const std::optional<HeredocPlan> plan = PlanFor(style.DialectFor(mode), text);
+    ScriptWriter writer(style.DialectFor(mode), "\r\n", EncodingFor(mode, encoding),
+                        plan ? &*plan : nullptr);
     std::string out;
-    for (const std::string& line : ConvertLines(form, lines, mode, encoding)) {
-        out += line + "\r\n";
-    }
+    writer.Begin(out);
+    ForEachLine(text, [&](std::string_view line, Terminator terminator) {
+        writer.Statement(line, terminator, out);
+    });
+    writer.End(out);
     return out;
 }
 
-std::string Streamed(const ScriptForm& form, Escaping mode, LineEncoding encoding,
+std::string Streamed(const ScriptStyle& style, Escaping mode, LineEncoding encoding,
                      std::string_view text, std::size_t piece,
                      scan::Level level = scan::BestLevel()) {
-    ConversionStream stream(form, "\r\n", mode, encoding, level);
+    const std::optional<HeredocPlan> plan = PlanFor(style.DialectFor(mode), text);
+    ConversionStream stream(style, "\r\n", mode, encoding, level, plan ? &*plan : nullptr);
     std::string out;
     for (std::size_t at = 0; at < text.size(); at += piece) {
         stream.Feed(text.substr(at, piece), out);
@@ -70,15 +75,19 @@ TEST(ConversionStream, AnyPieceSizeGivesTheWholeTextsScript) {
         const std::string text = TrickyText(encoding);
         for (Escaping mode : {Escaping::Table, Escaping::Exact}) {
             for (const ScriptForm& form : ScriptForms()) {
-                const std::string whole = ConvertText(form, text, "\r\n", mode, encoding);
-                ASSERT_TRUE(whole == ByLines(form, mode, encoding, text))
-                    << form.name << (mode == Escaping::Exact ? " exact" : " table")
-                    << " in encoding " << static_cast<int>(encoding);
-                for (std::size_t piece :
-                     {1, 2, 3, 4, 4095, 4096, 4097, 16001, 65536, 131071, 131072, 131073}) {
-                    ASSERT_TRUE(Streamed(form, mode, encoding, text, piece) == whole)
-                        << form.name << (mode == Escaping::Exact ? " exact" : " table")
-                        << " in encoding " << static_cast<int>(encoding) << ", pieces of " << piece;
+                for (const ScriptStyle& style : form.styles) {
+                    const std::string whole = ConvertText(style, text, "\r\n", mode, encoding);
+                    ASSERT_TRUE(whole == ByLines(style, mode, encoding, text))
+                        << form.name << " " << style.name
+                        << (mode == Escaping::Exact ? " exact" : " table") << " in encoding "
+                        << static_cast<int>(encoding);
+                    for (std::size_t piece :
+                         {1, 2, 3, 4, 4095, 4096, 4097, 16001, 65536, 131071, 131072, 131073}) {
+                        ASSERT_TRUE(Streamed(style, mode, encoding, text, piece) == whole)
+                            << form.name << " " << style.name
+                            << (mode == Escaping::Exact ? " exact" : " table") << " in encoding "
+                            << static_cast<int>(encoding) << ", pieces of " << piece;
+                    }
                 }
             }
         }
@@ -89,7 +98,7 @@ TEST(ConversionStream, AnyPieceSizeGivesTheWholeTextsScript) {
 // the next piece even when the stream has not yet seen its last byte.
 TEST(ConversionStream, ACutLineKeepsItsEscapesWhole) {
     for (const ScriptForm& form : ScriptForms()) {
-        const std::size_t cut = form.exact.chunkBytes;
+        const std::size_t cut = form.DialectFor(Escaping::Exact).chunkBytes;
         if (cut == 0) {
             continue;
         }
@@ -97,10 +106,11 @@ TEST(ConversionStream, ACutLineKeepsItsEscapesWhole) {
             for (std::size_t before = cut - 4; before <= cut; ++before) {
                 const std::string text = std::string(before, 'a') + std::string(item) + "bb\n";
                 const std::string whole = ConvertText(form, text, "\r\n", Escaping::Exact);
-                ASSERT_TRUE(whole == ByLines(form, Escaping::Exact, LineEncoding::Utf8, text));
+                ASSERT_TRUE(whole == ByLines(form.DefaultStyle(), Escaping::Exact,
+                                             LineEncoding::Utf8, text));
                 for (std::size_t piece : {1, 3}) {
-                    ASSERT_TRUE(Streamed(form, Escaping::Exact, LineEncoding::Utf8, text, piece) ==
-                                whole)
+                    ASSERT_TRUE(Streamed(form.DefaultStyle(), Escaping::Exact, LineEncoding::Utf8,
+                                         text, piece) == whole)
                         << form.name << ": " << before << " bytes before the escape, pieces of "
                         << piece;
                 }
@@ -156,13 +166,14 @@ std::string Gb18030Text(std::size_t size) {
 TEST(ConversionStream, Gb18030ExactEscapesOnlyWhereCharactersStart) {
     const std::string text = Gb18030Text(150000);
     for (const ScriptForm& form : ScriptForms()) {
-        const std::string whole = ByLines(form, Escaping::Exact, LineEncoding::Gb18030, text);
+        const std::string whole =
+            ByLines(form.DefaultStyle(), Escaping::Exact, LineEncoding::Gb18030, text);
         for (scan::Level level : scan::Levels()) {
             for (std::size_t piece :
                  {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{4097},
                   std::size_t{65535}, std::size_t{65537}, text.size()}) {
-                ASSERT_TRUE(Streamed(form, Escaping::Exact, LineEncoding::Gb18030, text, piece,
-                                     level) == whole)
+                ASSERT_TRUE(Streamed(form.DefaultStyle(), Escaping::Exact, LineEncoding::Gb18030,
+                                     text, piece, level) == whole)
                     << form.name << " at level " << static_cast<int>(level) << ", pieces of "
                     << piece;
             }
@@ -185,10 +196,10 @@ TEST(ConversionStream, Gb18030CharactersAcrossABlockEnd) {
                 text += std::string(item) + "\\@\"" + std::string(item) + "\n";
                 for (const ScriptForm& form : ScriptForms()) {
                     const std::string whole =
-                        ByLines(form, Escaping::Exact, LineEncoding::Gb18030, text);
+                        ByLines(form.DefaultStyle(), Escaping::Exact, LineEncoding::Gb18030, text);
                     for (std::size_t piece : {text.size(), kBlock - 1}) {
-                        ASSERT_TRUE(Streamed(form, Escaping::Exact, LineEncoding::Gb18030, text,
-                                             piece) == whole)
+                        ASSERT_TRUE(Streamed(form.DefaultStyle(), Escaping::Exact,
+                                             LineEncoding::Gb18030, text, piece) == whole)
                             << form.name << ": " << before << " bytes before, pieces of " << piece;
                     }
                 }

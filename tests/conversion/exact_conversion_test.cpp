@@ -17,11 +17,16 @@ const ScriptForm& Form(int number) {
     return ScriptForms()[static_cast<std::size_t>(number - 1)];
 }
 
+// Where the first statement stands among a script's lines.
+std::size_t FirstStatement(const Dialect& dialect) {
+    return dialect.opening.size() + dialect.groupOpening.size();
+}
+
 // The one statement that a source line becomes.
 std::string StatementFor(int kind, const std::string& line, Escaping mode,
                          LineEncoding encoding = LineEncoding::Utf8) {
     const Lines out = ConvertLines(Form(kind), {line}, mode, encoding);
-    return out.at(Form(kind).opening.size());
+    return out.at(FirstStatement(Form(kind).DialectFor(mode)));
 }
 
 struct Case {
@@ -33,39 +38,39 @@ struct Case {
 
 const Case kExactCases[] = {
     {"JavaScript: backslashes, quotes, closing tags of any case", 1, R"(a\"b\n </SCRIPT > </p>)",
-     R"(document.writeln("a\\\"b\\n <\/SCRIPT > <\/p>");)"},
+     R"(document.write("a\\\"b\\n <\/SCRIPT > <\/p>\n");)"},
     {"JavaScript: comment openers and line separators", 1, "<!-- x --> \u2028\u2029",
-     R"(document.writeln("<\!-- x --> \u2028\u2029");)"},
+     R"(document.write("<\!-- x --> \u2028\u2029\n");)"},
     {"JavaScript: dollar, at, percent pass", 1, "$x @y %> ?>",
-     R"(document.writeln("$x @y %> ?>");)"},
+     R"(document.write("$x @y %> ?>\n");)"},
     {"Asp: quotes doubled, line break written", 2, "say \"hi\"",
-     R"(Response.Write "say ""hi""" & vbCrLf)"},
+     R"(Response.Write "say ""hi""" & vbLf)"},
     {"Asp: block end and include opener cut in two", 2, "%> <!-- #include -->",
-     R"(Response.Write "%" & "> <!-" & "- #include -->" & vbCrLf)"},
-    {"Asp: backslashes pass", 2, R"(\"\)", R"(Response.Write "\""\" & vbCrLf)"},
+     R"(Response.Write "%" & "> <!-" & "- #include -->" & vbLf)"},
+    {"Asp: backslashes pass", 2, R"(\"\)", R"(Response.Write "\""\" & vbLf)"},
     {"Php: backslash, quote, dollar", 3, R"(\n "$x" {$y} \)", R"(echo "\\n \"\$x\" {\$y} \\\n";)"},
     {"Php: at and block end pass", 3, "@x ?> %>", R"(echo "@x ?> %>\n";)"},
-    {"Jsp: unicode escapes defused by doubling", 4, R"(\u0022)", R"(out.println("\\u0022");)"},
+    {"Jsp: unicode escapes defused by doubling", 4, R"(\u0022)", R"(out.print("\\u0022\n");)"},
     {"Jsp: container quoting of the block end", 4, R"(a%>b "q" %\>)",
-     R"(out.println("a%\>b \"q\" %\\>");)"},
+     R"(out.print("a%\>b \"q\" %\\>\n");)"},
     {"Perl: backslash, quote, dollar, at", 5, R"(user@example.com $x @x \ ")",
      R"(print "user\@example.com \$x \@x \\ \"\n";)"},
     {"vb.net: valid statement with its line break", 6, "say \"hi\"",
-     R"(Response.Write ("say ""hi""" & vbCrLf))"},
+     R"(Response.Write ("say ""hi""" & vbLf))"},
     {"vb.net: curly and full-width quotes as character codes", 6, "\u201cq\u201d \uff02",
-     R"(Response.Write ("" & ChrW(&H201C) & "q" & ChrW(&H201D) & " " & ChrW(&HFF02) & "" & vbCrLf))"},
+     R"(Response.Write ("" & ChrW(&H201C) & "q" & ChrW(&H201D) & " " & ChrW(&HFF02) & "" & vbLf))"},
     {"vb.net: line separators as character codes", 6, "a\u2028b\u2029\u0085",
-     R"(Response.Write ("a" & ChrW(&H2028) & "b" & ChrW(&H2029) & "" & ChrW(&H85) & "" & vbCrLf))"},
+     R"(Response.Write ("a" & ChrW(&H2028) & "b" & ChrW(&H2029) & "" & ChrW(&H85) & "" & vbLf))"},
     {"vb.net: block end and include opener cut in two", 6, "%><!--",
-     R"(Response.Write ("%" & "><!-" & "-" & vbCrLf))"},
-    {"empty line, JavaScript", 1, "", R"(document.writeln("");)"},
-    {"empty line, Asp", 2, "", R"(Response.Write "" & vbCrLf)"},
+     R"(Response.Write ("%" & "><!-" & "-" & vbLf))"},
+    {"empty line, JavaScript", 1, "", R"(document.write("\n");)"},
+    {"empty line, Asp", 2, "", R"(Response.Write "" & vbLf)"},
     {"empty line, Php", 3, "", R"(echo "\n";)"},
-    {"empty line, Jsp", 4, "", R"(out.println("");)"},
+    {"empty line, Jsp", 4, "", R"(out.print("\n");)"},
     {"empty line, Perl", 5, "", R"(print "\n";)"},
-    {"empty line, vb.net", 6, "", R"(Response.Write ("" & vbCrLf))"},
+    {"empty line, vb.net", 6, "", R"(Response.Write ("" & vbLf))"},
     {"Chinese, tabs and blanks pass", 5, " \t\u4e2d\u6587 ", "print \" \t\u4e2d\u6587 \\n\";"},
-    {"inserted text is not escaped again", 1, R"(\\")", R"(document.writeln("\\\\\"");)"},
+    {"inserted text is not escaped again", 1, R"(\\")", R"(document.write("\\\\\"\n");)"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -92,13 +97,13 @@ const Case kGb18030Cases[] = {
     {"Perl: both trail bytes go in as hex bytes", 5, "\x81\x5c\x81\x40@",
      R"(print "\x81\x5c\x81\x40\@\n";)"},
     {"JavaScript: a trail byte is part of its character", 1, "\x81\x5c\"\xd6\xd0",
-     "document.writeln(\"\x81\x5c\\\"\xd6\xd0\");"},
+     "document.write(\"\x81\x5c\\\"\xd6\xd0\\n\");"},
     {"Jsp: a trail byte is part of its character", 4, "\x81\x5c%>",
-     "out.println(\"\x81\x5c%\\>\");"},
+     "out.print(\"\x81\x5c%\\>\\n\");"},
     {"vb.net: curly quotes in their GB18030 bytes", 6, "\xa1\xb0q\xa1\xb1",
-     R"(Response.Write ("" & ChrW(&H201C) & "q" & ChrW(&H201D) & "" & vbCrLf))"},
+     R"(Response.Write ("" & ChrW(&H201C) & "q" & ChrW(&H201D) & "" & vbLf))"},
     {"JavaScript: U+2028 in its four GB18030 bytes", 1, "\x81\x36\xa6\x35",
-     R"(document.writeln("\u2028");)"},
+     R"(document.write("\u2028\n");)"},
     {"a lone lead byte leaves the next byte to be escaped", 3, "\x81\"", "echo \"\x81\\\"\\n\";"},
 };
 
@@ -127,12 +132,13 @@ TEST(ExactMode, TableModeIgnoresTheEncoding) {
 TEST(ExactMode, KeepsTheOpeningAndClosingLinesAndOneStatementPerLine) {
     const Lines source{"a", "", "b"};
     for (const ScriptForm& form : ScriptForms()) {
+        const Dialect& exact = form.DialectFor(Escaping::Exact);
         const Lines out = ConvertLines(form, source, Escaping::Exact);
-        ASSERT_EQ(out.size(), form.opening.size() + source.size() + form.closing.size());
-        EXPECT_TRUE(std::equal(form.opening.begin(), form.opening.end(), out.begin())) << form.name;
-        EXPECT_TRUE(std::equal(form.closing.begin(), form.closing.end(),
-                               out.end() - static_cast<long>(form.closing.size())))
+        ASSERT_EQ(out.size(), FirstStatement(exact) + source.size() + exact.groupClosing.size() +
+                                  exact.closing.size());
+        EXPECT_TRUE(std::equal(exact.opening.begin(), exact.opening.end(), out.begin()))
             << form.name;
+        EXPECT_EQ(out.back(), exact.closing.back()) << form.name;
     }
 }
 
@@ -143,7 +149,7 @@ TEST(ExactMode, ConvertTextAgreesWithConvertLines) {
              ConvertLines(form, {"<a href=\"$x\">\\", "", "%>"}, Escaping::Exact)) {
             expected += line + "\n";
         }
-        EXPECT_EQ(ConvertText(form, "<a href=\"$x\">\\\r\n\r\n%>", "\n", Escaping::Exact), expected)
+        EXPECT_EQ(ConvertText(form, "<a href=\"$x\">\\\n\n%>\n", "\n", Escaping::Exact), expected)
             << form.name;
     }
 }
@@ -188,7 +194,7 @@ TEST_P(JspChunkTest, CutsBetweenWholeUnits) {
         if (block != std::string::npos) {
             escaped.replace(block, 2, "%\\>");
         }
-        expected += (last ? "out.println(\"" : "out.print(\"") + escaped + "\");";
+        expected += "out.print(\"" + escaped + (last ? "\\n\");" : "\");");
         at += c.pieces[i];
     }
     EXPECT_EQ(StatementFor(4, c.line, Escaping::Exact), expected) << c.what;
@@ -203,9 +209,10 @@ TEST(ExactMode, OnlyAChunkedDialectCutsLongLines) {
     const std::string line(40000, 'a');
     for (const ScriptForm& form : ScriptForms()) {
         const Lines out = ConvertLines(form, {line}, Escaping::Exact);
-        const std::string& statement = out.at(form.opening.size());
+        const Dialect& exact = form.DialectFor(Escaping::Exact);
+        const std::string& statement = out.at(FirstStatement(exact));
         const bool whole = statement.find(line) == statement.find('a');
-        EXPECT_EQ(whole, form.exact.chunkBytes == 0) << form.name;
+        EXPECT_EQ(whole, exact.chunkBytes == 0) << form.name;
     }
 }
 
@@ -221,17 +228,17 @@ struct Difference {
 
 const Difference kDifferences[] = {
     {"the literal holds </script>, which ends the script element", 1, "</script>",
-     R"(document.writeln("</script>");)", R"(document.writeln("<\/script>");)"},
+     R"(document.writeln("</script>");)", R"(document.write("<\/script>\n");)"},
     {"no line break is written, so lines run together", 2, "a", R"(Response.Write "a")",
-     R"(Response.Write "a" & vbCrLf)"},
+     R"(Response.Write "a" & vbLf)"},
     {"$x interpolates a variable", 3, "$x", R"(echo "$x\n";)", R"(echo "\$x\n";)"},
     {"Java reads \\u0022 as a quote before lexing", 4, R"(\u0022)", R"(out.println("\u0022");)",
-     R"(out.println("\\u0022");)"},
+     R"(out.print("\\u0022\n");)"},
     {"@example interpolates an array", 5, "user@example.com", R"(print "user@example.com\n";)",
      R"(print "user\@example.com\n";)"},
     {"curly quotes end the string and ';' is not VB.NET", 6, "\u201cq\u201d",
      "Response.Write (\"\u201cq\u201d\");",
-     R"(Response.Write ("" & ChrW(&H201C) & "q" & ChrW(&H201D) & "" & vbCrLf))"},
+     R"(Response.Write ("" & ChrW(&H201C) & "q" & ChrW(&H201D) & "" & vbLf))"},
 };
 
 void PrintTo(const Difference& d, std::ostream* os) {
@@ -263,10 +270,10 @@ TEST(ExactMode, StepsOverWindows1252ByteByByte) {
              Check{
                  6, "\x93q\x94 \xe2\x80\x9c",
                  "Response.Write (\"\" & ChrW(&H201C) & \"q\" & ChrW(&H201D) & \" \xe2\x80\x9c\" & "
-                 "vbCrLf)"},
-             Check{1, "\xe2\x80\xa8</\\", "document.writeln(\"\xe2\x80\xa8<\\/\\\\\");"},
+                 "vbLf)"},
+             Check{1, "\xe2\x80\xa8</\\", "document.write(\"\xe2\x80\xa8<\\/\\\\\\n\");"},
              Check{5, "\xe9\\\xc3$@", "print \"\xe9\\\\\xc3\\$\\@\\n\";"},
-             Check{4, "\xc3%>\xe9", "out.println(\"\xc3%\\>\xe9\");"},
+             Check{4, "\xc3%>\xe9", "out.print(\"\xc3%\\>\xe9\\n\");"},
          }) {
         EXPECT_EQ(StatementFor(c.kind, c.source, Escaping::Exact, LineEncoding::Windows1252),
                   c.expected)

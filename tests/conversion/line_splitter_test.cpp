@@ -28,8 +28,10 @@ Lines SplitInPieces(std::string_view text, std::size_t piece) {
     return lines;
 }
 
-// The same through the parts interface: the parts of a line, joined, give the line.
-Lines SplitPartsInPieces(std::string_view text, std::size_t piece) {
+// The same through the parts interface: the parts of a line, joined, give the line; each
+// line's terminator is kept too, when asked for.
+Lines SplitPartsInPieces(std::string_view text, std::size_t piece,
+                         std::vector<Terminator>* terminators = nullptr) {
     Lines lines;
     std::string line;
     LineSplitter splitter;
@@ -37,9 +39,12 @@ Lines SplitPartsInPieces(std::string_view text, std::size_t piece) {
         EXPECT_FALSE(part.empty());
         line.append(part);
     };
-    auto onLineEnd = [&] {
+    auto onLineEnd = [&](Terminator terminator) {
         lines.push_back(line);
         line.clear();
+        if (terminators != nullptr) {
+            terminators->push_back(terminator);
+        }
     };
     for (std::size_t at = 0; at < text.size(); at += piece) {
         splitter.FeedParts(text.substr(at, piece), onPart, onLineEnd);
@@ -93,6 +98,22 @@ TEST(LineSplitter, GivesTheSameLinesWhateverTheChunkSize) {
 TEST(LineSplitter, LongCrOnlyTextSplitsEveryLine) {
     const std::string text(200000, '\r');
     EXPECT_EQ(Split(text).size(), 200000u);
+}
+
+// Each line's own ending comes with it, whatever the pieces, a CR at a piece's end included.
+TEST(LineSplitter, ReportsHowEachLineEnded) {
+    using enum Terminator;
+    const std::string_view text = "a\r\nb\rc\n\r\r\n\rd";
+    const Lines lines{"a", "b", "c", "", "", "", "d"};
+    const std::vector<Terminator> expected{CrLf, Cr, Lf, Cr, CrLf, Cr, None};
+    for (std::size_t piece = 1; piece <= text.size(); ++piece) {
+        std::vector<Terminator> terminators;
+        EXPECT_EQ(SplitPartsInPieces(text, piece, &terminators), lines) << piece;
+        EXPECT_EQ(terminators, expected) << piece;
+    }
+    std::vector<Terminator> last;
+    SplitPartsInPieces("x\r", 2, &last);
+    EXPECT_EQ(last, std::vector<Terminator>{Cr});
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ TEST(ScriptReverse, ExactConversionsComeBackAsThePage) {
     for (const ScriptForm& form : ScriptForms()) {
         std::string expected;
         for (const std::string& line : page) {
-            expected += line + std::string(form.exact.writesAfterLine);
+            expected += line + std::string(form.DialectFor(Escaping::Exact).writesAfterLine);
         }
         const std::string script = Script(ConvertLines(form, page, Escaping::Exact));
         const ReversedText result = ReverseText(script);

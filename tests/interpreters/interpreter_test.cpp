@@ -19,6 +19,7 @@
 #include "conversion/script_conversion.h"
 #include "conversion/script_reverse.h"
 #include "support/encoded_pages.h"
+#include "support/script_runs.h"
 
 // Converts a corpus of tricky lines in exact mode, runs the scripts with the real interpreters
 // and requires them to write the lines back byte for byte, each followed by one line break.
@@ -153,60 +154,12 @@ std::string Written(const Lines& lines) {
 // The statements alone, without the form's opening and closing lines.
 Lines Statements(const ScriptForm& form, const Lines& lines, LineEncoding encoding) {
     Lines out = ConvertLines(form, lines, Escaping::Exact, encoding);
-    out.erase(out.end() - static_cast<long>(form.closing.size()), out.end());
-    out.erase(out.begin(), out.begin() + static_cast<long>(form.opening.size()));
+    const Dialect& exact = form.DialectFor(Escaping::Exact);
+    out.erase(out.end() - static_cast<long>(exact.groupClosing.size() + exact.closing.size()),
+              out.end());
+    out.erase(out.begin(),
+              out.begin() + static_cast<long>(exact.opening.size() + exact.groupOpening.size()));
     return out;
-}
-
-bool HasProgram(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-class Workspace {
-  public:
-    Workspace() {
-        std::string pattern = (fs::temp_directory_path() / "tarnwick-interp-XXXXXX").string();
-        dir_ = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~Workspace() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    std::string Write(const std::string& name, const std::string& content) const {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path.string();
-    }
-    const fs::path& Dir() const { return dir_; }
-
-  private:
-    fs::path dir_;
-};
-
-struct Result {
-    int exitCode = -1;
-    std::string out;
-};
-
-// Runs a shell command, its standard error going to the test's own output.
-Result RunCommand(const std::string& command) {
-    Result result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[65536];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.out.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string Quoted(const std::string& path) {
-    return "'" + path + "'";
 }
 
 void ExpectSameBytes(const std::string& actual, const std::string& expected) {
@@ -247,14 +200,15 @@ TEST(Interpreters, NodeWritesTheJavaScriptLinesBack) {
     const Lines lines = Utf8Corpus();
     // The page's script element goes; a document whose writeln writes to standard output comes.
     std::string script =
-        "const document = { writeln: (s) => process.stdout.write(s + \"\\n\") };\n";
+        "const document = { write: (s) => process.stdout.write(s),"
+        " writeln: (s) => process.stdout.write(s + \"\\n\") };\n";
     for (const std::string& line : ConvertLines(*FormNamed("javascript"), lines, Escaping::Exact)) {
         if (!line.starts_with("<script") && line != "</script>") {
             script += line + "\n";
         }
     }
     Workspace work;
-    const Result run = RunCommand("node " + Quoted(work.Write("page.js", script)));
+    const RunResult run = RunCommand("node " + Quoted(work.Write("page.js", script)));
     EXPECT_EQ(run.exitCode, 0);
     ExpectSameBytes(run.out, Written(lines));
 }
@@ -267,7 +221,7 @@ void ExpectScriptWritesBack(const std::string& interpreter, std::string_view for
         script += line + "\n";
     }
     Workspace work;
-    const Result run = RunCommand(interpreter + " " + Quoted(work.Write("page", script)));
+    const RunResult run = RunCommand(interpreter + " " + Quoted(work.Write("page", script)));
     EXPECT_EQ(run.exitCode, 0);
     ExpectSameBytes(run.out, Written(lines));
 }
@@ -316,10 +270,10 @@ TEST(Interpreters, JavaRunsTheJspScriptletAndWritesTheLinesBack) {
     Workspace work;
     const std::string file = work.Write("Page.java", source);
     const std::string dir = Quoted(work.Dir().string());
-    const Result compile =
+    const RunResult compile =
         RunCommand("javac -encoding UTF-8 -d " + dir + " " + Quoted(file) + " 1>&2");
     ASSERT_EQ(compile.exitCode, 0) << "javac failed";
-    const Result run = RunCommand("java -cp " + dir + " Page");
+    const RunResult run = RunCommand("java -cp " + dir + " Page");
     EXPECT_EQ(run.exitCode, 0);
     ExpectSameBytes(run.out, Written(lines));
 }
@@ -328,7 +282,8 @@ TEST(Interpreters, JavaRunsTheJspScriptletAndWritesTheLinesBack) {
 // the Jsp statements in a Java class whose `out` prints in the page's encoding, php and perl as
 // they are. Nothing for Asp and vb.net, which have no interpreter here, and for JavaScript in
 // GB18030, which node cannot read.
-std::optional<Result> Interpret(std::string_view form, const Lines& script, LineEncoding encoding) {
+std::optional<RunResult> Interpret(std::string_view form, const Lines& script,
+                                   LineEncoding encoding) {
     Workspace work;
     std::string text;
     if (form == "javascript") {
@@ -380,8 +335,8 @@ std::optional<Result> Interpret(std::string_view form, const Lines& script, Line
                 "}\n";
             const std::string file = work.Write("Page.java", source);
             const std::string dir = Quoted(work.Dir().string());
-            const Result compile = RunCommand("javac -encoding " + std::string(charset) + " -d " +
-                                              dir + " " + Quoted(file) + " 1>&2");
+            const RunResult compile = RunCommand("javac -encoding " + std::string(charset) +
+                                                 " -d " + dir + " " + Quoted(file) + " 1>&2");
             if (compile.exitCode != 0) {
                 return compile;
             }
@@ -389,15 +344,6 @@ std::optional<Result> Interpret(std::string_view form, const Lines& script, Line
         }
     }
     return std::nullopt;
-}
-
-// The program that runs a form's scripts here, or nothing.
-const char* Interpreter(std::string_view form) {
-    return form == "javascript" ? "node"
-           : form == "php"      ? "php"
-           : form == "jsp"      ? "javac"
-           : form == "perl"     ? "perl"
-                                : nullptr;
 }
 
 struct ReverseCase {
@@ -423,7 +369,9 @@ TEST_P(ReverseTest, WritesWhatTheInterpreterPrints) {
     page = WithRandomLines(page, EscapePieces(c.encoding), 8);
     Lines kept;
     for (const std::string& line : page) {
-        if (!ReverseText(ConvertLines(form, {line}, c.mode, c.encoding).at(form.opening.size()),
+        if (!ReverseText(ConvertLines(form, {line}, c.mode, c.encoding)
+                             .at(form.DialectFor(c.mode).opening.size() +
+                                 form.DialectFor(c.mode).groupOpening.size()),
                          &form, c.encoding)
                  .error) {
             kept.push_back(line);
@@ -444,7 +392,7 @@ TEST_P(ReverseTest, WritesWhatTheInterpreterPrints) {
     ASSERT_FALSE(reversed.error) << "line " << reversed.error->line << ": "
                                  << reversed.error->excerpt;
     const std::string lineEnd(form.DialectFor(c.mode).writesAfterLine);
-    const char* interpreter = Interpreter(c.form);
+    const char* interpreter = InterpreterOf(c.form);
     if (c.mode == Escaping::Exact || interpreter == nullptr) {
         // VB literals know no escapes: in either mode the lines come back as they are.
         std::string expected;
@@ -459,7 +407,7 @@ TEST_P(ReverseTest, WritesWhatTheInterpreterPrints) {
     if (!HasProgram(interpreter)) {
         GTEST_SKIP() << interpreter << " is not installed on this machine";
     }
-    const std::optional<Result> run = Interpret(c.form, script, c.encoding);
+    const std::optional<RunResult> run = Interpret(c.form, script, c.encoding);
     if (!run) {
         GTEST_SKIP() << "no interpreter here runs " << c.form << " in this encoding";
     }
@@ -489,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, ReverseTest, testing::ValuesIn(AllReverseCases()
                          });
 
 // As a user would: a page in a file, tarnwick-convert --exact, the script run. The page comes
-// with CR LF line breaks; the script writes LF.
+// with CR LF line breaks, which the script writes back.
 TEST(ConverterProgram, ExactScriptsWriteUtf8AndGb18030PagesBack) {
     REQUIRE_PROGRAM("php");
     REQUIRE_PROGRAM("perl");
@@ -507,14 +455,15 @@ TEST(ConverterProgram, ExactScriptsWriteUtf8AndGb18030PagesBack) {
         const std::string input = Quoted(work.Write(page.name, text));
         for (const char* form : {"php", "perl"}) {
             const std::string script = Quoted((work.Dir() / form).string());
-            const Result convert = RunCommand(std::string(TARNWICK_CONVERT) + " --exact --form " +
-                                              form + " -o " + script + " " + input);
+            const RunResult convert =
+                RunCommand(std::string(TARNWICK_CONVERT) + " --exact --form " + form + " -o " +
+                           script + " " + input);
             ASSERT_EQ(convert.exitCode, 0) << page.name << " " << form;
-            const Result run =
+            const RunResult run =
                 RunCommand(std::string(form == std::string("php") ? "php -n " : "perl ") + script);
             EXPECT_EQ(run.exitCode, 0);
             SCOPED_TRACE(std::string(page.name) + " " + form);
-            ExpectSameBytes(run.out, Written(page.lines));
+            ExpectSameBytes(run.out, text);
         }
     }
 }
@@ -522,95 +471,13 @@ TEST(ConverterProgram, ExactScriptsWriteUtf8AndGb18030PagesBack) {
 TEST(ConverterProgram, ExactRefusesMalformedUtf16) {
     Workspace work;
     const std::string input = Quoted(work.Write("bad.txt", "\xff\xfe\x81"));
-    const Result convert =
+    const RunResult convert =
         RunCommand(std::string(TARNWICK_CONVERT) + " --exact " + input + " 2>&1");
     EXPECT_EQ(convert.exitCode, 1);
     EXPECT_NE(convert.out.find("starts with a UTF-16 byte-order mark but is not UTF-16 text."),
               std::string::npos)
         << convert.out;
 }
-
-std::string NodeRunnable(const std::string& script) {
-    std::string runnable =
-        "const document = { writeln: (s) => process.stdout.write(s + '\\n'),"
-        " write: (s) => process.stdout.write(s) };\n";
-    std::size_t from = 0;
-    while (from < script.size()) {
-        std::size_t end = script.find('\n', from);
-        end = end == std::string::npos ? script.size() : end + 1;
-        const std::string line = script.substr(from, end - from);
-        if (!line.starts_with("<script") && !line.starts_with("</script>")) {
-            runnable += line;
-        }
-        from = end;
-    }
-    return runnable;
-}
-
-struct PageRun {
-    const char* form;
-    const char* program;  // the command that runs the script
-    std::size_t page;     // in PagesInEveryEncoding()
-};
-
-void PrintTo(const PageRun& c, std::ostream* os) {
-    *os << c.form << " " << PagesInEveryEncoding().at(c.page).name;
-}
-
-std::vector<PageRun> AllPageRuns() {
-    std::vector<PageRun> runs;
-    const std::size_t pages = PagesInEveryEncoding().size();
-    for (const PageRun interpreter :
-         {PageRun{"php", "php -n", 0}, {"perl", "perl", 0}, {"javascript", "node", 0}}) {
-        for (std::size_t page = 0; page < pages; ++page) {
-            runs.push_back({interpreter.form, interpreter.program, page});
-        }
-    }
-    return runs;
-}
-
-class PageRunTest : public testing::TestWithParam<PageRun> {};
-
-// A page in a file, tarnwick-convert --exact, the script run by its interpreter. Pages use LF
-// line ends and end in one, so the printed bytes are the page's own (UTF-16 ones as UTF-8).
-TEST_P(PageRunTest, ExactScriptWritesThePageBack) {
-    const PageRun& c = GetParam();
-    const std::string program = c.program;
-    const std::string name = program.substr(0, program.find(' '));
-    if (!HasProgram(name)) {
-        GTEST_SKIP() << name << " is not installed on this machine";
-    }
-    const EncodedPage page = PagesInEveryEncoding().at(c.page);
-    const bool node = name == "node";
-    if (node && page.noNode != nullptr) {
-        GTEST_SKIP() << page.name << " with node: " << page.noNode;
-    }
-    Workspace work;
-    const std::string input = Quoted(work.Write(std::string(page.name) + ".html", page.page));
-    const std::string script = (work.Dir() / c.form).string();
-    const Result convert = RunCommand(std::string(TARNWICK_CONVERT) + " --exact --form " + c.form +
-                                      " -o " + Quoted(script) + " " + input);
-    ASSERT_EQ(convert.exitCode, 0);
-    std::string toRun = script;
-    if (node) {
-        std::ifstream in(script, std::ios::binary);
-        const std::string written{std::istreambuf_iterator<char>(in), {}};
-        toRun = work.Write("page.js", NodeRunnable(written));
-    }
-    const Result run = RunCommand(program + " " + Quoted(toRun));
-    EXPECT_EQ(run.exitCode, 0);
-    ExpectSameBytes(run.out, page.printed);
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryEncoding, PageRunTest, testing::ValuesIn(AllPageRuns()),
-                         [](const testing::TestParamInfo<PageRun>& info) {
-                             std::string name = info.param.form;
-                             for (const char c : std::string_view(
-                                      PagesInEveryEncoding().at(info.param.page).name)) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
 
 }  // namespace
 }  // namespace tarnwick

@@ -147,7 +147,7 @@ class ExactCheckBoxTest : public QObject {
         if (exact) {
             QTest::mouseClick(window_->FlatCheckBox1, Qt::LeftButton);
         }
-        window_->Memo1->setPlainText(QStringLiteral("$x \"q\" \\n"));
+        window_->Memo1->setPlainText(QStringLiteral("$x \"q\" \\n\n"));
         QTest::mouseClick(window_->FlatButton1, Qt::LeftButton);
         QVERIFY2(EditorText(*window_->Memo2).contains(statement),
                  qPrintable(EditorText(*window_->Memo2)));

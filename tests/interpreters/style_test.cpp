@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/script_forms.h"
+#include "support/encoded_pages.h"
+#include "support/script_runs.h"
+
+// Every form, style and mode through tarnwick-convert, the script run by its interpreter: an
+// exact script prints its page back byte for byte, line ends included; a default one prints
+// each line of a plain page followed by LF.
+namespace tarnwick {
+namespace {
+
+struct Page {
+    std::string name;
+    std::string bytes;
+    std::string printed;  // by an exact script
+    bool plain = false;   // nothing that a default script would read as an escape
+    const char* javaCharset = "UTF-8";
+    const char* noNode = nullptr;
+    const char* noJava = nullptr;
+};
+
+std::vector<Page> Pages() {
+    std::vector<Page> pages;
+    for (const EncodedPage& page : PagesInEveryEncoding()) {
+        const std::string name = page.name;
+        Page p{.name = name, .bytes = page.page, .printed = page.printed, .noNode = page.noNode};
+        if (name == "gbk") {
+            p.javaCharset = "GB18030";
+        } else if (name == "windows-1252") {
+            p.javaCharset = "windows-1252";
+            p.noJava = "javac cannot read the bytes that Windows-1252 leaves undefined";
+        }
+        pages.push_back(p);
+    }
+    const std::string lines[] = {"<p class=\"x\">say \"hi\"</p>", "",
+                                 "\xe4\xb8\xad\xe6\x96\x87 <b>HTML</b>", "HTML", "  HTML;"};
+    const auto joined = [&](std::vector<std::string_view> ends) {
+        std::string text;
+        for (std::size_t i = 0; i < std::size(lines); ++i) {
+            text += lines[i] + std::string(ends[i % ends.size()]);
+        }
+        return text;
+    };
+    const auto plain = [&](std::string name, std::string text) {
+        pages.push_back({.name = name, .bytes = text, .printed = text, .plain = true});
+    };
+    plain("lf", joined({"\n"}));
+    plain("crlf", joined({"\r\n"}));
+    plain("cr", joined({"\r"}));
+    plain("mixed", joined({"\r\n", "\n", "\r"}));
+    plain("no-final-break", joined({"\r\n"}) + "last");
+    plain("ends-in-cr", joined({"\n"}) + "last\r");
+    plain("empty", "");
+    return pages;
+}
+
+struct Case {
+    std::string form;
+    std::string style;
+    bool exact;
+    Page page;
+};
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const ScriptForm& form : ScriptForms()) {
+        if (InterpreterOf(form.plainName) == nullptr) {
+            continue;
+        }
+        for (const ScriptStyle& style : form.styles) {
+            for (const bool exact : {false, true}) {
+                for (const Page& page : Pages()) {
+                    if (exact || page.plain) {
+                        cases.push_back(
+                            {std::string(form.plainName), std::string(style.name), exact, page});
+                    }
+                }
+            }
+        }
+    }
+    return cases;
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.form << " " << c.style << (c.exact ? " exact " : " default ") << c.page.name;
+}
+
+class StyleTest : public testing::TestWithParam<Case> {};
+
+std::string Expected(const Case& c) {
+    const ScriptForm& form = *FormNamed(c.form);
+    const Dialect& dialect =
+        form.StyleNamed(c.style)->DialectFor(c.exact ? Escaping::Exact : Escaping::Table);
+    if (c.exact || dialect.ownLineEnds) {
+        return c.page.printed;
+    }
+    std::string lines;
+    std::string_view text = c.page.bytes;
+    while (!text.empty()) {
+        const std::size_t end = text.find_first_of("\r\n");
+        lines += std::string(text.substr(0, end)) + "\n";
+        if (end == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
+    }
+    // The container prints the line break after the closing "%>" as template text.
+    return c.form == "jsp" ? lines + "\r\n" : lines;
+}
+
+TEST_P(StyleTest, TheScriptPrintsThePage) {
+    const Case& c = GetParam();
+    if (c.form == "javascript" && c.page.noNode != nullptr) {
+        GTEST_SKIP() << c.page.noNode;
+    }
+    if (c.form == "jsp" && c.page.noJava != nullptr) {
+        GTEST_SKIP() << c.page.noJava;
+    }
+    if (!HasProgram(InterpreterOf(c.form))) {
+        GTEST_SKIP() << InterpreterOf(c.form) << " is not installed on this machine";
+    }
+    Workspace work;
+    const std::string page = work.Write("page.html", c.page.bytes);
+    const std::string scriptPath = (work.Dir() / "script").string();
+    const RunResult convert =
+        RunCommand(std::string(TARNWICK_CONVERT) + " --form " + c.form + " --style " + c.style +
+                   (c.exact ? " --exact" : "") + " -o " + Quoted(scriptPath) + " " + Quoted(page));
+    ASSERT_EQ(convert.exitCode, 0);
+    std::ifstream in(scriptPath, std::ios::binary);
+    const std::string script{std::istreambuf_iterator<char>(in), {}};
+    const std::optional<RunResult> run = RunScript(c.form, script, c.page.javaCharset);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->exitCode, 0) << script.substr(0, 2000);
+    EXPECT_EQ(run->out, Expected(c)) << script.substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, StyleTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             std::string name = info.param.form + "_" + info.param.style + "_" +
+                                                (info.param.exact ? "exact" : "default") + "_" +
+                                                info.param.page.name;
+                             for (char& c : name) {
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+// Java caps a method's code at 64 KB and a class's constants at 65,535: a long page, and a page
+// of one 10 MB line, still compile and print back.
+TEST(JspScripts, ALongPageCompilesAndPrintsBack) {
+    if (!HasProgram("javac") || !HasProgram("java")) {
+        GTEST_SKIP() << "javac and java are not installed on this machine";
+    }
+    std::string manyLines;
+    for (int i = 0; i < 50000; ++i) {
+        manyLines += "<li>line " + std::to_string(i) + " \"q\" %> \\u0022</li>\r\n";
+    }
+    std::string oneLine(10 << 20, 'x');
+    for (std::size_t i = 0; i < oneLine.size(); i += 997) {
+        oneLine[i] = "\"\\%>"[i % 4];
+    }
+    for (const std::string* text : {&manyLines, &oneLine}) {
+        Workspace work;
+        const std::string page = work.Write("page.html", *text);
+        const std::string scriptPath = (work.Dir() / "page.jsp").string();
+        ASSERT_EQ(RunCommand(std::string(TARNWICK_CONVERT) + " --form jsp --exact -o " +
+                             Quoted(scriptPath) + " " + Quoted(page))
+                      .exitCode,
+                  0);
+        std::ifstream in(scriptPath, std::ios::binary);
+        const std::string script{std::istreambuf_iterator<char>(in), {}};
+        const std::optional<RunResult> run = RunScript("jsp", script, "UTF-8");
+        ASSERT_TRUE(run.has_value());
+        EXPECT_EQ(run->exitCode, 0);
+        EXPECT_TRUE(run->out == *text)
+            << "printed " << run->out.size() << " bytes of " << text->size();
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
