@@ -8,6 +8,29 @@
 namespace tarnwick {
 namespace {
 
+// The text after `indent` blanks, wrapped between words within 80 columns.
+std::string Wrapped(std::string_view text, std::size_t indent) {
+    std::string out(indent, ' ');
+    std::size_t column = indent;
+    bool first = true;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+        if (!first && column + 1 + word.size() > 80) {
+            out += "\n" + std::string(indent + 2, ' ');
+            column = indent + 2;
+        } else if (!first) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        first = false;
+    }
+    return out + "\n";
+}
+
 // Built from the form table, so that every form and style is listed.
 std::string MakeUsage() {
     std::string kinds;
@@ -16,8 +39,7 @@ std::string MakeUsage() {
     for (const ScriptForm& form : ScriptForms()) {
         kinds += number == 0 ? "" : ", ";
         kinds += std::to_string(++number) + " " + std::string(form.name);
-        styles +=
-            "                  " + std::string(form.plainName) + ": " + StyleNames(form) + "\n";
+        styles += Wrapped(std::string(form.plainName) + ": " + StyleNames(form), 18);
     }
     return "Usage: tarnwick-convert [--kind N | --form NAME] [--style NAME] [--exact] [-o OUT] "
            "[FILE | -]\n"

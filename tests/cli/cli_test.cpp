@@ -6,6 +6,7 @@
 #include <string>
 
 #include "conversion/script_conversion.h"
+#include "conversion/script_forms.h"
 #include "convert_process.h"
 
 namespace tarnwick {
@@ -161,9 +162,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertStreamTest, testing::ValuesIn(kStreamCase
 TEST(ConvertHelp, GoesToStandardOutput) {
     const ConvertRun run = RunConvert({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.out.startsWith(
-        "Usage: tarnwick-convert [--kind N | --form NAME] [--exact] [-o OUT] [FILE | -]\n"));
+    EXPECT_TRUE(
+        run.out.startsWith("Usage: tarnwick-convert [--kind N | --form NAME] [--style "
+                           "NAME] [--exact] [-o OUT] [FILE | -]\n"));
     EXPECT_EQ(run.err, "");
+    // Made from the form table: every form and style is there, within 80 columns.
+    for (const ScriptForm& form : ScriptForms()) {
+        EXPECT_TRUE(run.out.contains(QByteArray(form.name.data(), std::ssize(form.name))));
+        for (const ScriptStyle& style : form.styles) {
+            EXPECT_TRUE(run.out.contains(QByteArray(style.name.data(), std::ssize(style.name))))
+                << style.name;
+        }
+    }
+    for (const QByteArray& line : run.out.split('\n')) {
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+    }
+}
+
+// A style is one of its form's; one that the form lacks is a usage error that names them.
+TEST(ConvertStyles, AreChosenByNameForTheirForm) {
+    const ConvertRun nowdoc = RunConvert({"--form", "php", "--style", "NOWDOC"}, {.input = "a\n"});
+    EXPECT_EQ(nowdoc.exitCode, 0);
+    EXPECT_EQ(nowdoc.out, "<?php\r\necho <<<'HTML'\r\na\n\r\nHTML;\r\n?>\r\n");
+    const ConvertRun wrong = RunConvert({"--style", "nowdoc"}, {.input = "a\n"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.contains("unknown style \"nowdoc\" for javascript (writeln,"))
+        << wrong.err.toStdString();
+    EXPECT_EQ(RunConvert({"--reverse", "--style", "echo"}, {.input = "a"}).exitCode, 2);
 }
 
 // Pieces of the input are read a MiB at a time: a CR LF, a quote and a long line that straddle

@@ -309,39 +309,11 @@ std::optional<RunResult> Interpret(std::string_view form, const Lines& script,
         return RunCommand((form == "php" ? "php -n " : "perl ") + Quoted(work.Write("page", text)));
     }
     if (form == "jsp") {
-        {
-            const char* charset = encoding == LineEncoding::Utf8 ? "UTF-8" : "GB18030";
-            for (const std::string& line : script) {
-                if (line == "<%" || line == "%>") {
-                    continue;
-                }
-                text += "        " + ContainerUnquoted(line) + "\n";
-            }
-            const std::string source =
-                "import java.io.*;\n"
-                "public class Page {\n"
-                "    public static void main(String[] args) throws Exception {\n"
-                "        PrintStream out = new PrintStream(new "
-                "FileOutputStream(FileDescriptor.out),"
-                " false, \"" +
-                std::string(charset) +
-                "\") {\n"
-                "            @Override public void println(String s) { print(s); print(\"\\n\"); "
-                "}\n"
-                "        };\n" +
-                text +
-                "        out.flush();\n"
-                "    }\n"
-                "}\n";
-            const std::string file = work.Write("Page.java", source);
-            const std::string dir = Quoted(work.Dir().string());
-            const RunResult compile = RunCommand("javac -encoding " + std::string(charset) +
-                                                 " -d " + dir + " " + Quoted(file) + " 1>&2");
-            if (compile.exitCode != 0) {
-                return compile;
-            }
-            return RunCommand("java -cp " + dir + " Page");
+        // Without a line break after the last "%>", which the container would print.
+        for (const std::string& line : script) {
+            text += (text.empty() ? "" : "\n") + line;
         }
+        return RunScript("jsp", text, encoding == LineEncoding::Utf8 ? "UTF-8" : "GB18030");
     }
     return std::nullopt;
 }
