@@ -41,41 +41,32 @@ std::string MakeUsage() {
         kinds += std::to_string(++number) + " " + std::string(form.name);
         styles += Wrapped(std::string(form.plainName) + ": " + StyleNames(form), 18);
     }
-    return "Usage: tarnwick-convert [--kind N | --form NAME] [--style NAME] [--exact] [-o OUT] "
-           "[FILE | -]\n"
+    return "Usage: tarnwick-convert [--kind N | --form NAME] [--style NAME] [--exact]\n"
+           "                        [-o OUT] [FILE | -]\n"
            "       tarnwick-convert --reverse [--kind N | --form NAME] [-o OUT] [FILE | -]\n"
-           "Turns a text file (as a rule a piece of HTML) into a script that writes it back line "
-           "by line,\nor, with --reverse, a script back into the text it writes.\n"
+           "Turns a text file (as a rule a piece of HTML) into a script that writes it back\n"
+           "line by line, or, with --reverse, a script back into the text it writes.\n"
            "\n"
-           "  --kind N        the script form by number: " +
-           kinds +
-           ";\n"
-           "                  any other integer acts as 1\n"
-           "  --form NAME     the script form by name: " +
-           PlainFormNames() +
-           "\n"
-           "                  (any case; the default is " +
-           std::string(ScriptForms().front().plainName) +
-           ")\n"
-           "  --style NAME    how the script writes the page; the first of its form's is the "
-           "default:\n" +
+           "  --kind N        the script form by number:\n" +
+           Wrapped(kinds + "; any other integer acts as 1", 18) +
+           "  --form NAME     the script form by name (any case; the default is the first):\n" +
+           Wrapped(PlainFormNames(), 18) +
+           "  --style NAME    how the script writes the page (the first is the default):\n" +
            styles +
-           "  --exact         escape so that the script writes the page back byte for byte, line "
-           "ends\n"
-           "                  included\n"
-           "  --reverse       write what the script's print statements write when it runs; the "
-           "form\n"
-           "                  is recognised from the statements unless given\n"
+           "  --exact         escape so that the script writes the page back byte for byte,\n"
+           "                  line ends included\n"
+           "  --reverse       write what the script's print statements write when it runs;\n"
+           "                  the form is recognised from the statements unless given\n"
            "  -o OUT, --output=OUT\n"
-           "                  write to OUT (replaced only once everything is written) instead of\n"
-           "                  standard output; - is standard output (./- names a file called -)\n"
+           "                  write to OUT (replaced only once everything is written)\n"
+           "                  instead of standard output; - is standard output\n"
+           "                  (./- names a file called -)\n"
            "  --help          show this help and exit\n"
            "  --version       show the version and exit\n"
            "\n"
-           "With no FILE, or when FILE is -, standard input is read. Every output line ends in CR "
-           "LF.\n"
-           "Exit status: 0 on success, 1 when a file cannot be read or written or a script line "
-           "is\nnot a literal, 2 on a usage error.\n";
+           "With no FILE, or when FILE is -, standard input is read. Every output line ends\n"
+           "in CR LF. Exit status: 0 on success, 1 when a file cannot be read or written\n"
+           "or a script line is not a literal, 2 on a usage error.\n";
 }
 
 // Any integer chooses a form: 1 to 6 their own, every other one (however large) the first.

@@ -162,9 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertStreamTest, testing::ValuesIn(kStreamCase
 TEST(ConvertHelp, GoesToStandardOutput) {
     const ConvertRun run = RunConvert({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(
-        run.out.startsWith("Usage: tarnwick-convert [--kind N | --form NAME] [--style "
-                           "NAME] [--exact] [-o OUT] [FILE | -]\n"));
+    EXPECT_TRUE(run.out.startsWith(
+        "Usage: tarnwick-convert [--kind N | --form NAME] [--style NAME] [--exact]\n"));
     EXPECT_EQ(run.err, "");
     // Made from the form table: every form and style is there, within 80 columns.
     for (const ScriptForm& form : ScriptForms()) {

@@ -138,7 +138,9 @@ TEST(ExactMode, KeepsTheOpeningAndClosingLinesAndOneStatementPerLine) {
                                   exact.closing.size());
         EXPECT_TRUE(std::equal(exact.opening.begin(), exact.opening.end(), out.begin()))
             << form.name;
-        EXPECT_EQ(out.back(), exact.closing.back()) << form.name;
+        if (!exact.closing.empty()) {
+            EXPECT_EQ(out.back(), exact.closing.back()) << form.name;
+        }
     }
 }
 
