@@ -493,9 +493,9 @@ void ByteEscapeWriter::Feed(std::string_view text, std::string& out) {
         const std::size_t size = heldSize_ + taken;
         const char* const begin = joined.data();
         // In GB18030 the held bytes end where a character does, which may be in this piece.
-        const char* cut =
-            plan_.gb18030 ? gb18030::CharacterCut(begin, begin + size, begin + size, false)
-                          : begin + heldSize_;
+        const char* cut = plan_.gb18030
+                              ? gb18030::CharacterCut(begin, begin + size, begin + size, false)
+                              : begin + heldSize_;
         if (cut == begin + size && cut > begin + heldSize_ && cut[-1] == '\r') {
             --cut;  // what follows this CR is not here yet
         }

@@ -14,8 +14,7 @@ std::vector<std::string> ConvertLines(const ScriptStyle& style,
                                       LineEncoding encoding) {
     // Written as a text with LF line ends and split again: group and heredoc lines come
     // between the statements.
-    Dialect dialect = style.DialectFor(mode);
-    dialect.lineEnd = {};
+    const Dialect& dialect = style.DialectFor(mode);
     std::optional<HeredocPlan> plan;
     if (!dialect.marker.empty()) {
         HeredocPlanner planner(dialect.marker);

@@ -123,8 +123,8 @@ constexpr std::string_view kJspGroupClosing[] = {"}", "}"};
 
 // A heredoc's body carries the page's own bytes. Both languages drop the line break before
 // the end marker; Perl also drops a CR before each LF, so the body doubles it, and a page
-// that does not end in LF ends in one dropped by chomp. The script's line ends are CR LF, so
-// that a page ending in CR keeps it.
+// that does not end in LF ends in one dropped by chomp. A page that ends in CR keeps it where
+// the script's line ends are CR LF, as the converter and the window's saves write them.
 constexpr std::string_view kNowdocOpening[] = {"<?php", "echo <<<'HTML'"};
 constexpr std::string_view kNowdocClosing[] = {"", "HTML;", "?>"};
 constexpr std::string_view kPerlHeredocOpening[] = {"print <<'HTML';"};
@@ -263,7 +263,6 @@ constexpr Dialect kNowdoc = {.opening = kNowdocOpening,
                              .tails = {.lf = "\n", .cr = "\r", .crLf = "\r\n", .none = ""},
                              .writesAfterLine = "\n",
                              .ownLineEnds = true,
-                             .lineEnd = "\r\n",
                              .marker = "HTML"};
 
 constexpr ScriptStyle kPhpStyles[] = {
@@ -315,7 +314,6 @@ constexpr Dialect kPerlHeredoc = {.opening = kPerlHeredocOpening,
                                   .tails = {.lf = "\n", .cr = "\r", .crLf = "\r\r\n", .none = ""},
                                   .writesAfterLine = "\n",
                                   .ownLineEnds = true,
-                                  .lineEnd = "\r\n",
                                   .marker = "HTML",
                                   .openingUnterminated = kPerlChompOpening,
                                   .closingUnterminated = kPerlChompClosing};

@@ -55,8 +55,6 @@ struct Dialect {
     // The statements carry the page's own line ends in place of the script's (a heredoc's
     // body): each tail then is that line end as the body holds it.
     bool ownLineEnds = false;
-    // The script's own line end, where the dialect needs one whatever the caller asks for.
-    std::string_view lineEnd = {};
 
     // A line longer than this many bytes is written as several statements on its output line:
     // chunkHead, piece, chunkTail for each piece but the last, which gets head and tail.

@@ -34,7 +34,7 @@ void AppendReplacing(std::string_view line, std::string_view from, std::string_v
 ScriptWriter::ScriptWriter(const Dialect& dialect, std::string_view lineEnd, LineEncoding encoding,
                            const HeredocPlan* plan)
     : dialect_(dialect),
-      scriptLineEnd_(dialect.lineEnd.empty() ? lineEnd : dialect.lineEnd),
+      scriptLineEnd_(lineEnd),
       lineEnd_(dialect.ownLineEnds ? std::string_view() : scriptLineEnd_),
       encoding_(encoding),
       opening_(dialect.opening),

@@ -26,6 +26,7 @@
 #include "mainwindow/readable_palette.h"
 #include "mainwindow/reversed_page.h"
 #include "mainwindow/screen_fit.h"
+#include "mainwindow/style_choice.h"
 #include "mainwindow/tool_tip.h"
 
 namespace tarnwick {
@@ -215,6 +216,7 @@ QMenu* TForm1::OutputMenu() {
     // Every further entry of the output editor's own goes here.
     AddEncodingMenu(*menu, kSaveEncodingMenu, files_->ScriptEncoding(), true,
                     [this](Charset charset) { files_->SetScriptEncoding(charset); });
+    AddStyleMenu(*menu, FormNumbered(ScriptKind));
     return menu;
 }
 
@@ -319,10 +321,8 @@ bool TForm1::focusNextPrevChild(bool next) {
 void TForm1::FlatButton1Click() {
     const BusyCursor busy;
     // ScriptKind holds a number: 1 to 6 choose their own form, every other one the first.
-    const auto forms = ScriptForms();
-    const bool own = ScriptKind >= 1 && ScriptKind <= std::ssize(forms);
     const ConvertedPage converted =
-        ConvertPage(own ? forms[static_cast<std::size_t>(ScriptKind - 1)] : forms.front(),
+        ConvertPage(ChosenStyle(FormNumbered(ScriptKind)),
                     FlatCheckBox1->isChecked() ? Escaping::Exact : Escaping::Table,
                     Files().SourceText(), Files().PageEncoding());
     // One replacement of the whole text, which emptying the editor first would make two undo

@@ -8,7 +8,7 @@
 
 namespace tarnwick {
 
-ConvertedPage ConvertPage(const ScriptForm& form, Escaping mode, QStringView text,
+ConvertedPage ConvertPage(const ScriptStyle& style, Escaping mode, QStringView text,
                           TextEncoding page) {
     QString source;
     if (page.byteOrderMark) {
@@ -23,7 +23,7 @@ ConvertedPage ConvertPage(const ScriptForm& form, Escaping mode, QStringView tex
         bytes = source.toUtf8();
     }
     const std::string converted = ConvertText(
-        form, std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), "\n",
+        style, std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), "\n",
         mode, LineEncodingOf(script.charset));
     bytes->clear();
     return {DecodeText(QByteArrayView(converted.data(), std::ssize(converted)), script),

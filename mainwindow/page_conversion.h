@@ -17,7 +17,7 @@ struct ConvertedPage {
     QString script;
     Charset charset;  // the one the script was made for, and Save writes
 };
-ConvertedPage ConvertPage(const ScriptForm& form, Escaping mode, QStringView text,
+ConvertedPage ConvertPage(const ScriptStyle& style, Escaping mode, QStringView text,
                           TextEncoding page);
 
 }  // namespace tarnwick

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include "conversion/script_forms.h"
+
+class QMenu;
+
+namespace tarnwick {
+
+// The output style chosen for each form, kept between runs in the user's settings. A style
+// that is no longer a form's (or none chosen) gives the form's default.
+const ScriptStyle& ChosenStyle(const ScriptForm& form);
+void ChooseStyle(const ScriptForm& form, const ScriptStyle& style);
+
+// "输出样式": the form's styles, the chosen one checked; picking one chooses it.
+QMenu* AddStyleMenu(QMenu& menu, const ScriptForm& form);
+
+}  // namespace tarnwick
