@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 #include "bench/html_page.h"
@@ -56,6 +57,42 @@ void BM_Streamed(benchmark::State& state) {
 BENCHMARK(BM_Streamed)
     ->ArgsProduct({benchmark::CreateDenseRange(1, kFormCount, 1), {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
+
+// Every style of every form beside its default, by form and style number; mode as above (UTF-8
+// only). A heredoc's plan is made once per run, as tarnwick-convert's extra reading does.
+void BM_Style(benchmark::State& state) {
+    const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(state.range(0))];
+    const ScriptStyle& style = form.styles[static_cast<std::size_t>(state.range(1))];
+    const Escaping mode = state.range(2) != 0 ? Escaping::Exact : Escaping::Table;
+    const std::string& page = Page();
+    state.SetLabel(std::string(form.plainName) + " " + std::string(style.name));
+    constexpr std::size_t kChunk = 1 << 17;
+    for (auto _ : state) {
+        const std::optional<HeredocPlan> plan = PlanFor(style.DialectFor(mode), page);
+        ConversionStream stream(style, "\r\n", mode, LineEncoding::Utf8, scan::BestLevel(),
+                                plan ? &*plan : nullptr);
+        std::string out;
+        for (std::size_t at = 0; at < page.size(); at += kChunk) {
+            stream.Feed(std::string_view(page).substr(at, kChunk), out);
+            benchmark::DoNotOptimize(out.data());
+            out.clear();
+        }
+        stream.Finish(out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+void StyleArguments(benchmark::internal::Benchmark* bench) {
+    for (std::size_t form = 0; form < ScriptForms().size(); ++form) {
+        for (std::size_t style = 0; style < ScriptForms()[form].styles.size(); ++style) {
+            for (const int mode : {0, 1}) {
+                bench->Args(
+                    {static_cast<std::int64_t>(form), static_cast<std::int64_t>(style), mode});
+            }
+        }
+    }
+}
+BENCHMARK(BM_Style)->Apply(StyleArguments)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarnwick

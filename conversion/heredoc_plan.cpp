@@ -95,7 +95,9 @@ HeredocPlan HeredocPlanner::Plan() const {
     }
     HeredocPlan plan{.marker = base_, .endsWithLf = endsWithLf_};
     if (number != 0) {
-        plan.marker += "_" + std::to_string(number);
+        // Appended in two steps: GCC 12 warns falsely (-Wrestrict) about `+= "_" + ...`.
+        plan.marker.push_back('_');
+        plan.marker.append(std::to_string(number));
     }
     return plan;
 }
