@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "conversion/literal_rules.h"
+#include "conversion/script_forms.h"
+
+// The form table is the one source of a form: what the documents list is checked against it,
+// so that a row cannot be half added.
+namespace tarnwick {
+namespace {
+
+std::string SourceFile(const std::string& path) {
+    std::ifstream in(std::string(TARNWICK_SOURCE_DIR) + "/" + path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(FormTable, EveryRowIsWhole) {
+    std::set<std::string_view> names;
+    for (const ScriptForm& form : ScriptForms()) {
+        EXPECT_TRUE(names.insert(form.plainName).second) << form.plainName;
+        EXPECT_FALSE(form.extension.empty()) << form.name;
+        EXPECT_FALSE(form.fileFilter.empty()) << form.name;
+        EXPECT_EQ(LiteralRulesFor(form).form, form.name) << "the reverse reads " << form.name;
+        ASSERT_FALSE(form.styles.empty()) << form.name;
+        std::set<std::string_view> styles;
+        for (const ScriptStyle& style : form.styles) {
+            EXPECT_TRUE(styles.insert(style.name).second) << form.name << " " << style.name;
+            EXPECT_FALSE(style.label.empty()) << form.name << " " << style.name;
+            EXPECT_EQ(form.StyleNamed(style.name), &style);
+        }
+    }
+}
+
+// The window's documents name every option; the converter's every form and style by the names
+// the command line takes.
+TEST(FormTable, TheDocumentsNameEveryFormAndStyle) {
+    for (const std::string path : {"README.md", "packaging/tarnwick.1"}) {
+        const std::string text = SourceFile(path);
+        ASSERT_FALSE(text.empty()) << path;
+        for (const ScriptForm& form : ScriptForms()) {
+            EXPECT_NE(text.find(form.name), std::string::npos) << path << ": " << form.name;
+        }
+    }
+    for (const std::string path : {"README.md", "packaging/tarnwick-convert.1"}) {
+        std::string text = SourceFile(path);
+        // The manual page writes a minus as \-.
+        for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) {
+            text.erase(at, 1);
+        }
+        for (const ScriptForm& form : ScriptForms()) {
+            EXPECT_NE(text.find(form.plainName), std::string::npos)
+                << path << ": " << form.plainName;
+            for (const ScriptStyle& style : form.styles) {
+                EXPECT_NE(text.find(style.name), std::string::npos)
+                    << path << ": " << form.plainName << " " << style.name;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
