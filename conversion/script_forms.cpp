@@ -75,11 +75,18 @@ constexpr Escape kPhpExact[] = {
 };
 
 // Doubling each backslash also keeps Java from reading "\u0022" as a quote before lexing;
-// "%\>" is the container's own quoting of "%>" inside a scriptlet.
+// "%\>" is the container's own quoting of "%>" inside a scriptlet. The five characters that
+// Windows-1252 leaves undefined go in as escapes, as javac refuses those bytes in a
+// Windows-1252 source.
 constexpr Escape kJspExact[] = {
     {"\\", "\\\\"},
     {"\"", "\\\""},
     {"%>", "%\\>"},
+    {"\u0081", "\\u0081", "\x81\x30\x81\x31", "\x81"},
+    {"\u008d", "\\u008d", "\x81\x30\x82\x33", "\x8d"},
+    {"\u008f", "\\u008f", "\x81\x30\x82\x35", "\x8f"},
+    {"\u0090", "\\u0090", "\x81\x30\x82\x36", "\x90"},
+    {"\u009d", "\\u009d", "\x81\x30\x83\x39", "\x9d"},
 };
 
 constexpr Escape kPerlExact[] = {

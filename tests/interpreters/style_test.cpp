@@ -23,7 +23,6 @@ struct Page {
     bool plain = false;   // nothing that a default script would read as an escape
     const char* javaCharset = "UTF-8";
     const char* noNode = nullptr;
-    const char* noJava = nullptr;
 };
 
 std::vector<Page> Pages() {
@@ -35,7 +34,6 @@ std::vector<Page> Pages() {
             p.javaCharset = "GB18030";
         } else if (name == "windows-1252") {
             p.javaCharset = "windows-1252";
-            p.noJava = "javac cannot read the bytes that Windows-1252 leaves undefined";
         }
         pages.push_back(p);
     }
@@ -99,7 +97,17 @@ std::string Expected(const Case& c) {
     const Dialect& dialect =
         form.StyleNamed(c.style)->DialectFor(c.exact ? Escaping::Exact : Escaping::Table);
     if (c.exact || dialect.ownLineEnds) {
-        return c.page.printed;
+        std::string printed = c.page.printed;
+        if (c.form == "jsp" && c.page.javaCharset == std::string_view("windows-1252")) {
+            // The script compiles and holds them, but Java's Windows-1252 has no bytes for the
+            // five characters the encoding leaves undefined: the container prints '?'.
+            for (char& byte : printed) {
+                if (std::string_view("\x81\x8d\x8f\x90\x9d").find(byte) != std::string_view::npos) {
+                    byte = '?';
+                }
+            }
+        }
+        return printed;
     }
     std::string lines;
     std::string_view text = c.page.bytes;
@@ -119,9 +127,6 @@ TEST_P(StyleTest, TheScriptPrintsThePage) {
     const Case& c = GetParam();
     if (c.form == "javascript" && c.page.noNode != nullptr) {
         GTEST_SKIP() << c.page.noNode;
-    }
-    if (c.form == "jsp" && c.page.noJava != nullptr) {
-        GTEST_SKIP() << c.page.noJava;
     }
     if (!HasProgram(InterpreterOf(c.form))) {
         GTEST_SKIP() << InterpreterOf(c.form) << " is not installed on this machine";
