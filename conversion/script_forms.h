@@ -110,8 +110,6 @@ struct ScriptForm {
     std::string_view name;                           // the option's text
     std::string_view plainName;                      // the command line's name
     std::span<const std::string_view> aliases = {};  // other names the command line takes
-    std::string_view extension;                      // a saved script's, without the dot
-    std::string_view fileFilter;                     // the save dialog's filter for it
     std::span<const ScriptStyle> styles;             // the first is the default
 
     const ScriptStyle& DefaultStyle() const { return styles.front(); }

@@ -63,6 +63,11 @@ void SetText(QPlainTextEdit* control, const QString& text) {
 }
 
 // Every control sits at a fixed place in the content, which never stretches.
+// An option's text is its form's name in the table.
+QString OptionText(int kind) {
+    return QString::fromUtf8(FormNumbered(kind).name);
+}
+
 template <class Control>
 Control* Make(QWidget* parent, const char* name, const QRect& place, const QString& text,
               const QFont& font = WindowFont()) {
@@ -88,12 +93,12 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
 
     // clang-format off
     FlatGroupBox1    = Make<QGroupBox>(content_, "FlatGroupBox1", {16, 237, 633, 33}, "转换为：");
-    FlatRadioButton1 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton1", {79, 12, 93, 17}, "JavaScript");
-    FlatRadioButton2 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton2", {176, 12, 80, 17}, "Asp");
-    FlatRadioButton3 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton3", {260, 12, 75, 17}, "Php");
-    FlatRadioButton4 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton4", {339, 12, 71, 17}, "Jsp");
-    FlatRadioButton5 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton5", {414, 12, 74, 17}, "Perl");
-    FlatRadioButton6 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton6", {492, 12, 61, 17}, "vb.net");
+    FlatRadioButton1 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton1", {79, 12, 93, 17}, OptionText(1));
+    FlatRadioButton2 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton2", {176, 12, 80, 17}, OptionText(2));
+    FlatRadioButton3 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton3", {260, 12, 75, 17}, OptionText(3));
+    FlatRadioButton4 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton4", {339, 12, 71, 17}, OptionText(4));
+    FlatRadioButton5 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton5", {414, 12, 74, 17}, OptionText(5));
+    FlatRadioButton6 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton6", {492, 12, 61, 17}, OptionText(6));
     FlatButton1      = Make<QPushButton>(content_, "FlatButton1", {16, 474, 105, 25}, "开始转换");
     FlatButton2      = Make<QPushButton>(content_, "FlatButton2", {560, 21, 89, 25}, "从文件导入");
     FlatButton3      = Make<QPushButton>(content_, "FlatButton3", {560, 474, 89, 25}, "保存为文件");

@@ -22,8 +22,6 @@ TEST(FormTable, EveryRowIsWhole) {
     std::set<std::string_view> names;
     for (const ScriptForm& form : ScriptForms()) {
         EXPECT_TRUE(names.insert(form.plainName).second) << form.plainName;
-        EXPECT_FALSE(form.extension.empty()) << form.name;
-        EXPECT_FALSE(form.fileFilter.empty()) << form.name;
         EXPECT_EQ(LiteralRulesFor(form).form, form.name) << "the reverse reads " << form.name;
         ASSERT_FALSE(form.styles.empty()) << form.name;
         std::set<std::string_view> styles;
