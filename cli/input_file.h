@@ -31,6 +31,7 @@ class InputFile {
 
     // The file read, when it is a regular file.
     std::optional<FileIdentity> Identity() const { return RegularFileIdentity(fd_); }
+    int Descriptor() const { return fd_; }
 
     // The name that messages give: the path, or "(standard input)".
     const QString& Name() const { return name_; }

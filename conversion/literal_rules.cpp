@@ -19,7 +19,8 @@ constexpr QuoteRules kScriptString(char quote) {
             .hex = HexEscape::TwoDigits,
             .octal = OctalEscape::UpToByte,
             .unicodeFour = true,
-            .unicodeBraced = true};
+            .unicodeBraced = true,
+            .backslashJoinsLines = true};
 }
 // A template literal has no octal escapes but \0.
 constexpr std::array<QuoteRules, 3> kScriptQuotes{{
@@ -33,10 +34,15 @@ constexpr std::array<QuoteRules, 3> kScriptQuotes{{
      .hex = HexEscape::TwoDigits,
      .unicodeFour = true,
      .unicodeBraced = true,
-     .interpolation = Interpolation::Template},
+     .interpolation = Interpolation::Template,
+     .multiline = true,
+     .normalisesLineEnds = true,
+     .backslashJoinsLines = true,
+     .zeroBeforeDigitRefused = true},
 }};
 // "<!--" anywhere and "-->" at the start of a line are comments in a classic script.
-constexpr std::array<std::string_view, 3> kScriptComments{"//", "<!--", "-->"};
+constexpr std::array<std::string_view, 2> kScriptComments{"//", "<!--"};
+constexpr std::array<std::string_view, 3> kScriptDeclarations{"var", "let", "const"};
 constexpr std::array<std::string_view, 1> kScriptOutside{"</script"};
 constexpr std::array<EncodedChar, 2> kScriptLineEnds{{
     {"\u2028", "\x81\x36\xa6\x35"},
@@ -64,6 +70,13 @@ constexpr std::array<NamedText, 6> kVbConstants{{
 constexpr std::array<std::string_view, 2> kVbComments{"'", "rem"};
 // The server ends the block at "%>" and replaces include directives before the script runs.
 constexpr std::array<std::string_view, 3> kAspOutside{"%>", "<!--#", "<!-- #"};
+constexpr std::array<TextMarker, 5> kAspMarkers{{
+    {.open = "<%=", .action = TextAction::Echo},
+    {.open = "<%@", .action = TextAction::Skip, .close = "%>"},
+    {.open = "<%", .action = TextAction::Code},
+    {.open = "<!--#", .action = TextAction::Refuse},
+    {.open = "<!-- #", .action = TextAction::Refuse},
+}};
 // VB.NET also takes these as quotes and line ends.
 constexpr std::array<EncodedChar, 6> kVbNetQuotesAndLineEnds{{
     {"\u201c", "\xa1\xb0", "\x93"},
@@ -75,7 +88,8 @@ constexpr std::array<EncodedChar, 6> kVbNetQuotesAndLineEnds{{
 }};
 
 constexpr LiteralRules VbRules(std::string_view form, std::span<const Printer> printers,
-                               std::span<const EncodedChar> endsLiteral = {}) {
+                               std::span<const EncodedChar> endsLiteral = {},
+                               bool byteOrderMarkIsText = true) {
     return {.form = form,
             .printers = printers,
             .quotes = kVbQuotes,
@@ -90,7 +104,10 @@ constexpr LiteralRules VbRules(std::string_view form, std::span<const Printer> p
             .blockOpen = "<%",
             .blockClose = "%>",
             .outsideLiterals = kAspOutside,
-            .endsLiteral = endsLiteral};
+            .endsLiteral = endsLiteral,
+            .textMarkers = kAspMarkers,
+            .byteOrderMarkIsText = byteOrderMarkIsText,
+            .lineEndEndsStatements = true};
 }
 
 // Php reads its source as bytes; only double quotes know escapes and variables.
@@ -107,8 +124,28 @@ constexpr std::array<QuoteRules, 2> kPhpQuotes{{
      .hex = HexEscape::UpToTwo,
      .octal = OctalEscape::Greedy,
      .unicodeBraced = true,
-     .interpolation = Interpolation::Php},
-    {.quote = '\'', .backslash = true, .simpleEscapes = "\\\\''"},
+     .interpolation = Interpolation::Php,
+     .multiline = true},
+    {.quote = '\'', .backslash = true, .simpleEscapes = "\\\\''", .multiline = true},
+}};
+// A nowdoc is raw; a heredoc has the double quote's escapes but \" keeps its backslash.
+constexpr std::array<QuoteRules, 2> kPhpHeredocs{{
+    {.quote = 0, .multiline = true},
+    {.quote = 0,
+     .backslash = true,
+     .simpleEscapes = "n\nt\tr\rv\ve\x1b"
+                      "f\f\\\\$$",
+     .unknown = UnknownEscape::Kept,
+     .hex = HexEscape::UpToTwo,
+     .octal = OctalEscape::Greedy,
+     .unicodeBraced = true,
+     .interpolation = Interpolation::Php,
+     .multiline = true},
+}};
+constexpr std::array<TextMarker, 3> kPhpMarkers{{
+    {.open = "<?php", .action = TextAction::Code, .blankAfter = true},
+    {.open = "<?=", .action = TextAction::Echo},
+    {.open = "<?", .action = TextAction::Refuse},  // a short tag, or text Php cannot parse
 }};
 constexpr std::array<NamedText, 1> kPhpConstants{{{"PHP_EOL", "\n"}}};
 constexpr std::array<std::string_view, 2> kPhpComments{"//", "#"};
@@ -128,6 +165,21 @@ constexpr std::array<QuoteRules, 1> kJavaQuotes{{
 }};
 constexpr std::array<std::string_view, 1> kJavaComments{"//"};
 constexpr std::array<std::string_view, 1> kJspOutside{"%>"};
+// Expression language and actions run; "<\%" is the container's quoting of "<%".
+constexpr std::array<TextMarker, 11> kJspMarkers{{
+    {.open = "<%--", .action = TextAction::Skip, .close = "--%>"},
+    {.open = "<%=", .action = TextAction::Echo},
+    {.open = "<%@", .action = TextAction::Skip, .close = "%>"},
+    {.open = "<%!", .action = TextAction::Refuse},
+    {.open = "<%", .action = TextAction::Code},
+    {.open = "<jsp:", .action = TextAction::Refuse},
+    {.open = "${", .action = TextAction::Refuse},
+    {.open = "#{", .action = TextAction::Refuse},
+    {.open = "\\$", .action = TextAction::Refuse},
+    {.open = "\\#", .action = TextAction::Refuse},
+    {.open = "<\\%", .action = TextAction::Writes, .writes = "<%"},
+}};
+constexpr std::array<std::string_view, 1> kJavaDeclarations{"String"};
 
 // Perl without "use utf8": bytes; an escape above \xff would make the whole string UTF-8.
 constexpr std::array<Printer, 1> kPerlPrinters{{{.name = "print", .takesList = true}}};
@@ -139,9 +191,24 @@ constexpr std::array<QuoteRules, 2> kPerlQuotes{{
      .unknown = UnknownEscape::Dropped,
      .hex = HexEscape::UpToTwoOrBraced,
      .octal = OctalEscape::Greedy,
-     .interpolation = Interpolation::Perl},
-    {.quote = '\'', .backslash = true, .simpleEscapes = "\\\\''"},
+     .interpolation = Interpolation::Perl,
+     .multiline = true},
+    {.quote = '\'', .backslash = true, .simpleEscapes = "\\\\''", .multiline = true},
 }};
+// <<'END' is raw, backslashes included; <<"END" and <<END are double-quoted.
+constexpr std::array<QuoteRules, 2> kPerlHeredocs{{
+    {.quote = 0, .multiline = true},
+    {.quote = 0,
+     .backslash = true,
+     .simpleEscapes = "n\nt\tr\rf\fb\ba\ae\x1b",
+     .refusedEscapes = "lLuUQEFNco",
+     .unknown = UnknownEscape::Dropped,
+     .hex = HexEscape::UpToTwoOrBraced,
+     .octal = OctalEscape::Greedy,
+     .interpolation = Interpolation::Perl,
+     .multiline = true},
+}};
+constexpr std::array<std::string_view, 2> kPerlDeclarations{"my", "our"};
 constexpr std::array<std::string_view, 1> kPerlComments{"#"};
 constexpr std::array<std::string_view, 2> kPerlPragmas{"use strict", "use warnings"};
 
@@ -155,7 +222,11 @@ const std::array<LiteralRules, kFormCount> kRules{{
      .blockComments = true,
      .scriptElement = true,
      .outsideLiterals = kScriptOutside,
-     .lineContinuations = kScriptLineEnds},
+     .lineContinuations = kScriptLineEnds,
+     .lineEndSeparates = true,
+     .htmlCloseComment = true,
+     .declarations = kScriptDeclarations,
+     .appendOperator = "+="},
     VbRules("Asp", kAspPrinters),
     {.form = "Php",
      .printers = kPhpPrinters,
@@ -167,7 +238,15 @@ const std::array<LiteralRules, kFormCount> kRules{{
      .lineComments = kPhpComments,
      .blockComments = true,
      .blockOpen = "<?php",
-     .blockClose = "?>"},
+     .blockClose = "?>",
+     .textMarkers = kPhpMarkers,
+     .closeTakesLineEnd = true,
+     .byteOrderMarkIsText = true,
+     .hashBracketRefused = true,
+     .heredoc = Heredoc::Php,
+     .heredocQuotes = kPhpHeredocs,
+     .sigil = '$',
+     .appendOperator = ".="},
     {.form = "Jsp",
      .printers = kJspPrinters,
      .quotes = kJavaQuotes,
@@ -179,15 +258,25 @@ const std::array<LiteralRules, kFormCount> kRules{{
      .blockOpen = "<%",
      .blockClose = "%>",
      .outsideLiterals = kJspOutside,
-     .javaSource = true},
+     .javaSource = true,
+     .textMarkers = kJspMarkers,
+     .declarations = kJavaDeclarations,
+     .appendOperator = "+="},
     {.form = "Perl",
      .printers = kPerlPrinters,
      .quotes = kPerlQuotes,
      .concatenation = ".",
      .semicolonRequired = true,
      .lineComments = kPerlComments,
-     .ignoredStatements = kPerlPragmas},
-    VbRules("vb.net", kVbNetPrinters, kVbNetQuotesAndLineEnds),
+     .ignoredStatements = kPerlPragmas,
+     .carriageReturnEndsLines = false,
+     .heredoc = Heredoc::Perl,
+     .heredocQuotes = kPerlHeredocs,
+     .declarations = kPerlDeclarations,
+     .sigil = '$',
+     .appendOperator = ".=",
+     .perlFile = true},
+    VbRules("vb.net", kVbNetPrinters, kVbNetQuotesAndLineEnds, false),
 }};
 
 }  // namespace

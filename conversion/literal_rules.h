@@ -42,7 +42,32 @@ struct QuoteRules {
     bool unicodeFour = false;    // \uHHHH
     bool unicodeBraced = false;  // \u{H...}
     Interpolation interpolation = Interpolation::None;
+    bool multiline = false;               // a raw line end is part of the text
+    bool normalisesLineEnds = false;      // ... and CR LF or CR in it stands for LF
+    bool backslashJoinsLines = false;     // a backslash before a line end writes nothing
+    bool zeroBeforeDigitRefused = false;  // \0 then a digit is an octal escape, refused
 };
+
+// What a template does where one of its markers stands in its text.
+enum class TextAction {
+    Code,    // a block of statements up to the close marker
+    Echo,    // one expression, written, up to the close marker
+    Skip,    // nothing is written up to `close` (directives and comments)
+    Refuse,  // runs something that is no literal
+    Writes   // stands for `writes`
+};
+
+struct TextMarker {
+    std::string_view open;
+    TextAction action;
+    std::string_view close = {};
+    std::string_view writes = {};
+    bool blankAfter = false;  // only when a blank, a line end or the end follows
+};
+
+// A document of lines whose quoting is chosen at its start: Perl's <<"END" and <<'END', Php's
+// <<<END and <<<'END'.
+enum class Heredoc { None, Perl, Php };
 
 // When a print statement names its form, where the form is guessed from the statements.
 enum class Recognition { Always, Never, WithParenthesis, WithoutParenthesis };
@@ -98,6 +123,23 @@ struct LiteralRules {
     std::span<const EncodedChar> lineContinuations = {};
     bool javaSource = false;  // "%\>" unquoted by the container, then \uHHHH before lexing
     std::span<const std::string_view> ignoredStatements = {};
+
+    // A template: text outside the markers is written as it stands.
+    std::span<const TextMarker> textMarkers = {};
+    bool closeTakesLineEnd = false;  // one line end right after the close marker is not text
+    bool byteOrderMarkIsText = false;
+    bool carriageReturnEndsLines = true;
+    bool lineEndEndsStatements = false;  // and " _" before it continues one
+    bool lineEndSeparates = false;       // between statements, as a semicolon does
+    bool htmlCloseComment = false;       // "-->" at the start of a line
+    bool hashBracketRefused = false;     // "#[" is an attribute, not a comment
+    Heredoc heredoc = Heredoc::None;
+    std::span<const QuoteRules> heredocQuotes = {};  // raw, then escaped
+    // Variables that hold only literals: how they are declared, named and added to.
+    std::span<const std::string_view> declarations = {};
+    char sigil = 0;
+    std::string_view appendOperator = {};
+    bool perlFile = false;  // #! switches, POD, __END__, chomp
 };
 
 // The rules of the form's language.

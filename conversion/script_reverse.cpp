@@ -1,74 +1,39 @@
 #include "conversion/script_reverse.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "conversion/ascii.h"
+#include "conversion/byte_scan.h"
 #include "conversion/characters.h"
-#include "conversion/line_splitter.h"
+#include "conversion/refusal_place.h"
+#include "conversion/script_recognition.h"
 
 namespace tarnwick {
 namespace {
 
-constexpr std::size_t kExcerptBytes = 80;
+using ascii::HexValue;
+using ascii::IsAlpha;
+using ascii::IsBlank;
+using ascii::IsDigit;
+using ascii::IsNameChar;
+
+constexpr std::size_t kNone = std::string_view::npos;
+constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
 // A Java string constant holds at most this many bytes of modified UTF-8.
 constexpr std::size_t kJavaConstantBytes = 65535;
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-unsigned char ByteAt(std::string_view text, std::size_t at) {
-    return at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
-}
+struct Refused {
+    RefusalKind kind;
+    std::size_t offset;
+};
 
-bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
-    return byte >= low && byte <= high;
-}
-
-int HexValue(unsigned char c) {
-    if (InRange(c, '0', '9')) {
-        return c - '0';
-    }
-    if (InRange(c | 0x20, 'a', 'f')) {
-        return (c | 0x20) - 'a' + 10;
-    }
-    return -1;
-}
-
-bool IsNameChar(unsigned char c) {
-    return std::isalnum(c) != 0 || c == '_' || c == '$';
-}
-
-bool IsBlank(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(static_cast<unsigned char>(text.front()))) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(static_cast<unsigned char>(text.back()))) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
-bool StartsWith(std::string_view text, std::string_view start, bool ignoreCase) {
-    return text.size() >= start.size() &&
-           (ignoreCase ? SameIgnoringCase(text.substr(0, start.size()), start)
-                       : text.starts_with(start));
-}
-
-bool HoldsIgnoringCase(std::string_view text, std::string_view piece) {
-    for (std::size_t at = 0; at + piece.size() <= text.size(); ++at) {
-        if (SameIgnoringCase(text.substr(at, piece.size()), piece)) {
-            return true;
-        }
-    }
-    return false;
+[[noreturn]] void Refuse(std::size_t offset, RefusalKind kind = RefusalKind::NotLiteral) {
+    throw Refused{kind, offset};
 }
 
 bool IsSurrogate(std::uint32_t code) {
@@ -83,84 +48,80 @@ std::size_t JavaConstantBytes(std::uint32_t code) {
 // The same for a character as it stands in the source; in GB18030 and Windows-1252 the most
 // it can take.
 std::size_t JavaConstantBytes(std::string_view character, LineEncoding encoding) {
+    const auto first = static_cast<unsigned char>(character[0]);
     if (encoding == LineEncoding::Windows1252) {
-        return ByteAt(character, 0) < 0x80 ? 1 : 3;
+        return first < 0x80 ? 1 : 3;
     }
     if (encoding == LineEncoding::Utf8) {
-        switch (character.size()) {
-            case 1:
-                return character[0] == '\0' ? 2 : 1;
-            case 4:
-                return 6;
-            default:
-                return character.size();
-        }
+        return character.size() == 4 ? 6 : character.size();
     }
-    return character.size() == 1   ? 1
-           : character.size() == 2 ? 3
-                                   : (ByteAt(character, 0) >= 0x90 ? 6 : 3);
+    return character.size() == 1 ? 1 : character.size() == 2 ? 3 : (first >= 0x90 ? 6 : 3);
 }
 
-// Reads the statements of one line; the form's rules are known.
-class LineReader {
-  public:
-    LineReader(const LiteralRules& rules, LineEncoding encoding, CharacterWriter write,
-               std::string_view text, std::string& out)
-        : rules_(rules), encoding_(encoding), write_(write), text_(text), out_(out) {}
+// A variable that holds only literals: the statements that gave it its value, read again
+// where it is written, so that its value is never held.
+struct Variable {
+    std::string name;
+    std::vector<std::pair<std::size_t, std::size_t>> statements;
+    bool chomped = false;
+};
 
-    // Returns false when the line is not a sequence of literal print statements and comments.
-    bool Read(bool& inBlockComment, bool closedBlock) {
-        bool separated = true;
-        for (;;) {
-            SkipBlanks();
-            if (inBlockComment) {
-                const std::size_t end = text_.find("*/", at_);
-                if (end == std::string_view::npos) {
-                    return true;
-                }
-                at_ = end + 2;
-                inBlockComment = false;
-                continue;
-            }
-            if (AtEnd()) {
-                return separated || !rules_.semicolonRequired || closedBlock;
-            }
-            if (rules_.blockComments && Eat("/*")) {
-                inBlockComment = true;
-                continue;
-            }
-            if (AtLineComment()) {
-                // A comment does not hide the end of the block from the server or from Php.
-                return (separated || !rules_.semicolonRequired || closedBlock) &&
-                       (rules_.blockClose.empty() ||
-                        text_.find(rules_.blockClose, at_) == std::string_view::npos);
-            }
-            if (Eat(";") || Eat(std::string_view(&rules_.statementSeparator, 1))) {
-                separated = true;
-                continue;
-            }
-            if (!separated) {
-                return false;
-            }
-            if (!IgnoredStatement() && !Statement()) {
-                return false;
-            }
-            separated = false;
+class Reverser {
+  public:
+    Reverser(std::string_view text, const ScriptForm& form, LineEncoding encoding,
+             CharacterWriter write, const ReverseSink& sink)
+        : text_(text),
+          rules_(LiteralRulesFor(form)),
+          encoding_(encoding),
+          write_(write),
+          sink_(sink),
+          level_(scan::BestLevel()),
+          byCharacter_(rules_.codePoints && encoding == LineEncoding::Gb18030) {
+        for (const QuoteRules& quote : rules_.quotes) {
+            AddSpecials(quote);
         }
+        for (const QuoteRules& quote : rules_.heredocQuotes) {
+            AddSpecials(quote);
+        }
+        for (const TextMarker& marker : rules_.textMarkers) {
+            AddOnce(markerStarts_, static_cast<unsigned char>(marker.open.front()));
+        }
+        if (rules_.scriptElement) {
+            extraLineEnds_ = rules_.lineContinuations;
+        }
+    }
+
+    void Run() {
+        if (text_.starts_with(kUtf8Mark) && encoding_ == LineEncoding::Utf8 &&
+            !rules_.byteOrderMarkIsText) {
+            at_ = kUtf8Mark.size();
+        }
+        if (Rest().starts_with("#!") && rules_.textMarkers.empty() == (rules_.blockClose != "?>")) {
+            Shebang();
+        }
+        if (rules_.perlFile) {
+            PerlLineStart();
+        }
+        if (!rules_.textMarkers.empty()) {
+            Template();
+        } else {
+            Code();
+        }
+        Flush();
     }
 
   private:
+    // Lexing.
     bool AtEnd() const { return at_ >= text_.size(); }
-    unsigned char Peek(std::size_t ahead = 0) const { return ByteAt(text_, at_ + ahead); }
-
-    void SkipBlanks() {
-        while (!AtEnd() && IsBlank(Peek())) {
-            ++at_;
-        }
+    unsigned char ByteAt(std::size_t at) const {
+        return at < text_.size() ? static_cast<unsigned char>(text_[at]) : 0;
     }
+    unsigned char Peek(std::size_t ahead = 0) const { return ByteAt(at_ + ahead); }
+    std::string_view Rest() const { return text_.substr(std::min(at_, text_.size())); }
+    bool Vb() const { return rules_.lineEndEndsStatements; }
 
-    bool Eat(std::string_view piece) {
-        if (!text_.substr(at_).starts_with(piece)) {
+    bool Eat(std::string_view piece, bool ignoreCase = false) {
+        if (!ascii::StartsWith(Rest(), piece, ignoreCase)) {
             return false;
         }
         at_ += piece.size();
@@ -168,40 +129,346 @@ class LineReader {
     }
 
     // A name, not followed by more of a name.
-    bool EatName(std::string_view name, bool ignoreCase) {
-        if (!StartsWith(text_.substr(at_), name, ignoreCase) || IsNameChar(Peek(name.size()))) {
+    bool EatName(std::string_view name, bool ignoreCase = false) {
+        if (!ascii::StartsWith(Rest(), name, ignoreCase) || IsNameChar(Peek(name.size()))) {
             return false;
         }
         at_ += name.size();
         return true;
     }
 
+    std::string_view In(const EncodedChar& e) const {
+        return encoding_ == LineEncoding::Gb18030       ? e.gb18030
+               : encoding_ == LineEncoding::Windows1252 ? e.windows1252
+                                                        : e.utf8;
+    }
+
+    // The length of the line end at `at`, or 0.
+    std::size_t LineEndAt(std::size_t at) const {
+        const unsigned char c = ByteAt(at);
+        if (c == '\n') {
+            return 1;
+        }
+        if (c == '\r') {
+            return !rules_.carriageReturnEndsLines ? 0 : ByteAt(at + 1) == '\n' ? 2 : 1;
+        }
+        if (c >= 0x80) {
+            for (const EncodedChar& e : extraLineEnds_) {
+                const std::string_view end = In(e);
+                if (!end.empty() && text_.substr(at).starts_with(end)) {
+                    return end.size();
+                }
+            }
+        }
+        return 0;
+    }
+
+    std::size_t LineEndFrom(std::size_t at) const {
+        while (at < text_.size() && LineEndAt(at) == 0) {
+            ++at;
+        }
+        return at;
+    }
+
+    // Blanks, line ends and comments. Where a line end ends a statement, stops before it unless
+    // lineEnds. Gives whether a line end was passed.
+    bool SkipSpace(bool lineEnds = true) {
+        bool passed = false;
+        for (;;) {
+            if (AtEnd()) {
+                return passed;
+            }
+            const unsigned char c = Peek();
+            if (IsBlank(c) || (c == '\r' && !rules_.carriageReturnEndsLines)) {
+                ++at_;
+                continue;
+            }
+            if (const std::size_t end = LineEndAt(at_)) {
+                if (!lineEnds) {
+                    return passed;
+                }
+                PassLineEnd(end);
+                passed = true;
+                continue;
+            }
+            if (c == '_' && Vb() && at_ > 0 && IsBlank(ByteAt(at_ - 1))) {
+                std::size_t after = at_ + 1;
+                while (IsBlank(ByteAt(after))) {
+                    ++after;
+                }
+                if (const std::size_t end = LineEndAt(after)) {
+                    at_ = after + end;
+                    continue;
+                }
+            }
+            if (rules_.scriptElement && lineStart_ && c == '<' && ScriptElementLine()) {
+                continue;
+            }
+            if (rules_.blockComments && c == '/' && Peek(1) == '*') {
+                // One that holds a line end stands for one.
+                passed = BlockComment() || passed;
+                continue;
+            }
+            if (AtLineComment()) {
+                LineComment();
+                continue;
+            }
+            return passed;
+        }
+    }
+
+    void PassLineEnd(std::size_t length) {
+        if (at_ == heredocLineEnd_) {
+            // The bodies of the heredocs that this line opened follow it.
+            at_ = heredocBodyEnd_;
+            heredocLineEnd_ = kNone;
+        } else {
+            at_ += length;
+        }
+        lineStart_ = true;
+        if (rules_.perlFile) {
+            PerlLineStart();
+        }
+    }
+
+    // <script ...> and </script> lines around a classic script.
+    bool ScriptElementLine() {
+        const std::size_t end = LineEndFrom(at_);
+        const std::string_view line = ascii::Trimmed(text_.substr(at_, end - at_));
+        const bool open = ascii::StartsWith(line, "<script", true) && line.ends_with('>') &&
+                          (IsBlank(static_cast<unsigned char>(line[7])) || line[7] == '>') &&
+                          line.find("</") == kNone;
+        if (!open && !ascii::SameIgnoringCase(line, "</script>")) {
+            return false;
+        }
+        at_ = end;
+        return true;
+    }
+
+    std::size_t FindIgnoringCase(std::string_view piece, std::size_t from, std::size_t to) const {
+        for (std::size_t at = from; at + piece.size() <= to; ++at) {
+            if (ascii::SameIgnoringCase(text_.substr(at, piece.size()), piece)) {
+                return at;
+            }
+        }
+        return kNone;
+    }
+
+    // What ends the block or the element wherever it stands, or what the server replaces.
+    void RefuseOutsideLiterals(std::size_t from, std::size_t to) const {
+        for (std::string_view outside : rules_.outsideLiterals) {
+            if (const std::size_t at = FindIgnoringCase(outside, from, to); at != kNone) {
+                Refuse(at);
+            }
+        }
+        if (rules_.javaSource) {
+            // Java reads \u escapes in comments too: \u000a would end one.
+            if (const std::size_t at = text_.substr(from, to - from).find("\\u"); at != kNone) {
+                Refuse(from + at);
+            }
+        }
+    }
+
+    bool BlockComment() {
+        const std::size_t start = at_;
+        const std::size_t end = text_.find("*/", at_ + 2);
+        if (end == kNone) {
+            Refuse(start, RefusalKind::UnclosedComment);
+        }
+        RefuseOutsideLiterals(start, end);
+        at_ = end + 2;
+        return LineEndFrom(start) < end;
+    }
+
     bool AtLineComment() {
+        if (rules_.hashBracketRefused && Peek() == '#' && Peek(1) == '[') {
+            Refuse(at_);  // an attribute
+        }
+        if (rules_.htmlCloseComment && lineStart_ && Rest().starts_with("-->")) {
+            return true;
+        }
         return std::ranges::any_of(rules_.lineComments, [&](std::string_view marker) {
             // A word ("Rem") must stand alone; VB names are not case-sensitive.
             if (IsNameChar(static_cast<unsigned char>(marker.back()))) {
-                return StartsWith(text_.substr(at_), marker, true) &&
-                       !IsNameChar(Peek(marker.size()));
+                return ascii::StartsWith(Rest(), marker, true) && !IsNameChar(Peek(marker.size()));
             }
-            return text_.substr(at_).starts_with(marker);
+            return Rest().starts_with(marker);
         });
     }
 
-    bool IgnoredStatement() {
-        for (std::string_view statement : rules_.ignoredStatements) {
-            const std::size_t start = at_;
-            if (EatName(statement, false)) {
-                SkipBlanks();
-                if (Peek() == ';') {
-                    return true;
-                }
-            }
-            at_ = start;
+    // Up to the line end; in a template, the close marker ends the comment too.
+    void LineComment() {
+        std::size_t end = LineEndFrom(at_);
+        if (!rules_.textMarkers.empty()) {
+            end = std::min(end, text_.substr(0, end).find(rules_.blockClose, at_));
         }
-        return false;
+        if (rules_.scriptElement || rules_.javaSource) {
+            RefuseOutsideLiterals(at_, end);
+        }
+        at_ = end;
     }
 
-    bool Statement() {
+    // Output.
+    void Emit(std::string_view bytes) { out_->append(bytes); }
+    void EmitByte(char c) { out_->push_back(c); }
+
+    void MaybeFlush() {
+        if (out_->size() >= kFlushBytes) {
+            Flush();
+        }
+    }
+
+    void Flush() {
+        scratch_.clear();
+        if (!sink_) {
+            return;
+        }
+        // A chomped variable's last line break is not known to be written until its end.
+        if (holdLastByte_ > 0 && !text_out_.empty()) {
+            const char last = text_out_.back();
+            text_out_.pop_back();
+            sink_(text_out_, at_);
+            text_out_.push_back(last);
+            return;
+        }
+        sink_(text_out_, at_);
+    }
+
+    // Templates: text written as it stands, the markers' blocks read in between.
+    void Template() {
+        for (;;) {
+            const char* from = text_.data() + at_;
+            const char* end = text_.data() + text_.size();
+            const char* stop = scan::Find(from, end, markerStarts_, level_);
+            Emit(std::string_view(from, static_cast<std::size_t>(stop - from)));
+            at_ = static_cast<std::size_t>(stop - text_.data());
+            MaybeFlush();
+            if (AtEnd()) {
+                return;
+            }
+            const TextMarker* marker = MarkerAt();
+            if (marker == nullptr) {
+                EmitByte(static_cast<char>(Peek()));
+                ++at_;
+                continue;
+            }
+            const std::size_t opened = at_;
+            at_ += marker->open.size();
+            switch (marker->action) {
+                case TextAction::Writes:
+                    Emit(marker->writes);
+                    break;
+                case TextAction::Refuse:
+                    Refuse(opened);
+                case TextAction::Skip: {
+                    const std::size_t close = text_.find(marker->close, at_);
+                    if (close == kNone) {
+                        Refuse(opened, RefusalKind::UnclosedComment);
+                    }
+                    at_ = close + marker->close.size();
+                    break;
+                }
+                case TextAction::Code:
+                    lineStart_ = false;
+                    Code(opened);
+                    break;
+                case TextAction::Echo:
+                    Echo(opened);
+                    break;
+            }
+        }
+    }
+
+    const TextMarker* MarkerAt() const {
+        for (const TextMarker& marker : rules_.textMarkers) {
+            if (ascii::StartsWith(Rest(), marker.open, true)) {
+                const unsigned char after = Peek(marker.open.size());
+                if (!marker.blankAfter || at_ + marker.open.size() >= text_.size() ||
+                    IsBlank(after) || after == '\r' || after == '\n') {
+                    return &marker;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    bool EatClose() {
+        if (!Eat(rules_.blockClose)) {
+            return false;
+        }
+        if (rules_.closeTakesLineEnd) {
+            at_ += LineEndAt(at_);
+        }
+        return true;
+    }
+
+    // <?= ... ?> and <%= ... %>.
+    void Echo(std::size_t opened) {
+        do {
+            Expression();
+            SkipSpace(!Vb());
+        } while (rules_.printers.front().takesList && Eat(","));
+        if (rules_.semicolonRequired && !rules_.javaSource && Eat(";")) {
+            SkipSpace();
+        }
+        if (!EatClose()) {
+            Refuse(AtEnd() ? opened : at_,
+                   AtEnd() ? RefusalKind::UnclosedComment : RefusalKind::NotLiteral);
+        }
+    }
+
+    // Statements up to the close marker of a template's block, or to the end.
+    void Code(std::size_t opened = kNone) {
+        bool separated = true;
+        for (;;) {
+            if (SkipSpace(!Vb()) && rules_.lineEndSeparates) {
+                separated = true;
+            }
+            MaybeFlush();
+            if (AtEnd()) {
+                if (opened != kNone && !rules_.closeTakesLineEnd) {
+                    Refuse(opened, RefusalKind::UnclosedComment);
+                }
+                if (!separated && rules_.semicolonRequired && !rules_.perlFile) {
+                    Refuse(at_);
+                }
+                return;
+            }
+            if (const std::size_t end = Vb() ? LineEndAt(at_) : 0) {
+                PassLineEnd(end);
+                separated = true;
+                continue;
+            }
+            if (opened != kNone && ascii::StartsWith(Rest(), rules_.blockClose, false)) {
+                if (!separated && rules_.javaSource) {
+                    Refuse(at_);
+                }
+                EatClose();
+                return;
+            }
+            if (Eat(";") || Eat(std::string_view(&rules_.statementSeparator, 1))) {
+                separated = true;
+                lineStart_ = false;
+                continue;
+            }
+            if (!separated) {
+                Refuse(at_);
+            }
+            lineStart_ = false;
+            Statement();
+            separated = false;
+        }
+    }
+
+    void Statement() {
+        const std::size_t start = at_;
+        if ((rules_.perlFile && PerlBoilerplate()) || PrintStatement() || Assignment(nullptr)) {
+            return;
+        }
+        Refuse(start);
+    }
+
+    bool PrintStatement() {
         const Printer* printer = nullptr;
         for (const Printer& candidate : rules_.printers) {
             if (EatName(candidate.name, rules_.printersIgnoreCase)) {
@@ -212,145 +479,299 @@ class LineReader {
         if (printer == nullptr) {
             return false;
         }
-        SkipBlanks();
-        const bool parenthesis = Eat("(");
-        if (printer->needsParentheses && !parenthesis) {
-            return false;
+        SkipSpace(!Vb());
+        if (rules_.perlFile && EatName("STDOUT")) {
+            SkipSpace();
         }
-        do {
-            if (!Expression()) {
-                return false;
-            }
-            SkipBlanks();
-        } while (printer->takesList && Eat(","));
-        if (parenthesis && !Eat(")")) {
-            return false;
+        if (printer->needsParentheses && Peek() != '(') {
+            Refuse(at_);
         }
-        out_.append(printer->writesAfter);
+        const bool call = Peek() == '(' && (printer->needsParentheses || rules_.perlFile);
+        if (call) {
+            ++at_;
+            SkipSpace(!Vb());
+        }
+        if (!(call && Peek() == ')' && !rules_.perlFile)) {
+            do {
+                Expression();
+                SkipSpace(!Vb());
+            } while (printer->takesList && Eat(","));
+        }
+        if (call && !Eat(")")) {
+            Refuse(at_);
+        }
+        Emit(printer->writesAfter);
+        Emit(perlLineEnd_);
         return true;
     }
 
     // Texts joined by the language's concatenation.
-    bool Expression() {
-        javaBytes_ = 0;
+    void Expression() {
+        const std::size_t start = at_;
+        if (rules_.javaSource && javaDepth_++ == 0) {
+            javaBytes_ = 0;
+        }
         for (;;) {
-            SkipBlanks();
-            if (!Item()) {
-                return false;
-            }
-            SkipBlanks();
-            if (AtEnd() ||
-                rules_.concatenation.find(static_cast<char>(Peek())) == std::string_view::npos) {
+            SkipSpace(!Vb());
+            Item();
+            SkipSpace(!Vb());
+            const unsigned char c = Peek();
+            if (AtEnd() || rules_.concatenation.find(static_cast<char>(c)) == kNone ||
+                Peek(1) == '=' || Peek(1) == c) {
                 break;
             }
             ++at_;
         }
-        return !rules_.javaSource || javaBytes_ <= kJavaConstantBytes;
+        if (rules_.javaSource && --javaDepth_ == 0 && javaBytes_ > kJavaConstantBytes) {
+            Refuse(start, RefusalKind::TooLong);
+        }
     }
 
-    bool Item() {
+    void Item() {
+        const std::size_t start = at_;
+        const unsigned char c = Peek();
         for (const QuoteRules& quote : rules_.quotes) {
-            if (Peek() == static_cast<unsigned char>(quote.quote) && !AtEnd()) {
+            if (c == static_cast<unsigned char>(quote.quote) && !AtEnd()) {
                 ++at_;
-                return Literal(quote);
+                Literal(quote, start, kNone);
+                return;
             }
+        }
+        if (c == '(') {
+            ++at_;
+            Expression();
+            SkipSpace(!Vb());
+            if (!Eat(")")) {
+                Refuse(at_);
+            }
+            return;
+        }
+        if (c == '<' && Peek(1) == '<' &&
+            ((rules_.heredoc == Heredoc::Perl && PerlHeredoc()) ||
+             (rules_.heredoc == Heredoc::Php && PhpHeredoc()))) {
+            return;
         }
         for (const NamedText& constant : rules_.constants) {
             if (EatName(constant.name, rules_.constantsIgnoreCase)) {
-                out_.append(constant.text);
-                return true;
+                Emit(constant.text);
+                javaBytes_ += constant.text.size();
+                return;
             }
         }
-        return rules_.characterCodes && CharacterCode();
+        if ((rules_.characterCodes && CharacterCode()) || VariableItem()) {
+            return;
+        }
+        Refuse(start);
     }
 
     // Chr(n) for ASCII, ChrW(n) for any character; n in decimal or as &Hhex.
     bool CharacterCode() {
+        const std::size_t start = at_;
         const bool wide = EatName("ChrW", true);
         if (!wide && !EatName("Chr", true)) {
             return false;
         }
-        SkipBlanks();
+        SkipSpace(false);
         if (!Eat("(")) {
-            return false;
+            Refuse(start);
         }
-        SkipBlanks();
+        SkipSpace(false);
         std::uint32_t code = 0;
         std::size_t digits = 0;
-        if (StartsWith(text_.substr(at_), "&H", true)) {
-            at_ += 2;
+        if (Eat("&H", true)) {
             for (; HexValue(Peek()) >= 0 && digits < 8; ++digits, ++at_) {
                 code = code * 16 + static_cast<std::uint32_t>(HexValue(Peek()));
             }
             Eat("&");
         } else {
-            for (; InRange(Peek(), '0', '9') && digits < 8; ++digits, ++at_) {
+            for (; IsDigit(Peek()) && digits < 8; ++digits, ++at_) {
                 code = code * 10 + (Peek() - '0');
             }
         }
-        SkipBlanks();
-        if (digits == 0 || !Eat(")") || code > (wide ? 0xFFFFu : 0x7Fu) || IsSurrogate(code)) {
-            return false;
+        SkipSpace(false);
+        if (digits == 0 || !Eat(")")) {
+            Refuse(start);
         }
-        return Character(code);
+        if (code > (wide ? 0xFFFFu : 0x7Fu) || IsSurrogate(code)) {
+            Refuse(start, RefusalKind::NoSuchCharacter);
+        }
+        Character(code, start);
+        return true;
     }
 
-    bool Character(std::uint32_t code) {
+    void Character(std::uint32_t code, std::size_t escape) {
         javaBytes_ += JavaConstantBytes(code);
-        return write_(code, out_);
+        if (!write_(code, *out_)) {
+            Refuse(escape, RefusalKind::NoSuchCharacter);
+        }
     }
 
-    bool Literal(const QuoteRules& quote) {
-        const char mark = quote.quote;
+    // Literals.
+    static void AddOnce(scan::Wanted& wanted, unsigned char byte) {
+        for (std::size_t i = 0; i < wanted.count; ++i) {
+            if (wanted.bytes[i] == byte) {
+                return;
+            }
+        }
+        wanted.Add(byte);
+    }
+
+    void AddSpecials(const QuoteRules& quote) {
+        scan::Wanted wanted;
+        if (quote.quote != 0) {
+            AddOnce(wanted, static_cast<unsigned char>(quote.quote));
+        }
+        if (quote.backslash) {
+            AddOnce(wanted, '\\');
+        }
+        AddOnce(wanted, '\n');
+        AddOnce(wanted, '\r');
+        if (quote.interpolation != Interpolation::None) {
+            AddOnce(wanted, '$');
+        }
+        if (quote.interpolation == Interpolation::Perl) {
+            AddOnce(wanted, '@');
+        }
+        for (std::string_view outside : rules_.outsideLiterals) {
+            AddOnce(wanted, static_cast<unsigned char>(outside.front()));
+        }
+        if (rules_.javaSource) {
+            AddOnce(wanted, '%');
+        }
+        for (const EncodedChar& e : rules_.endsLiteral) {
+            if (!In(e).empty()) {
+                AddOnce(wanted, static_cast<unsigned char>(In(e).front()));
+            }
+        }
+        specials_.emplace_back(&quote, wanted);
+    }
+
+    const scan::Wanted& SpecialsOf(const QuoteRules& quote) const {
+        for (const auto& [rules, wanted] : specials_) {
+            if (rules == &quote) {
+                return wanted;
+            }
+        }
+        return specials_.front().second;
+    }
+
+    static bool IsSpecial(const scan::Wanted& wanted, unsigned char c) {
+        return std::find(wanted.bytes.begin(), wanted.bytes.begin() + wanted.count, c) !=
+               wanted.bytes.begin() + wanted.count;
+    }
+
+    void Plain(std::string_view bytes) {
+        Emit(bytes);
+        if (!rules_.javaSource) {
+            return;
+        }
+        javaBytes_ += bytes.size();
+        for (const char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            javaBytes_ +=
+                encoding_ == LineEncoding::Windows1252 ? (b >= 0x80 ? 2 : 0) : (b >= 0xF0 ? 2 : 0);
+        }
+    }
+
+    void RawCharacter(std::string_view character) {
+        Emit(character);
+        javaBytes_ += JavaConstantBytes(character, encoding_);
+        at_ += character.size();
+    }
+
+    // A literal whose opening quote is at `opened`; with an end, a heredoc's body, which has no
+    // closing quote.
+    void Literal(const QuoteRules& quote, std::size_t opened, std::size_t end) {
+        const scan::Wanted& specials = SpecialsOf(quote);
+        const std::size_t limit = end == kNone ? text_.size() : end;
+        const std::size_t savedEnd = literalEnd_;
+        literalEnd_ = limit;
         for (;;) {
-            if (AtEnd()) {
-                return false;  // not closed on its line
+            if (!byCharacter_) {
+                const char* from = text_.data() + at_;
+                const char* stop = scan::Find(from, text_.data() + limit, specials, level_);
+                Plain(std::string_view(from, static_cast<std::size_t>(stop - from)));
+                at_ = static_cast<std::size_t>(stop - text_.data());
+            } else {
+                while (at_ < limit) {
+                    const std::size_t length =
+                        CharacterLength(text_.substr(0, limit), at_, encoding_);
+                    if (length == 1 && IsSpecial(specials, Peek())) {
+                        break;
+                    }
+                    RefuseEndsLiteral(text_.substr(at_, length));
+                    RawCharacter(text_.substr(at_, length));
+                }
+            }
+            if (at_ >= limit) {
+                if (end == kNone) {
+                    Refuse(opened, RefusalKind::UnterminatedString);
+                }
+                literalEnd_ = savedEnd;
+                return;
             }
             const unsigned char c = Peek();
-            if (c == static_cast<unsigned char>(mark)) {
+            if (quote.quote != 0 && c == static_cast<unsigned char>(quote.quote)) {
                 if (quote.doubledQuote && Peek(1) == c) {
-                    out_.push_back(mark);
+                    EmitByte(static_cast<char>(c));
                     ++javaBytes_;
                     at_ += 2;
                     continue;
                 }
                 ++at_;
-                return true;
-            }
-            if (c == '\n' || c == '\r') {
-                return false;  // only Java's \u000a puts one here, and it ends the line
+                literalEnd_ = savedEnd;
+                return;
             }
             if (c == '\\' && quote.backslash) {
-                if (!Escape(quote)) {
-                    return false;
+                if (Escape(quote, opened)) {
+                    literalEnd_ = savedEnd;
+                    return;
                 }
                 continue;
             }
+            if (c == '\n' || (c == '\r' && rules_.carriageReturnEndsLines)) {
+                if (!quote.multiline) {
+                    Refuse(opened, RefusalKind::UnterminatedString);
+                }
+                if (at_ == heredocLineEnd_) {
+                    Refuse(opened);  // a heredoc's body would start inside the literal
+                }
+                if (quote.normalisesLineEnds && c == '\r') {
+                    EmitByte('\n');
+                    at_ += Peek(1) == '\n' ? 2 : 1;
+                    continue;
+                }
+                EmitByte(static_cast<char>(c));
+                ++at_;
+                continue;
+            }
             if (Interpolates(quote.interpolation)) {
-                return false;
+                Refuse(at_);
+            }
+            if (c == '%' && rules_.javaSource && Peek(1) == '\\' && Peek(2) == '>') {
+                Emit("%>");  // the container's own quoting
+                javaBytes_ += 2;
+                at_ += 3;
+                continue;
+            }
+            for (std::string_view outside : rules_.outsideLiterals) {
+                if (ascii::StartsWith(Rest(), outside, true)) {
+                    Refuse(at_);
+                }
             }
             const std::size_t length =
-                rules_.codePoints ? CharacterLength(text_, at_, encoding_) : 1;
-            const std::string_view character = text_.substr(at_, length);
-            if (std::ranges::any_of(rules_.endsLiteral,
-                                    [&](const EncodedChar& e) { return Is(e, character); })) {
-                return false;
-            }
-            RawCharacter(character);
+                rules_.codePoints ? CharacterLength(text_.substr(0, limit), at_, encoding_) : 1;
+            RefuseEndsLiteral(text_.substr(at_, length));
+            RawCharacter(text_.substr(at_, length));
         }
     }
 
-    void RawCharacter(std::string_view character) {
-        out_.append(character);
-        javaBytes_ += JavaConstantBytes(character, encoding_);
-        at_ += character.size();
-    }
-
-    bool Is(const EncodedChar& e, std::string_view character) const {
-        const std::string_view in = encoding_ == LineEncoding::Gb18030       ? e.gb18030
-                                    : encoding_ == LineEncoding::Windows1252 ? e.windows1252
-                                                                             : e.utf8;
-        return !in.empty() && character == in;
+    void RefuseEndsLiteral(std::string_view character) const {
+        for (const EncodedChar& e : rules_.endsLiteral) {
+            if (!In(e).empty() && character == In(e)) {
+                Refuse(at_);
+            }
+        }
     }
 
     bool Interpolates(Interpolation interpolation) const {
@@ -363,30 +784,39 @@ class LineReader {
                 return c == '$' && next == '{';
             case Interpolation::Php:
                 // Variable names may hold any byte above 0x7f.
-                return (c == '$' &&
-                        (std::isalpha(next) || next == '_' || next == '{' || next >= 0x80)) ||
-                       (c == '{' && next == '$');
+                // "{$" starts an expression whatever follows.
+                return c == '$' && (IsAlpha(next) || next == '_' || next == '{' || next >= 0x80 ||
+                                    (at_ > 0 && ByteAt(at_ - 1) == '{'));
             case Interpolation::Perl:
                 // Nearly everything after a "$" is some variable; "@" starts an array's name
                 // ("'" is the old package separator).
-                return c == '$' || (c == '@' && (std::isalnum(next) || next == '_' || next == '{' ||
-                                                 next == '$' || next == ':' || next == '\'' ||
-                                                 next == '+' || next == '-'));
+                return c == '$' || (c == '@' && (IsAlpha(next) || IsDigit(next) || next == '_' ||
+                                                 next == '{' || next == '$' || next == ':' ||
+                                                 next == '\'' || next == '+' || next == '-'));
         }
         return false;
     }
 
     // A code point from an escape: a character in the languages that read characters, a byte
     // in the others.
-    bool Named(std::uint32_t code) {
+    void Named(std::uint32_t code, std::size_t escape) {
         if (rules_.codePoints) {
-            return Character(code);
+            Character(code, escape);
+            return;
         }
         if (code > 0xFF) {
-            return false;
+            Refuse(escape, RefusalKind::NoSuchCharacter);
         }
-        out_.push_back(static_cast<char>(code));
-        return true;
+        EmitByte(static_cast<char>(code));
+    }
+
+    // \u names a character; a language of bytes writes it in UTF-8 whatever its source is.
+    void Unicode(std::uint32_t code, std::size_t escape) {
+        if (rules_.codePoints) {
+            Character(code, escape);
+        } else if (!AppendUtf8(code, *out_)) {
+            Refuse(escape, RefusalKind::NoSuchCharacter);
+        }
     }
 
     bool ReadHex(std::size_t minDigits, std::size_t maxDigits, std::uint32_t& value) {
@@ -401,490 +831,675 @@ class LineReader {
     }
 
     // {H...}: up to U+10FFFF; Perl takes \x{} for a zero byte.
-    bool ReadBraced(std::uint32_t& value, bool emptyIsZero = false) {
+    void ReadBraced(std::uint32_t& value, std::size_t escape, bool emptyIsZero = false) {
         std::size_t digits = 0;
         value = 0;
+        bool tooLarge = false;
         while (HexValue(Peek()) >= 0) {
             value = value * 16 + static_cast<std::uint32_t>(HexValue(Peek()));
             ++at_;
             if (++digits > 8 || value > 0x10FFFF) {
+                tooLarge = true;
+                value = 0x110000;
+            }
+        }
+        if (!Eat("}") || (digits == 0 && !emptyIsZero)) {
+            Refuse(escape, RefusalKind::BadEscape);
+        }
+        if (tooLarge) {
+            Refuse(escape, RefusalKind::NoSuchCharacter);
+        }
+    }
+
+    // Java reads \uHHHH (any number of u) before it lexes; the backslash is at `escape`.
+    std::uint32_t JavaUnicode(std::size_t escape) {
+        auto unit = [&] {
+            while (Peek() == 'u') {
+                ++at_;
+            }
+            std::uint32_t value = 0;
+            if (!ReadHex(4, 4, value)) {
+                Refuse(escape, RefusalKind::BadEscape);
+            }
+            return value;
+        };
+        std::uint32_t code = unit();
+        if (code >= 0xD800 && code <= 0xDBFF && Peek() == '\\' && Peek(1) == 'u') {
+            const std::size_t low = at_;
+            ++at_;
+            const std::uint32_t second = unit();
+            if (second >= 0xDC00 && second <= 0xDFFF) {
+                return 0x10000 + ((code - 0xD800) << 10) + (second - 0xDC00);
+            }
+            at_ = low;
+        }
+        if (IsSurrogate(code)) {
+            Refuse(escape, RefusalKind::NoSuchCharacter);
+        }
+        return code;
+    }
+
+    // Gives true when the escape closed the literal (Java's \u0022).
+    bool Escape(const QuoteRules& quote, std::size_t opened) {
+        const std::size_t backslash = at_;
+        ++at_;
+        if (at_ >= literalEnd_) {
+            if (literalEnd_ == text_.size()) {
+                Refuse(opened, RefusalKind::UnterminatedString);
+            }
+            if (quote.unknown == UnknownEscape::Kept) {
+                EmitByte('\\');
+            }
+            return false;
+        }
+        if (rules_.javaSource && Peek() == 'u') {
+            const std::uint32_t code = JavaUnicode(backslash);
+            if (code == static_cast<unsigned char>(quote.quote)) {
+                return true;
+            }
+            if (code == '\n' || code == '\r') {
+                Refuse(opened, RefusalKind::UnterminatedString);
+            }
+            if (code == '\\') {
+                return EscapeAfterBackslash(quote, backslash, false);
+            }
+            Character(code, backslash);
+            return false;
+        }
+        return EscapeAfterBackslash(quote, backslash, true);
+    }
+
+    bool EscapeAfterBackslash(const QuoteRules& quote, std::size_t backslash, bool unicode) {
+        if (AtEnd()) {
+            Refuse(backslash, RefusalKind::UnterminatedString);
+        }
+        if (quote.backslashJoinsLines) {
+            if (const std::size_t end = LineEndAt(at_)) {
+                at_ += end;
                 return false;
             }
         }
-        return Eat("}") && (digits > 0 || emptyIsZero);
-    }
-
-    bool Escape(const QuoteRules& quote) {
-        const std::size_t backslash = at_;
-        ++at_;
-        if (AtEnd()) {
-            return false;  // continues on the next line
-        }
         const char e = static_cast<char>(Peek());
+        if (quote.zeroBeforeDigitRefused && e == '0' && IsDigit(Peek(1))) {
+            Refuse(backslash, RefusalKind::BadEscape);
+        }
         for (std::size_t i = 0; i + 1 < quote.simpleEscapes.size(); i += 2) {
             if (quote.simpleEscapes[i] == e) {
-                out_.push_back(quote.simpleEscapes[i + 1]);
+                EmitByte(quote.simpleEscapes[i + 1]);
                 ++javaBytes_;
                 ++at_;
-                return true;
+                return false;
             }
         }
-        if (quote.refusedEscapes.find(e) != std::string_view::npos) {
-            return false;
+        if (quote.refusedEscapes.find(e) != kNone) {
+            Refuse(backslash, quote.interpolation == Interpolation::Perl ? RefusalKind::NotLiteral
+                                                                         : RefusalKind::BadEscape);
         }
         if (e == 'x' && quote.hex != HexEscape::None) {
             ++at_;
             std::uint32_t value = 0;
             switch (quote.hex) {
                 case HexEscape::TwoDigits:
-                    return ReadHex(2, 2, value) && Named(value);
+                    if (!ReadHex(2, 2, value)) {
+                        Refuse(backslash, RefusalKind::BadEscape);
+                    }
+                    Named(value, backslash);
+                    return false;
                 case HexEscape::UpToTwo:
                     if (!ReadHex(1, 2, value)) {
                         at_ = backslash + 1;
                         return Unknown(quote);
                     }
-                    return Named(value);
+                    Named(value, backslash);
+                    return false;
                 case HexEscape::UpToTwoOrBraced:
                     if (Eat("{")) {
-                        return ReadBraced(value, true) && Named(value);
+                        ReadBraced(value, backslash, true);
+                    } else {
+                        ReadHex(0, 2, value);
                     }
-                    ReadHex(0, 2, value);
-                    return Named(value);
+                    Named(value, backslash);
+                    return false;
                 case HexEscape::None:
                     break;
             }
         }
-        if (e == 'u' && (quote.unicodeFour || quote.unicodeBraced)) {
+        if (e == 'u' && unicode && (quote.unicodeFour || quote.unicodeBraced)) {
             ++at_;
             std::uint32_t value = 0;
             if (quote.unicodeBraced && Eat("{")) {
-                return ReadBraced(value) && !IsSurrogate(value) && Unicode(value);
+                ReadBraced(value, backslash);
+                if (IsSurrogate(value)) {
+                    Refuse(backslash, RefusalKind::NoSuchCharacter);
+                }
+                Unicode(value, backslash);
+                return false;
             }
             if (!quote.unicodeFour) {
                 at_ = backslash + 1;
                 return Unknown(quote);
             }
             if (!ReadHex(4, 4, value)) {
-                return false;
+                Refuse(backslash, RefusalKind::BadEscape);
             }
             if (value >= 0xD800 && value <= 0xDBFF) {
                 std::uint32_t low = 0;
                 if (!Eat("\\u") || !ReadHex(4, 4, low) || low < 0xDC00 || low > 0xDFFF) {
-                    return false;  // a lone surrogate has no encoding
+                    Refuse(backslash, RefusalKind::NoSuchCharacter);  // a lone surrogate
                 }
                 value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
             } else if (IsSurrogate(value)) {
-                return false;
+                Refuse(backslash, RefusalKind::NoSuchCharacter);
             }
-            return Unicode(value);
+            Unicode(value, backslash);
+            return false;
         }
-        if (InRange(static_cast<unsigned char>(e), '0', '7') && quote.octal != OctalEscape::None) {
+        if (e >= '0' && e <= '7' && quote.octal != OctalEscape::None) {
             const std::size_t most = quote.octal == OctalEscape::Greedy || e <= '3' ? 3 : 2;
             std::uint32_t value = 0;
-            for (std::size_t digits = 0; digits < most && InRange(Peek(), '0', '7'); ++digits) {
+            for (std::size_t digits = 0; digits < most && Peek() >= '0' && Peek() <= '7';
+                 ++digits) {
                 value = value * 8 + (Peek() - '0');
                 ++at_;
             }
-            return Named(value);
+            Named(value, backslash);
+            return false;
+        }
+        if (quote.unknown == UnknownEscape::Refused) {
+            Refuse(backslash, RefusalKind::BadEscape);
         }
         return Unknown(quote);
     }
 
-    // \u names a character; a language of bytes writes it in UTF-8 whatever its source is.
-    bool Unicode(std::uint32_t code) {
-        if (rules_.codePoints) {
-            return Character(code);
-        }
-        return AppendUtf8(code, out_);
-    }
-
     // The backslash is at at_ - 1.
     bool Unknown(const QuoteRules& quote) {
-        const std::size_t length = rules_.codePoints ? CharacterLength(text_, at_, encoding_) : 1;
-        const std::string_view character = text_.substr(at_, length);
         switch (quote.unknown) {
             case UnknownEscape::Refused:
-                return false;
+                Refuse(at_ - 1, RefusalKind::BadEscape);
             case UnknownEscape::Kept:
-                out_.push_back('\\');
+                EmitByte('\\');
                 ++javaBytes_;
                 // The character after it is read again on its own: it may be a quote.
-                return true;
+                return false;
             case UnknownEscape::Dropped:
-                if (std::ranges::any_of(rules_.lineContinuations,
-                                        [&](const EncodedChar& e) { return Is(e, character); })) {
-                    at_ += length;
-                    return true;
+                break;
+        }
+        const std::size_t length =
+            rules_.codePoints ? CharacterLength(text_.substr(0, literalEnd_), at_, encoding_) : 1;
+        const std::string_view character = text_.substr(at_, length);
+        if (std::ranges::any_of(rules_.lineContinuations,
+                                [&](const EncodedChar& e) { return In(e) == character; })) {
+            at_ += length;
+            return false;
+        }
+        if (character == "\r" && Peek(1) == '\n') {
+            RawCharacter("\r\n");
+            return false;
+        }
+        RawCharacter(character);
+        return false;
+    }
+
+    // Heredocs.
+    struct Line {
+        std::size_t start;
+        std::size_t end;    // before its line end
+        std::size_t after;  // after its line end
+    };
+
+    Line LineAt(std::size_t start) const {
+        const std::size_t end = LineEndFrom(start);
+        return {start, end, end + LineEndAt(end)};
+    }
+
+    // The body's lines, each without the indentation, through the quote's rules.
+    void HeredocBody(const QuoteRules& quote, std::size_t opened, std::size_t from, std::size_t to,
+                     std::string_view indentation) {
+        const std::size_t saved = at_;
+        if (indentation.empty()) {
+            at_ = from;
+            Literal(quote, opened, to);
+        } else {
+            for (std::size_t start = from; start < to;) {
+                const Line line = LineAt(start);
+                at_ = start;
+                if (line.end > start && !Eat(indentation)) {
+                    Refuse(start);  // less indented than its end
                 }
-                RawCharacter(character);
+                Literal(quote, opened, std::min(line.after, to));
+                start = line.after;
+            }
+        }
+        at_ = saved;
+    }
+
+    // print <<"END"; <<'END', <<END and <<~END: the body follows the line.
+    bool PerlHeredoc() {
+        const std::size_t start = at_;
+        at_ += 2;
+        const bool indented = Eat("~");
+        char quote = 0;
+        std::string_view tag;
+        if (Peek() == '"' || Peek() == '\'') {
+            quote = static_cast<char>(Peek());
+            const std::size_t close = text_.find(quote, at_ + 1);
+            if (close == kNone || LineEndFrom(at_ + 1) < close) {
+                Refuse(start, RefusalKind::UnterminatedString);
+            }
+            tag = text_.substr(at_ + 1, close - at_ - 1);
+            at_ = close + 1;
+        } else if (IsAlpha(Peek()) || Peek() == '_') {
+            const std::size_t name = at_;
+            while (IsNameChar(Peek()) && Peek() != '$') {
+                ++at_;
+            }
+            tag = text_.substr(name, at_ - name);
+        } else {
+            at_ = start;
+            return false;
+        }
+        std::size_t body = heredocBodyEnd_;
+        if (heredocLineEnd_ == kNone) {
+            heredocLineEnd_ = text_.find('\n', at_);
+            if (heredocLineEnd_ == kNone) {
+                Refuse(start, RefusalKind::UnterminatedString);
+            }
+            body = heredocLineEnd_ + 1;
+        }
+        // Perl's lines end at LF only: "END\r" is no end.
+        for (std::size_t lineStart = body; lineStart < text_.size();) {
+            std::size_t lineEnd = text_.find('\n', lineStart);
+            const std::size_t after = lineEnd == kNone ? text_.size() : lineEnd + 1;
+            lineEnd = lineEnd == kNone ? text_.size() : lineEnd;
+            std::size_t content = lineStart;
+            if (indented) {
+                while (content < lineEnd && (text_[content] == ' ' || text_[content] == '\t')) {
+                    ++content;
+                }
+            }
+            if (text_.substr(content, lineEnd - content) == tag) {
+                HeredocBody(rules_.heredocQuotes[quote == '\'' ? 0 : 1], start, body, lineStart,
+                            text_.substr(lineStart, content - lineStart));
+                heredocBodyEnd_ = after;
                 return true;
+            }
+            lineStart = after;
+        }
+        Refuse(start, RefusalKind::UnterminatedString);
+    }
+
+    // echo <<<END, <<<"END" and <<<'END': the body starts on the next line and ends before the
+    // line of the marker, whose indentation every line loses.
+    bool PhpHeredoc() {
+        const std::size_t start = at_;
+        if (!Eat("<<<")) {
+            return false;
+        }
+        while (IsBlank(Peek())) {
+            ++at_;
+        }
+        const char quote = Peek() == '"' || Peek() == '\'' ? static_cast<char>(Peek()) : 0;
+        at_ += quote != 0 ? 1 : 0;
+        const std::size_t name = at_;
+        while (IsNameChar(Peek()) && Peek() != '$') {
+            ++at_;
+        }
+        const std::string_view tag = text_.substr(name, at_ - name);
+        if (tag.empty() || IsDigit(static_cast<unsigned char>(tag.front())) ||
+            (quote != 0 && !Eat(std::string_view(&quote, 1)))) {
+            Refuse(start);
+        }
+        const std::size_t opening = LineEndAt(at_);
+        if (opening == 0) {
+            Refuse(at_);
+        }
+        const std::size_t body = at_ + opening;
+        for (std::size_t lineStart = body; lineStart < text_.size();) {
+            const Line line = LineAt(lineStart);
+            std::size_t content = lineStart;
+            while (content < line.end && (text_[content] == ' ' || text_[content] == '\t')) {
+                ++content;
+            }
+            if (text_.substr(content).starts_with(tag) &&
+                !IsNameChar(ByteAt(content + tag.size()))) {
+                // The line end before the marker's line is not part of the text.
+                std::size_t textEnd = lineStart;
+                if (textEnd > body) {
+                    textEnd -= textEnd - 1 > body && text_[textEnd - 1] == '\n' &&
+                                       text_[textEnd - 2] == '\r'
+                                   ? 2
+                                   : 1;
+                }
+                HeredocBody(rules_.heredocQuotes[quote == '\'' ? 0 : 1], start, body, textEnd,
+                            text_.substr(lineStart, content - lineStart));
+                at_ = content + tag.size();
+                return true;
+            }
+            if (line.after == line.end) {
+                break;
+            }
+            lineStart = line.after;
+        }
+        Refuse(start, RefusalKind::UnterminatedString);
+    }
+
+    // Variables.
+    std::size_t VariableName() {
+        const std::size_t start = at_;
+        if (rules_.sigil != 0) {
+            if (Peek() != static_cast<unsigned char>(rules_.sigil) ||
+                !(IsAlpha(Peek(1)) || Peek(1) == '_')) {
+                return kNone;
+            }
+            ++at_;
+        } else if (!(IsAlpha(Peek()) || Peek() == '_' || Peek() == '$') ||
+                   rules_.declarations.empty()) {
+            return kNone;
+        }
+        while (IsNameChar(Peek()) && !(rules_.sigil != 0 && Peek() == '$')) {
+            ++at_;
+        }
+        return start;
+    }
+
+    Variable* Find(std::string_view name) {
+        for (Variable& variable : variables_) {
+            if (variable.name == name) {
+                return &variable;
+            }
+        }
+        return nullptr;
+    }
+
+    // [declaration] name = expression, name += expression; Perl's chomp(my $x = ...) and
+    // chomp($x). When replaying, the expression is written; otherwise only checked and kept.
+    bool Assignment(const Variable* replaying) {
+        const std::size_t start = at_;
+        const bool chomp = rules_.perlFile && EatName("chomp");
+        bool parenthesis = false;
+        if (chomp) {
+            SkipSpace();
+            parenthesis = Eat("(");
+            SkipSpace();
+        }
+        for (std::string_view declaration : rules_.declarations) {
+            if (EatName(declaration)) {
+                SkipSpace();
+                break;
+            }
+        }
+        const std::size_t nameAt = VariableName();
+        if (nameAt == kNone) {
+            if (chomp || at_ != start) {
+                Refuse(at_);
+            }
+            return false;
+        }
+        const std::string_view name = text_.substr(nameAt, at_ - nameAt);
+        SkipSpace(!Vb());
+        Variable* variable = Find(name);
+        if (chomp && (Peek() == ')' || Peek() == ';')) {
+            if (variable == nullptr) {
+                Refuse(nameAt);
+            }
+            if (parenthesis && !Eat(")")) {
+                Refuse(at_);
+            }
+            variable->chomped = true;
+            return true;
+        }
+        const bool append = !rules_.appendOperator.empty() && Eat(rules_.appendOperator);
+        if (!append && !(Peek() == '=' && Peek(1) != '=')) {
+            Refuse(nameAt);
+        }
+        at_ += append ? 0 : 1;
+        if (replaying == nullptr) {
+            if (variable == nullptr) {
+                if (append) {
+                    Refuse(nameAt);
+                }
+                variables_.push_back({std::string(name), {}, false});
+                variable = &variables_.back();
+            }
+            if (append && variable->chomped) {
+                Refuse(nameAt);
+            }
+            if (!append) {
+                variable->statements.clear();
+                variable->chomped = false;
+            }
+        }
+        // Checked without writing, and without other variables, whose value may change.
+        std::string* const out = out_;
+        if (replaying == nullptr) {
+            out_ = &scratch_;
+        }
+        ++assigning_;
+        Expression();
+        --assigning_;
+        out_ = out;
+        scratch_.clear();
+        if (chomp) {
+            SkipSpace();
+            if (parenthesis && !Eat(")")) {
+                Refuse(at_);
+            }
+        }
+        if (replaying == nullptr) {
+            variable->chomped = variable->chomped || chomp;
+            variable->statements.emplace_back(start, at_);
+        }
+        return true;
+    }
+
+    bool VariableItem() {
+        const std::size_t start = at_;
+        if (VariableName() == kNone) {
+            return false;
+        }
+        Variable* variable = Find(text_.substr(start, at_ - start));
+        if (variable == nullptr || assigning_ > 0) {
+            Refuse(start);
+        }
+        const std::size_t after = at_;
+        const std::size_t lineEnd = std::exchange(heredocLineEnd_, kNone);
+        const std::size_t bodyEnd = heredocBodyEnd_;
+        const std::size_t before = out_->size();
+        holdLastByte_ += variable->chomped ? 1 : 0;
+        for (const auto& [from, to] : variable->statements) {
+            at_ = from;
+            Assignment(variable);
+            heredocLineEnd_ = kNone;
+            MaybeFlush();
+            (void)to;
+        }
+        holdLastByte_ -= variable->chomped ? 1 : 0;
+        if (variable->chomped && out_->size() > before && out_->back() == '\n') {
+            out_->pop_back();
+        }
+        at_ = after;
+        heredocLineEnd_ = lineEnd;
+        heredocBodyEnd_ = bodyEnd;
+        return true;
+    }
+
+    // Perl.
+    void Shebang() {
+        const std::size_t end = LineEndFrom(at_);
+        if (rules_.perlFile) {
+            const std::string_view line = text_.substr(at_, end - at_);
+            std::size_t at = line.find("perl");
+            while (at != kNone && at < line.size()) {
+                at = line.find_first_of(" \t", at);
+                if (at == kNone) {
+                    break;
+                }
+                at = line.find_first_not_of(" \t", at);
+                if (at == kNone || line[at] != '-') {
+                    break;
+                }
+                for (std::size_t i = at + 1; i < line.size() && IsAlpha(line[i]); ++i) {
+                    const char s = line[i];
+                    if (s == 'l' && !IsDigit(ByteAt(at_ + i + 1))) {
+                        perlLineEnd_ = "\n";  // $\ after every print
+                    } else if (std::string_view("wWXTt").find(s) == kNone) {
+                        Refuse(at_ + at);  // -n, -p, -i, -a ... read input or change the file
+                    }
+                }
+            }
+            return;  // the rest of the line is a comment
+        }
+        // Php and node skip the line, Php its line end too.
+        at_ = end + (rules_.blockClose == "?>" ? LineEndAt(end) : 0);
+    }
+
+    // POD and the end of the code, at the start of a line.
+    void PerlLineStart() {
+        for (;;) {
+            if (Peek() == '=' && IsAlpha(Peek(1))) {
+                std::size_t line = at_;
+                for (;;) {
+                    const Line current = LineAt(line);
+                    if (text_.substr(line).starts_with("=cut") && !IsAlpha(ByteAt(line + 4))) {
+                        at_ = current.after;
+                        break;
+                    }
+                    if (current.after == current.end) {
+                        at_ = text_.size();
+                        return;
+                    }
+                    line = current.after;
+                }
+                continue;
+            }
+            if ((Rest().starts_with("__END__") || Rest().starts_with("__DATA__")) &&
+                !IsNameChar(Peek(Rest().starts_with("__END__") ? 7 : 8))) {
+                at_ = text_.size();
+            }
+            return;
+        }
+    }
+
+    // use and no, exit, a final 1;, binmode STDOUT and $| = 1.
+    bool PerlBoilerplate() {
+        const std::size_t start = at_;
+        if (EatName("use") || EatName("no")) {
+            const std::size_t end = text_.find(';', at_);
+            const std::size_t brace = text_.find('{', at_);
+            if (end == kNone || brace < end) {
+                Refuse(start);
+            }
+            at_ = end;
+            return true;
+        }
+        if (EatName("exit")) {
+            SkipSpace();
+            const bool parenthesis = Eat("(");
+            while (IsDigit(Peek()) || IsBlank(Peek())) {
+                ++at_;
+            }
+            if (parenthesis && !Eat(")")) {
+                Refuse(at_);
+            }
+            out_ = &scratch_;  // nothing after it runs, though it must still compile
+            return true;
+        }
+        if (Peek() == '1' && !IsNameChar(Peek(1))) {
+            ++at_;
+            return true;
+        }
+        if (EatName("binmode")) {
+            const std::size_t end = text_.find(';', at_);
+            if (end == kNone || text_.substr(at_, end - at_).find("STDOUT") == kNone) {
+                Refuse(start);
+            }
+            at_ = end;
+            return true;
+        }
+        if (Eat("$|")) {
+            SkipSpace();
+            if (Eat("++")) {
+                return true;
+            }
+            if (!Eat("=")) {
+                Refuse(start);
+            }
+            SkipSpace();
+            while (IsDigit(Peek())) {
+                ++at_;
+            }
+            return true;
         }
         return false;
     }
 
+    std::string_view text_;
     const LiteralRules& rules_;
     LineEncoding encoding_;
     CharacterWriter write_;
-    std::string_view text_;
-    std::string& out_;
+    const ReverseSink& sink_;
+    scan::Level level_;
+    bool byCharacter_;
+    std::span<const EncodedChar> extraLineEnds_;
+    scan::Wanted markerStarts_;
+    std::vector<std::pair<const QuoteRules*, scan::Wanted>> specials_;
+
     std::size_t at_ = 0;
+    std::size_t literalEnd_ = kNone;
+    bool lineStart_ = true;
+    std::size_t heredocLineEnd_ = kNone;
+    std::size_t heredocBodyEnd_ = kNone;
+    std::string_view perlLineEnd_;
     std::size_t javaBytes_ = 0;
-};
+    std::size_t javaDepth_ = 0;
+    std::vector<Variable> variables_;
+    int assigning_ = 0;
+    int holdLastByte_ = 0;
 
-// Java's first step, after the container has turned "%\>" into "%>": every \uHHHH (with any
-// number of u) whose backslash follows an even number of backslashes becomes its character.
-// Java reads characters, so a GB18030 character's second byte is no backslash.
-bool JavaUnicodeEscapes(std::string_view line, LineEncoding encoding, CharacterWriter write,
-                        std::string& java) {
-    java.clear();
-    std::size_t backslashes = 0;
-    for (std::size_t at = 0; at < line.size();) {
-        if (line.substr(at).starts_with("%\\>")) {
-            java.append("%>");
-            at += 3;
-            backslashes = 0;
-            continue;
-        }
-        if (line[at] != '\\' || backslashes % 2 == 1 || ByteAt(line, at + 1) != 'u') {
-            backslashes = line[at] == '\\' ? backslashes + 1 : 0;
-            const std::size_t length = CharacterLength(line, at, encoding);
-            java.append(line.substr(at, length));
-            at += length;
-            continue;
-        }
-        auto unit = [&](std::size_t& from, std::uint32_t& value) {
-            ++from;
-            while (ByteAt(line, from) == 'u') {
-                ++from;
-            }
-            value = 0;
-            for (int i = 0; i < 4; ++i, ++from) {
-                const int digit = HexValue(ByteAt(line, from));
-                if (digit < 0) {
-                    return false;
-                }
-                value = value * 16 + static_cast<std::uint32_t>(digit);
-            }
-            return true;
-        };
-        std::uint32_t code = 0;
-        if (!unit(at, code)) {
-            return false;  // javac: illegal unicode escape
-        }
-        if (code >= 0xD800 && code <= 0xDBFF) {
-            std::uint32_t low = 0;
-            if (ByteAt(line, at) != '\\' || ByteAt(line, at + 1) != 'u' || !unit(at, low) ||
-                low < 0xDC00 || low > 0xDFFF) {
-                return false;
-            }
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-        } else if (IsSurrogate(code)) {
-            return false;
-        }
-        if (!write(code, java)) {
-            return false;
-        }
-        backslashes = 0;
-    }
-    return true;
-}
-
-template <class Visit>
-void ForEachForm(Visit&& visit) {
-    for (const ScriptForm& form : ScriptForms()) {
-        visit(form);
-    }
-}
-
-constexpr std::string_view kCharactersOutsideTheTable[][2] = {
-    {"\u0085", "\x81\x30\x81\x35"}, {"\u201c", "\xa1\xb0"},         {"\u201d", "\xa1\xb1"},
-    {"\u2028", "\x81\x36\xa6\x35"}, {"\u2029", "\x81\x36\xa6\x36"}, {"\uff02", "\xa3\xa2"},
+    std::string text_out_;
+    std::string scratch_;
+    std::string* out_ = &text_out_;
 };
 
 }  // namespace
 
-bool AppendUtf8(char32_t code, std::string& out) {
-    if (code > 0x10FFFF || IsSurrogate(code)) {
-        return false;
+std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
+                                          LineEncoding encoding, CharacterWriter writeCharacter,
+                                          const ReverseSink& sink) {
+    if (writeCharacter == nullptr) {
+        writeCharacter = encoding == LineEncoding::Gb18030       ? AppendGb18030
+                         : encoding == LineEncoding::Windows1252 ? AppendWindows1252
+                                                                 : AppendUtf8;
     }
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    if (form == nullptr) {
+        form = RecogniseForm(script);
     }
-    return true;
-}
-
-bool AppendGb18030(char32_t code, std::string& out) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-        return true;
+    if (form == nullptr) {
+        std::size_t first = script.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+        first = std::min(script.find_first_not_of(" \t\v\f\r\n", first), script.size());
+        return RefusalAt(script, first, RefusalKind::NotLiteral, encoding);
     }
-    if (code >= 0x10000 && code <= 0x10FFFF) {
-        // Four bytes counted on from 90 30 81 30.
-        std::uint32_t n = code - 0x10000;
-        const char bytes[4] = {
-            static_cast<char>(0x90 + n / 12600), static_cast<char>(0x30 + n / 1260 % 10),
-            static_cast<char>(0x81 + n / 10 % 126), static_cast<char>(0x30 + n % 10)};
-        out.append(bytes, 4);
-        return true;
+    Reverser reverser(script, *form, encoding, writeCharacter, sink);
+    try {
+        reverser.Run();
+    } catch (const Refused& refused) {
+        return RefusalAt(script, refused.offset, refused.kind, encoding);
     }
-    std::string utf8;
-    AppendUtf8(code, utf8);
-    for (const auto& pair : kCharactersOutsideTheTable) {
-        if (pair[0] == utf8) {
-            out.append(pair[1]);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool AppendWindows1252(char32_t code, std::string& out) {
-    // What the bytes 0x80 to 0x9f stand for.
-    constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
-        out.push_back(static_cast<char>(code));
-        return true;
-    }
-    for (std::size_t i = 0; i < std::size(kHigh); ++i) {
-        if (kHigh[i] == code) {
-            out.push_back(static_cast<char>(0x80 + i));
-            return true;
-        }
-    }
-    return false;
-}
-
-ScriptReverser::ScriptReverser(const ScriptForm* form, LineEncoding encoding,
-                               CharacterWriter writeCharacter)
-    : form_(form),
-      rules_(form != nullptr ? &LiteralRulesFor(*form) : nullptr),
-      encoding_(encoding),
-      writeCharacter_(writeCharacter != nullptr               ? writeCharacter
-                      : encoding == LineEncoding::Gb18030     ? AppendGb18030
-                      : encoding == LineEncoding::Windows1252 ? AppendWindows1252
-                                                              : AppendUtf8) {}
-
-bool ScriptReverser::Refuse(std::string_view line) {
-    error_.line = lineNumber_;
-    line = Trimmed(line);
-    std::size_t end = 0;
-    while (end < line.size()) {
-        const std::size_t length = CharacterLength(line, end, encoding_);
-        if (end + length > kExcerptBytes) {
-            break;
-        }
-        end += length;
-    }
-    error_.excerpt = std::string(line.substr(0, end));
-    error_.cut = end < line.size();
-    return false;
-}
-
-// Opening and closing lines, and the markup around a script.
-bool ScriptReverser::SkipsWholeLine(std::string_view trimmed) const {
-    auto skips = [&](const ScriptForm& form) {
-        const LiteralRules& rules = LiteralRulesFor(form);
-        if (IsFrameLine(form, trimmed) ||
-            (!rules.blockOpen.empty() &&
-             (trimmed == rules.blockOpen || trimmed == rules.blockClose))) {
-            return true;
-        }
-        // <%@ page ... %> and <%@ Language=VBScript %>
-        if (!rules.blockOpen.empty() && trimmed.starts_with(rules.blockOpen) &&
-            trimmed.substr(rules.blockOpen.size()).starts_with("@") &&
-            trimmed.ends_with(rules.blockClose)) {
-            return true;
-        }
-        return rules.scriptElement &&
-               (SameIgnoringCase(trimmed, "</script>") ||
-                (StartsWith(trimmed, "<script", true) && trimmed.ends_with('>') &&
-                 (IsBlank(ByteAt(trimmed, 7)) || ByteAt(trimmed, 7) == '>') &&
-                 trimmed.find("</") == std::string_view::npos));
-    };
-    if (form_ != nullptr) {
-        return skips(*form_);
-    }
-    bool any = false;
-    ForEachForm([&](const ScriptForm& form) { any = any || skips(form); });
-    return any;
-}
-
-// The form of a script not named by the caller: from an opening line that only one form has,
-// or from the first print statement.
-bool ScriptReverser::Recognise(std::string_view trimmed) {
-    const ScriptForm* found = nullptr;
-    ForEachForm([&](const ScriptForm& form) {
-        const LiteralRules& rules = LiteralRulesFor(form);
-        if (found != nullptr) {
-            return;
-        }
-        if ((!rules.blockOpen.empty() && rules.blockOpen != "<%" &&
-             StartsWith(trimmed, rules.blockOpen, true)) ||
-            (rules.scriptElement && StartsWith(trimmed, "<script", true))) {
-            found = &form;
-            return;
-        }
-        std::string_view statement = trimmed;
-        if (!rules.blockOpen.empty() && statement.starts_with(rules.blockOpen)) {
-            statement = Trimmed(statement.substr(rules.blockOpen.size()));
-        }
-        if (std::ranges::any_of(rules.ignoredStatements, [&](std::string_view ignored) {
-                return statement.starts_with(ignored);
-            })) {
-            found = &form;
-            return;
-        }
-        for (const Printer& printer : rules.printers) {
-            if (printer.recognition == Recognition::Never ||
-                !StartsWith(statement, printer.name, rules.printersIgnoreCase) ||
-                IsNameChar(ByteAt(statement, printer.name.size()))) {
-                continue;
-            }
-            const bool parenthesis =
-                Trimmed(statement.substr(printer.name.size())).starts_with('(');
-            if ((printer.recognition == Recognition::WithParenthesis && !parenthesis) ||
-                (printer.recognition == Recognition::WithoutParenthesis && parenthesis)) {
-                continue;
-            }
-            found = &form;
-            return;
-        }
-    });
-    if (found == nullptr) {
-        return false;
-    }
-    form_ = found;
-    rules_ = &LiteralRulesFor(*found);
-    return true;
-}
-
-bool ScriptReverser::Line(std::string_view line, std::string& out) {
-    ++lineNumber_;
-    std::string_view trimmed = Trimmed(line);
-    if (form_ == nullptr && inBlockComment_) {
-        const std::size_t end = trimmed.find("*/");
-        if (end == std::string_view::npos) {
-            return true;
-        }
-        inBlockComment_ = false;
-        return Trimmed(trimmed.substr(end + 2)).empty() || Refuse(line);
-    }
-    if (!inBlockComment_) {
-        if (trimmed.empty()) {
-            return true;
-        }
-        if (form_ == nullptr) {
-            if (SkipsWholeLine(trimmed)) {
-                // <?php and <script name their form; <% does not.
-                Recognise(trimmed);
-                return true;
-            }
-            // A comment before the first statement, in any of the forms' ways.
-            bool comment = false;
-            ForEachForm([&](const ScriptForm& form) {
-                for (std::string_view marker : LiteralRulesFor(form).lineComments) {
-                    comment = comment || (!std::isalpha(static_cast<unsigned char>(marker[0])) &&
-                                          trimmed.starts_with(marker));
-                }
-            });
-            if (comment) {
-                return true;
-            }
-            if (trimmed.starts_with("/*")) {
-                const std::size_t end = trimmed.find("*/", 2);
-                if (end == std::string_view::npos) {
-                    inBlockComment_ = true;
-                    commentLine_ = lineNumber_;
-                    commentStart_ = std::string(trimmed);
-                    return true;
-                }
-                trimmed = Trimmed(trimmed.substr(end + 2));
-                if (trimmed.empty()) {
-                    return true;
-                }
-            }
-            if (!Recognise(trimmed)) {
-                return Refuse(line);
-            }
-        } else if (SkipsWholeLine(trimmed)) {
-            return true;
-        }
-    }
-
-    // A statement may share its line with the block's markers: <% Response.Write "x" %>.
-    std::string_view body = trimmed;
-    bool closedBlock = false;
-    if (!inBlockComment_ && !rules_->blockOpen.empty()) {
-        if (StartsWith(body, rules_->blockOpen, true) &&
-            (body.size() == rules_->blockOpen.size() ||
-             IsBlank(ByteAt(body, rules_->blockOpen.size())))) {
-            body.remove_prefix(rules_->blockOpen.size());
-        }
-        if (body.ends_with(rules_->blockClose)) {
-            body.remove_suffix(rules_->blockClose.size());
-            closedBlock = true;
-        }
-    }
-    for (std::string_view outside : rules_->outsideLiterals) {
-        if (HoldsIgnoringCase(body, outside)) {
-            return Refuse(line);
-        }
-    }
-    std::string java;
-    if (rules_->javaSource) {
-        if (!JavaUnicodeEscapes(body, encoding_, writeCharacter_, java)) {
-            return Refuse(line);
-        }
-        body = java;
-    }
-    const bool wasInComment = inBlockComment_;
-    LineReader reader(*rules_, encoding_, writeCharacter_, body, out);
-    if (!reader.Read(inBlockComment_, closedBlock)) {
-        return Refuse(line);
-    }
-    if (inBlockComment_ && !wasInComment) {
-        commentLine_ = lineNumber_;
-        commentStart_ = std::string(trimmed);
-    }
-    return true;
-}
-
-bool ScriptReverser::Finish() {
-    if (!inBlockComment_) {
-        return true;
-    }
-    lineNumber_ = commentLine_;
-    return Refuse(commentStart_);
+    return std::nullopt;
 }
 
 ReversedText ReverseText(std::string_view script, const ScriptForm* form, LineEncoding encoding,
                          CharacterWriter writeCharacter) {
-    ScriptReverser reverser(form, encoding, writeCharacter);
     ReversedText result;
-    bool failed = false;
-    ForEachLine(script, [&](std::string_view line) {
-        failed = failed || !reverser.Line(line, result.text);
-    });
-    if (failed || !reverser.Finish()) {
+    const ReverseSink keep = [&](std::string& written, std::size_t) {
+        result.text.append(written);
+        written.clear();
+    };
+    result.error = ReverseScript(script, form, encoding, writeCharacter, keep);
+    if (result.error) {
         result.text.clear();
-        result.error = reverser.Error();
     }
-    result.form = reverser.Form();
+    result.form = form;
     return result;
 }
 

@@ -1,70 +1,47 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "conversion/character_writers.h"
 #include "conversion/literal_rules.h"
 #include "conversion/script_forms.h"
 
 namespace tarnwick {
 
-// Appends a character that an escape names, in the script's encoding; false when the encoding
-// has no such character.
-using CharacterWriter = bool (*)(char32_t code, std::string& out);
+enum class RefusalKind {
+    NotLiteral,          // its output depends on something not written in the script
+    UnclosedComment,     // a comment, directive or server block runs to the end
+    UnterminatedString,  // a literal or a heredoc runs past its line or the end
+    NoSuchCharacter,     // an escape names no character (\u{110000}, a lone surrogate)
+    BadEscape,           // an escape the language refuses
+    TooLong,             // longer than the language takes (a Java string constant)
+};
 
-bool AppendUtf8(char32_t code, std::string& out);
-
-// ASCII, the characters outside the basic plane, and those the forms write as escapes: enough
-// for what Tarnwick writes. A caller with a full GB18030 table passes its own writer.
-bool AppendGb18030(char32_t code, std::string& out);
-
-// Windows-1252 as a total byte map: the five bytes the code page leaves out stand for U+0081,
-// U+008D, U+008F, U+0090 and U+009D.
-bool AppendWindows1252(char32_t code, std::string& out);
-
-// The first line that cannot be reversed without running the script.
+// The first place whose output cannot be known without running the script.
 struct ReverseError {
-    std::size_t line = 0;  // from 1
-    std::string excerpt;   // the start of the line, whole characters, blanks trimmed
-    bool cut = false;      // the line goes on after the excerpt
+    RefusalKind kind = RefusalKind::NotLiteral;
+    std::size_t line = 0;    // from 1; CR LF, CR and LF end lines, as in an editor
+    std::size_t column = 0;  // from 1, in characters of the script's encoding
+    std::size_t offset = 0;  // in bytes from the script's start
+    std::string excerpt;     // the construct there, whole characters, at most 80 bytes
+    bool cut = false;        // the construct goes on after the excerpt
 };
 
-// Reads a script line by line and appends what it writes when it runs: the text of its print
-// statements' literals, decoded by the language's own rules. Opening and closing lines, blank
-// lines and comments write nothing. Lines are split as LineSplitter does.
-class ScriptReverser {
-  public:
-    // No form: it is recognised from the first statement (or an opening line that only one
-    // form has). No writer: the encoding's own.
-    ScriptReverser(const ScriptForm* form, LineEncoding encoding,
-                   CharacterWriter writeCharacter = nullptr);
+// Takes what has been written so far and the number of script bytes read; may empty the text.
+using ReverseSink = std::function<void(std::string& text, std::size_t read)>;
 
-    // False when the line interpolates, calls anything else or is not valid; out may then hold
-    // a part of the line's text, and the reverse as a whole has failed.
-    bool Line(std::string_view line, std::string& out);
-    // False when a comment is left open.
-    bool Finish();
-
-    const ScriptForm* Form() const { return form_; }
-    const ReverseError& Error() const { return error_; }
-
-  private:
-    bool Refuse(std::string_view line);
-    bool SkipsWholeLine(std::string_view trimmed) const;
-    bool Recognise(std::string_view trimmed);
-
-    const ScriptForm* form_;
-    const LiteralRules* rules_ = nullptr;
-    LineEncoding encoding_;
-    CharacterWriter writeCharacter_;
-    std::size_t lineNumber_ = 0;
-    bool inBlockComment_ = false;
-    std::size_t commentLine_ = 0;
-    std::string commentStart_;
-    ReverseError error_;
-};
+// Reads the whole script as its language does and writes what it prints: the template text of
+// Php, Asp and Jsp, and the literals of print statements, heredocs and variables that hold only
+// literals. No form: it is recognised from the script. No writer: the encoding's own. The sink
+// gets the text in pieces, and last whatever is left; on a refusal the pieces already given
+// are no page.
+std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
+                                          LineEncoding encoding, CharacterWriter writeCharacter,
+                                          const ReverseSink& sink);
 
 struct ReversedText {
     std::string text;

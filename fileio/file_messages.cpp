@@ -83,9 +83,32 @@ QString NotUtf16TextMessage(const QString& path) {
         .arg(path);
 }
 
-QString NotALiteralMessage(std::size_t line, const QString& excerpt, bool cut) {
-    return QStringLiteral("Line %1: %2%3 is not a literal")
-        .arg(QString::number(line), excerpt, cut ? QStringLiteral("\u2026") : QString());
+QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt) {
+    const QString construct = excerpt + (error.cut ? QStringLiteral("\u2026") : QString());
+    QString what;
+    switch (error.kind) {
+        case RefusalKind::NotLiteral:
+            what = QStringLiteral("%1 is not a literal").arg(construct);
+            break;
+        case RefusalKind::UnclosedComment:
+            what = QStringLiteral("%1 is not closed").arg(construct);
+            break;
+        case RefusalKind::UnterminatedString:
+            what = QStringLiteral("the string %1 is not closed").arg(construct);
+            break;
+        case RefusalKind::NoSuchCharacter:
+            what = QStringLiteral("%1 names no character that the script's encoding has")
+                       .arg(construct);
+            break;
+        case RefusalKind::BadEscape:
+            what = QStringLiteral("%1 is not a valid escape").arg(construct);
+            break;
+        case RefusalKind::TooLong:
+            what = QStringLiteral("%1 is longer than a Java string constant may be").arg(construct);
+            break;
+    }
+    return QStringLiteral("Line %1, column %2: %3")
+        .arg(QString::number(error.line), QString::number(error.column), what);
 }
 
 QString InputIsOutputMessage(const QString& input, const QString& output) {

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "conversion/script_reverse.h"
+
 namespace tarnwick {
 
 // The messages of failed file commands, worded as the window shows them. They come without the
@@ -52,9 +54,9 @@ QString ZeroCharacterMessage(const QString& path);
 // For a file that starts with a UTF-16 byte-order mark but is not well-formed UTF-16.
 QString NotUtf16TextMessage(const QString& path);
 
-// For a script line that the reverse cannot read without running it: the line's number, and
-// its start, followed by an ellipsis where it goes on.
-QString NotALiteralMessage(std::size_t line, const QString& excerpt, bool cut);
+// For a script that the reverse cannot read without running it: where, and the construct there
+// (decoded by the caller), followed by an ellipsis where it goes on.
+QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt);
 
 // When the output would be the very file being read (`convert page.html >> page.html`).
 QString InputIsOutputMessage(const QString& input, const QString& output);

@@ -12,8 +12,6 @@
 #include "fileio/whole_io.h"
 
 namespace tarnwick {
-namespace {
-
 // Unnamed, so that nothing is left behind however the program ends.
 std::expected<FileDescriptor, int> OpenUnnamedFile() {
     const std::string folder = TemporaryFolder();
@@ -32,8 +30,6 @@ std::expected<FileDescriptor, int> OpenUnnamedFile() {
     ::unlink(name.c_str());
     return file;
 }
-
-}  // namespace
 
 std::string TemporaryFolder() {
     const char* folder = std::getenv("TMPDIR");

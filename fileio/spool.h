@@ -35,6 +35,9 @@ class Spool {
     off_t size_ = 0;
 };
 
+// A file in the temporary folder that has no name, or whose name is already removed.
+std::expected<FileDescriptor, int> OpenUnnamedFile();
+
 // The folder for temporary files, as bytes.
 std::string TemporaryFolder();
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <string>
 #include <string_view>
@@ -338,10 +339,21 @@ void TForm1::FlatButton1Click() {
 
 void TForm1::MenuItem1Click() {
     const BusyCursor busy;
-    // The output editor keeps what it held when the script cannot be reversed.
+    // The output editor keeps what it held when the script cannot be reversed; the construct
+    // that stopped it is selected.
     // The kept text, as Convert reads it: the editor would give a U+2029 as a line break.
     const TextEncoding encoding = files_->PageEncoding();
-    const QString page = ReversedPage(files_->SourceText(), encoding);
+    QString page;
+    try {
+        page = ReversedPage(files_->SourceText(), encoding);
+    } catch (const RefusedScript& refused) {
+        QTextCursor cursor = Memo1->textCursor();
+        cursor.setPosition(static_cast<int>(refused.start));
+        cursor.setPosition(static_cast<int>(refused.start + refused.length),
+                           QTextCursor::KeepAnchor);
+        Memo1->setTextCursor(cursor);
+        throw;
+    }
     files_->ShowOutput(page, ScriptCharset(encoding));
     Memo2->moveCursor(QTextCursor::End);
 }

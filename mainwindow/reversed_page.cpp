@@ -8,7 +8,6 @@
 #include "fileio/character_writer.h"
 #include "fileio/file_messages.h"
 #include "fileio/line_breaks.h"
-#include "mainwindow/error_display.h"
 
 namespace tarnwick {
 
@@ -21,15 +20,19 @@ QString ReversedPage(const QString& script, const TextEncoding& page) {
                                        "represent")
                             .arg(CharsetName(charset)));
     }
-    const ReversedText reversed = ReverseText(
-        std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), nullptr,
-        LineEncodingOf(charset), charset == Charset::Gb18030 ? AppendGb18030Character : nullptr);
+    const std::string_view bytesView(bytes->constData(), static_cast<std::size_t>(bytes->size()));
+    const ReversedText reversed =
+        ReverseText(bytesView, nullptr, LineEncodingOf(charset),
+                    charset == Charset::Gb18030 ? AppendGb18030Character : nullptr);
     if (reversed.error) {
-        const QString excerpt =
-            DecodeText(QByteArrayView(reversed.error->excerpt.data(),
-                                      static_cast<qsizetype>(reversed.error->excerpt.size())),
-                       {charset, false});
-        throw UserError(NotALiteralMessage(reversed.error->line, excerpt, reversed.error->cut));
+        const ReverseError& error = *reversed.error;
+        const auto decoded = [&](std::string_view text) {
+            return DecodeText(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+                              {charset, false});
+        };
+        const QString excerpt = decoded(error.excerpt);
+        throw RefusedScript(ReverseRefusalMessage(error, excerpt),
+                            decoded(bytesView.substr(0, error.offset)).size(), excerpt.size());
     }
     const QByteArray text = NormaliseLineBreaks(
         QByteArrayView(reversed.text.data(), static_cast<qsizetype>(reversed.text.size())));

@@ -3,13 +3,23 @@
 #include <QString>
 
 #include "fileio/text_encoding.h"
+#include "mainwindow/error_display.h"
 
 namespace tarnwick {
 
+// A script that cannot be reversed, with the place of the construct in the script's text.
+class RefusedScript : public UserError {
+  public:
+    RefusedScript(const QString& message, qsizetype start, qsizetype length)
+        : UserError(message), start(start), length(length) {}
+    qsizetype start;
+    qsizetype length;
+};
+
 // What the script writes when it runs, as text for the output editor: the script is read in
 // the charset of a script for the page imported last (the one Save writes), and the page
-// decoded from the same, its line breaks made LF. Raises a UserError naming the first line that is
-// not a literal, or saying that the page is not text in that encoding.
+// decoded from the same, its line breaks made LF. Raises a RefusedScript at the first construct
+// that is not a literal, or a UserError saying that the page is not text in that encoding.
 QString ReversedPage(const QString& script, const TextEncoding& page);
 
 }  // namespace tarnwick

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <string>
 
 #include "conversion/script_conversion.h"
@@ -25,27 +26,65 @@ const ReverseCase kReverseCases[] = {
     {"the form given", {"--form", "perl"}, "print \"x\\n\";", 0, "x\n", ""},
     {"Asp writes no line break of its own",
      {"--kind", "2"},
-     "<%\r\nResponse.Write \"a\"\r\nResponse.Write \"b\" & vbCrLf\r\n%>\r\n",
+     "<%\r\nResponse.Write \"a\"\r\nResponse.Write \"b\" & vbCrLf\r\n%>",
      0,
      "ab\r\n",
      ""},
+    {"template text is written as it stands, Php taking the line end after ?>",
+     {},
+     "<p>\n<?php echo 'a'; ?>\n</p>\n<?php\n?>\n",
+     0,
+     "<p>\na</p>\n",
+     ""},
+    {"Asp writes the line end after %>", {}, "<%\nResponse.Write \"a\"\n%>\n", 0, "a\n", ""},
     {"a variable is refused and nothing is written",
      {},
      "print \"ok\\n\";\nprint \"$x\\n\";\n",
      1,
      "",
-     "Line 2: print \"$x\\n\"; is not a literal.\n"},
-    {"a long line is cut in the message",
+     "Line 2, column 8: $x is not a literal.\n"},
+    {"a long construct is cut in the message",
      {"--form", "php"},
-     "echo \"" + QByteArray(100, 'a') + "\" . $x;",
+     "<?php echo strtoupper(\"" + QByteArray(100, 'a') + "\");",
      1,
      "",
-     "Line 1: echo \"" + QByteArray(74, 'a') + "\u2026 is not a literal.\n"},
-    {"a script in no form", {}, "\n\nx = 1\n", 1, "", "Line 3: x = 1 is not a literal.\n"},
-    {"the byte-order mark comes back", {}, "\xEF\xBB\xBFprint \"x\";", 0, "\xEF\xBB\xBFx", ""},
+     "Line 1, column 12: strtoupper(\"" + QByteArray(68, 'a') + "\u2026 is not a literal.\n"},
+    {"a script in no form", {}, "\n\nx = 1\n", 1, "", "Line 3, column 1: x is not a literal.\n"},
+    {"an unclosed comment is named so",
+     {"--form", "php"},
+     "<?php\n/* note",
+     1,
+     "",
+     "Line 2, column 1: /* note is not closed.\n"},
+    {"an unterminated string is named so",
+     {"--form", "javascript"},
+     "document.write(\"a);",
+     1,
+     "",
+     "Line 1, column 16: the string \"a); is not closed.\n"},
+    {"an escape that names no character is named so",
+     {"--form", "javascript"},
+     "document.write(\"\\u{110000}\");",
+     1,
+     "",
+     "Line 1, column 17: \\u{110000} names no character that the script's encoding has.\n"},
+    {"Perl prints no byte-order mark of its script", {}, "\xEF\xBB\xBFprint \"x\";", 0, "x", ""},
+    {"JavaScript prints no byte-order mark of its script",
+     {},
+     "\xEF\xBB\xBF"
+     "document.write(\"x\");",
+     0,
+     "x",
+     ""},
+    {"Php prints the byte-order mark before its tag",
+     {},
+     "\xEF\xBB\xBF<?php echo 'x';",
+     0,
+     "\xEF\xBB\xBFx",
+     ""},
     {"GB18030: byte escapes come back as their bytes, characters stay",
      {"--form", "php"},
-     "echo \"\\x81\\x5c\xd6\xd0\";",
+     "<?php echo \"\\x81\\x5c\xd6\xd0\";",
      0,
      "\x81\x5c\xd6\xd0",
      ""},
@@ -60,7 +99,7 @@ const ReverseCase kReverseCases[] = {
      "print \"\xd6\xd0$x\";",
      1,
      "",
-     "Line 1: print \"\u4e2d$x\"; is not a literal.\n"},
+     "Line 1, column 9: $x is not a literal.\n"},
     {"a zero byte is refused",
      {},
      QByteArray("print \"\0\";", 10),
@@ -69,7 +108,7 @@ const ReverseCase kReverseCases[] = {
      "File \"(standard input)\" is not a text file: it holds a zero byte.\n"},
     {"Windows-1252: every byte is a character, ChrW names one",
      {},
-     "Response.Write(\"caf\xe9 \" & ChrW(&H201C))",
+     "<%Response.Write(\"caf\xe9 \" & ChrW(&H201C))%>",
      0,
      "caf\xe9 \x93",
      ""},
@@ -138,7 +177,13 @@ TEST_F(ReverseFilesTest, AnExactScriptComesBackAsItsPage) {
         EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
         const ConvertRun fromStream = RunConvert({"--reverse"}, {.input = Read("script")});
         EXPECT_EQ(fromStream.out, Read("back.html"));
-        EXPECT_EQ(Read("back.html").toStdString(), page.toStdString());
+        QByteArray expected = page;
+        // The server writes what follows its closing "%>" as text.
+        const QByteArray script = Read("script");
+        if (script.trimmed().endsWith("%>")) {
+            expected += script.mid(script.lastIndexOf("%>") + 2);
+        }
+        EXPECT_EQ(Read("back.html").toStdString(), expected.toStdString());
     }
 }
 
@@ -147,7 +192,7 @@ TEST_F(ReverseFilesTest, ARefusedScriptLeavesTheOutputAsItWas) {
     Write("page.html", "an older page\n");
     const ConvertRun run = RunConvert({"--reverse", "-o", Path("page.html"), Path("script.pl")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Line 2: print \"@list\"; is not a literal.\n");
+    EXPECT_EQ(run.err, "Line 2, column 8: @list is not a literal.\n");
     EXPECT_EQ(Read("page.html"), "an older page\n");
 }
 
@@ -167,6 +212,46 @@ TEST_F(ReverseFilesTest, AScriptLargerThanItsPiecesStreams) {
     const ConvertRun fromStream =
         RunConvert({"--reverse", "--form", "php"}, {.input = QByteArray::fromStdString(script)});
     EXPECT_TRUE(fromStream.out.toStdString() == page);
+}
+
+// The input is opened once: a link moved to another file while the page is being written
+// changes nothing, and a file cut short while it is read is reported, not read past its end.
+// The converter writes into a pipe that is not read for a second, so it waits inside its
+// writing pass while the file changes.
+TEST_F(ReverseFilesTest, TheInputIsReadFromTheDescriptorOpenedOnce) {
+    std::string page;
+    while (page.size() < (std::size_t{4} << 20)) {
+        page += "<p>a line of the page, long enough to fill the pipe</p>\n";
+    }
+    Write("page.php",
+          QByteArray::fromStdString(ConvertText(*FormNamed("php"), page, "\n", Escaping::Exact)));
+    Write("other.php", "<?php echo 'x';");
+    const auto run = [&](const QString& input, const QString& change) {
+        const QString command =
+            QStringLiteral(
+                "'%1' --reverse '%2' 2>'%3' | { sleep 1; %4; cat; } >'%5'; echo "
+                "${PIPESTATUS[0]} >'%6'")
+                .arg(QStringLiteral(TARNWICK_CONVERT), Path(input), Path("err"), change,
+                     Path("out"), Path("status"));
+        Write("run.sh", command.toUtf8());
+        return std::system(("bash '" + Path("run.sh").toStdString() + "'").c_str());
+    };
+    ASSERT_EQ(std::system(("ln -s page.php '" + Path("link.php").toStdString() + "'").c_str()), 0);
+    ASSERT_EQ(run("link.php", "ln -sfn other.php '" + Path("link.php") + "'"), 0);
+    EXPECT_EQ(Read("status"), "0\n");
+    EXPECT_TRUE(Read("out").toStdString() == page);
+
+    ASSERT_EQ(run("page.php", ": >'" + Path("page.php") + "'"), 0);
+    EXPECT_EQ(Read("status"), "1\n");
+    EXPECT_EQ(Read("err"),
+              "File \"" + Path("page.php").toUtf8() + "\" changed while it was read.\n");
+}
+
+// A device that never ends is read up to its first zero byte, as the forward direction does.
+TEST(ReverseDevices, AZeroDeviceIsRefusedAtItsFirstZeroByte) {
+    const ConvertRun run = RunConvert({"--reverse", "/dev/zero"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "File \"/dev/zero\" is not a text file: it holds a zero byte.\n");
 }
 
 TEST(ReverseHelp, NamesTheOption) {

@@ -6,6 +6,7 @@
 
 #include "conversion/script_conversion.h"
 #include "conversion/script_reverse.h"
+#include "support/reverse_fixtures.h"
 
 namespace tarnwick {
 namespace {
@@ -22,14 +23,20 @@ std::string Script(const std::vector<std::string>& lines) {
     return text;
 }
 
-struct Written {
-    const char* form;
-    std::string script;
-    std::string writes;
-};
+// Php, Asp, Jsp and VB.NET are templates: statements only count inside their tags. A fixture
+// without tags gets them, on lines of their own, which write nothing.
+std::string InTags(std::string_view form, const std::string& script) {
+    if (form == "php") {
+        return script.find("<?") == std::string::npos ? "<?php\n" + script : script;
+    }
+    if (form == "asp" || form == "jsp" || form == "vbnet") {
+        return script.find("<%") == std::string::npos ? "<%\n" + script + "\n%>" : script;
+    }
+    return script;
+}
 
-void PrintTo(const Written& c, std::ostream* os) {
-    *os << c.form << ": " << testing::PrintToString(c.script);
+std::size_t LinesAdded(std::string_view form, const std::string& script) {
+    return InTags(form, script) == script ? 0 : 1;
 }
 
 // Scripts as people write them by hand, and what they write when they run.
@@ -54,7 +61,7 @@ const Written kHandWritten[] = {
      "a\tA\u4e2d\u4e2d\n"},
     {"asp", "Response.Write \"x\" ' a comment\nRem another\n  ", "x"},
     {"asp", "Response.Write \"a\" : Response.Write(\"b\")", "ab"},
-    {"asp", "<%@ Language=VBScript %>\n<% Response.Write \"x\" %>", "x"},
+    {"asp", "<%@ Language=VBScript %>\n<% Response.Write \"x\" %>", "\nx"},
     {"asp", "Response.Write \"\\n$x \u201cq\u201d\"", "\\n$x \u201cq\u201d"},
     {"php", "echo 'it\\'s \\n';", "it's \\n"},
     {"php", R"(echo "a\tb\x41\101\u{4e2d}\$x\q\{";)", "a\tbAA\u4e2d$x\\q\\{"},
@@ -68,7 +75,7 @@ const Written kHandWritten[] = {
     {"jsp", R"(out.println("\u0041\t\101\s\uuu0042");)", "A\tA B\n"},
     {"jsp", R"(out.print("\\u0041 \u005c" \477");)", "\\u0041 \" '7"},
     {"jsp", R"(out.print("%\>");)", "%>"},
-    {"jsp", "<%@ page contentType=\"text/html\" %>\n<% out.print(\"x\"); %>", "x"},
+    {"jsp", "<%@ page contentType=\"text/html\" %>\n<% out.print(\"x\"); %>", "\nx"},
     {"jsp", "out.print(\"a\");out.print(\"b\");out.println(\"c\"); // end", "abc\n"},
     {"perl", "print 'it\\'s $x @y\\n';", "it's $x @y\\n"},
     {"perl", R"(print "a\x41\x{42}\101\e\@\$\x\q";)", std::string("aABA\x1b@$\0q", 9)},
@@ -84,17 +91,23 @@ class HandWrittenTest : public testing::TestWithParam<Written> {};
 
 TEST_P(HandWrittenTest, WritesWhatItsInterpreterWould) {
     const Written& c = GetParam();
-    const ReversedText named = ReverseText(c.script, &Form(c.form));
-    ASSERT_FALSE(named.error) << "refused line " << named.error->line << ": "
-                              << named.error->excerpt;
+    const std::string script = InTags(c.form, c.script);
+    const ReversedText named = ReverseText(script, &Form(c.form));
+    ASSERT_FALSE(named.error) << "refused line " << named.error->line << ", column "
+                              << named.error->column << ": " << named.error->excerpt;
     EXPECT_EQ(named.text, c.writes);
     // The form is recognised from the script itself, or reads it the same way.
-    const ReversedText guessed = ReverseText(c.script);
+    const ReversedText guessed = ReverseText(script);
     ASSERT_FALSE(guessed.error);
     EXPECT_EQ(guessed.text, c.writes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, HandWrittenTest, testing::ValuesIn(kHandWritten),
+                         [](const testing::TestParamInfo<Written>& info) {
+                             return std::string(info.param.form) + std::to_string(info.index);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(RealShapes, HandWrittenTest, testing::ValuesIn(RealShapes()),
                          [](const testing::TestParamInfo<Written>& info) {
                              return std::string(info.param.form) + std::to_string(info.index);
                          });
@@ -130,21 +143,20 @@ const Refused kRefused[] = {
     {"asp", "Response.Write \"<!-- #include file=\"\"x.inc\"\" -->\"", 1},
     {"asp", "\n\nResponse.Write \"x", 3},
     {"asp", "Response.Write Chr(200)", 1},
-    {"asp", "Response.Write \"a\" ' %> b", 1},
     {"php", "echo \"Hello $name\";", 1},
     {"php", "echo \"{$a}\";", 1},
+    {"php", "echo \"s{$/\";", 1},
     {"php", "echo \"${a}\";", 1},
     {"php", "echo \"\xe4$\xe4\";", 1},
     {"php", "echo strtoupper(\"x\");", 1},
-    {"php", "echo \"x\"\necho \"y\";", 1},
+    {"php", "echo \"x\"\necho \"y\";", 2},
     {"php", "echo \"\\400\";", 1},
     {"php", "echo \"\\u{}\";", 1},
-    {"php", "echo \"a\"; // ?> b", 1},
     {"jsp", "out.print(\"a\" + x);", 1},
     {"jsp", "out.print(\"\\q\");", 1},
     {"jsp", "out.print('c');", 1},
     {"jsp", "out.print(\"a%>b\");", 1},
-    {"jsp", "out.print(\"a\")", 1},
+    {"jsp", "out.print(\"a\")", 2},
     {"jsp", "out.print(\"\\u00\");", 1},
     {"jsp", "out.print(\"\\uD800\");", 1},
     {"jsp", "out.print(\"\\u005c\");", 1},
@@ -166,14 +178,78 @@ class RefusedTest : public testing::TestWithParam<Refused> {};
 
 TEST_P(RefusedTest, NamesTheFirstLineThatIsNotALiteral) {
     const Refused& c = GetParam();
-    const ReversedText result = ReverseText(c.script, &Form(c.form));
+    const std::string script = InTags(c.form, c.script);
+    const ReversedText result = ReverseText(script, &Form(c.form));
     ASSERT_TRUE(result.error) << testing::PrintToString(result.text);
-    EXPECT_EQ(result.error->line, c.line);
+    EXPECT_EQ(result.error->line, c.line + LinesAdded(c.form, c.script));
     EXPECT_TRUE(result.text.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, RefusedTest, testing::ValuesIn(kRefused),
                          [](const testing::TestParamInfo<Refused>& info) {
+                             return std::string(info.param.form) + std::to_string(info.index);
+                         });
+
+// Where the output stops being known, and what stands there.
+struct RefusedAt {
+    const char* form;
+    std::string script;
+    std::size_t line;
+    std::size_t column;
+    RefusalKind kind;
+    std::string excerpt;
+};
+
+void PrintTo(const RefusedAt& c, std::ostream* os) {
+    *os << c.form << ": " << testing::PrintToString(c.script);
+}
+
+const RefusedAt kRefusedAt[] = {
+    {"php", "<h1>\n<?php\n\necho '<p>' . date('Y') . '</p>';", 4, 14, RefusalKind::NotLiteral,
+     "date('Y')"},
+    {"php", "<?php\necho ('a', 'b');", 2, 10, RefusalKind::NotLiteral, ", 'b');"},
+    {"php", "<?php\n#[x]\necho 'a';", 2, 1, RefusalKind::NotLiteral, "#[x]"},
+    {"php", "<?xml version=\"1.0\"?>\n<?php echo 'a';", 1, 1, RefusalKind::NotLiteral,
+     "<?xml version=\"1.0\"?>"},
+    {"php", "<?php\necho <<<EOT\n  $x\nEOT;\n", 3, 3, RefusalKind::NotLiteral, "$x"},
+    {"php", "<?php\necho \"a", 2, 6, RefusalKind::UnterminatedString, "\"a"},
+    {"php", "<?php\n  /* x", 2, 3, RefusalKind::UnclosedComment, "/* x"},
+    {"php", "<?php\necho \"\\u{110000}\";", 2, 7, RefusalKind::NoSuchCharacter, "\\u{110000}"},
+    {"javascript", "document.write(`\\01`);", 1, 17, RefusalKind::BadEscape, "\\01"},
+    {"javascript", "document.write(\"a\"); --> x", 1, 22, RefusalKind::NotLiteral, "--> x"},
+    {"javascript", "'<b>'+\n'x</b>'", 1, 1, RefusalKind::NotLiteral, "'<b>'"},
+    {"javascript", "var html = \"a\";\nhtml = html + \"b\";\ndocument.write(html);", 2, 8,
+     RefusalKind::NotLiteral, "html"},
+    {"javascript", "document.write(document.title);", 1, 16, RefusalKind::NotLiteral,
+     "document.title"},
+    {"jsp", "<%! int x; %>", 1, 1, RefusalKind::NotLiteral, "<%! int x; %>"},
+    {"jsp", "<p>${x}</p>", 1, 4, RefusalKind::NotLiteral, "${x}"},
+    {"jsp", "<p>\n<% out.print(\"a\"); ", 2, 1, RefusalKind::UnclosedComment,
+     "<% out.print(\"a\");"},
+    {"asp", "<!--#include file=\"x.inc\"-->", 1, 1, RefusalKind::NotLiteral,
+     "<!--#include file=\"x.inc\"-->"},
+    {"perl", "#!/usr/bin/perl -n\nprint \"a\";", 1, 17, RefusalKind::NotLiteral, "-n"},
+    {"perl", "print <<END;\n$x\nEND\n", 2, 1, RefusalKind::NotLiteral, "$x"},
+    {"perl", "print <<END;\r\nx\r\nEND\r\n", 1, 7, RefusalKind::UnterminatedString, "<<END;"},
+    {"perl", "print $x;", 1, 7, RefusalKind::NotLiteral, "$x"},
+    {"perl", "my $h = \"a\";\nprint $h;\n$h .= uc(\"b\");", 3, 7, RefusalKind::NotLiteral,
+     "uc(\"b\")"},
+};
+
+class RefusedAtTest : public testing::TestWithParam<RefusedAt> {};
+
+TEST_P(RefusedAtTest, NamesTheLineColumnAndConstruct) {
+    const RefusedAt& c = GetParam();
+    const ReversedText result = ReverseText(c.script, &Form(c.form));
+    ASSERT_TRUE(result.error) << testing::PrintToString(result.text);
+    EXPECT_EQ(result.error->line, c.line);
+    EXPECT_EQ(result.error->column, c.column);
+    EXPECT_EQ(result.error->kind, c.kind);
+    EXPECT_EQ(result.error->excerpt, c.excerpt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RefusedAtTest, testing::ValuesIn(kRefusedAt),
+                         [](const testing::TestParamInfo<RefusedAt>& info) {
                              return std::string(info.param.form) + std::to_string(info.index);
                          });
 
@@ -183,15 +259,21 @@ TEST(ScriptReverse, TheExcerptIsTheLineTrimmedAndCutAtACharacter) {
     const ReversedText result = ReverseText("<?php\n" + line, nullptr);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->line, 2u);
-    EXPECT_TRUE(result.error->cut);
-    EXPECT_LE(result.error->excerpt.size(), 80u);
-    EXPECT_TRUE(line.substr(2).starts_with(result.error->excerpt));
-    EXPECT_EQ(result.error->excerpt.back(), 'y');
+    // Columns count characters: the three Chinese ones are nine bytes.
+    EXPECT_EQ(result.error->column, 2u + 6u + 30u + 3u + 60u + 2u);
+    EXPECT_EQ(result.error->excerpt, "$name");
+    EXPECT_FALSE(result.error->cut);
 
-    const ReversedText whole = ReverseText("print \"$x\";  ");
-    ASSERT_TRUE(whole.error);
-    EXPECT_EQ(whole.error->excerpt, "print \"$x\";");
-    EXPECT_FALSE(whole.error->cut);
+    const std::string call = "echo strtoupper(\"" + std::string(30, 'x') + "\u4e2d\u4e2d\u4e2d" +
+                             std::string(60, 'y') + "\");";
+    const ReversedText cut = ReverseText("<?php\r\n\r" + call, nullptr);
+    ASSERT_TRUE(cut.error);
+    EXPECT_EQ(cut.error->line, 3u);
+    EXPECT_EQ(cut.error->column, 6u);
+    EXPECT_TRUE(cut.error->cut);
+    EXPECT_LE(cut.error->excerpt.size(), 80u);
+    EXPECT_TRUE(call.substr(5).starts_with(cut.error->excerpt));
+    EXPECT_EQ(cut.error->excerpt.back(), 'y');
 }
 
 TEST(ScriptReverse, RecognisesTheFormFromTheStatements) {
@@ -205,14 +287,17 @@ TEST(ScriptReverse, RecognisesTheFormFromTheStatements) {
         {"<%\nResponse.Write (\"x\");\n%>", "vbnet"},
         {"<%\n// a comment\nout.println(\"x\");\n%>", "jsp"},
         {"<script language=\"JavaScript\">\n<!--\n//-->\n</script>", "javascript"},
-        {"/* a\n comment */\n  echo \"x\";", "php"},
+        {"<?php\n/* a\n comment */\n  echo \"x\";", "php"},
+        {"<%\nresponse.write(\"a\")\nresponse.write \"b\"\n%>", "asp"},
+        {"#!/usr/bin/perl -w\nprint <<END;\nx\nEND\n", "perl"},
+        {"<html>\n<?= \"x\" ?>\n</html>\n", "php"},
     };
     for (const auto& c : cases) {
         const ReversedText result = ReverseText(c.script);
         EXPECT_FALSE(result.error) << c.script;
         EXPECT_EQ(result.form, &Form(c.form)) << c.script;
     }
-    EXPECT_EQ(ReverseText("<%\n%>\n").form, nullptr);
+    EXPECT_EQ(ReverseText("<%\n%>\n").form, &Form("asp"));
     const ReversedText unknown = ReverseText("\n\nx = 1\n");
     ASSERT_TRUE(unknown.error);
     EXPECT_EQ(unknown.error->line, 3u);
@@ -225,30 +310,41 @@ TEST(ScriptReverse, EachEncodingReadsItsCharactersWhole) {
         ReverseText("document.write(\"" + gb + "\");", &Form("javascript"), LineEncoding::Gb18030)
             .text,
         gb);
-    EXPECT_EQ(ReverseText("out.print(\"" + gb + "\");", &Form("jsp"), LineEncoding::Gb18030).text,
-              gb);
+    EXPECT_EQ(
+        ReverseText("<% out.print(\"" + gb + "\"); %>", &Form("jsp"), LineEncoding::Gb18030).text,
+        gb);
     // Nor does it begin a \uHHHH, which Java reads in characters, not bytes.
-    EXPECT_EQ(ReverseText("out.print(\"" + gb + "u5\");", &Form("jsp"), LineEncoding::Gb18030).text,
-              gb + "u5");
-    EXPECT_EQ(ReverseText("echo \"\\x81\\x5c\";", &Form("php"), LineEncoding::Gb18030).text, gb);
-    EXPECT_TRUE(ReverseText("echo \"" + gb + "\";", &Form("php"), LineEncoding::Gb18030).error);
+    EXPECT_EQ(
+        ReverseText("<% out.print(\"" + gb + "u5\"); %>", &Form("jsp"), LineEncoding::Gb18030).text,
+        gb + "u5");
+    EXPECT_EQ(ReverseText("<?php echo \"\\x81\\x5c\";", &Form("php"), LineEncoding::Gb18030).text,
+              gb);
+    EXPECT_TRUE(
+        ReverseText("<?php echo \"" + gb + "\";", &Form("php"), LineEncoding::Gb18030).error);
     // Escapes name characters in the script's encoding.
     EXPECT_EQ(ReverseText("document.write(\"\\u2028\\u{1F600}\");", &Form("javascript"),
                           LineEncoding::Gb18030)
                   .text,
               "\x81\x36\xa6\x35\x94\x39\xfc\x36");
     EXPECT_EQ(
-        ReverseText("Response.Write(ChrW(&H201C))", &Form("vbnet"), LineEncoding::Gb18030).text,
+        ReverseText("<%Response.Write(ChrW(&H201C))%>", &Form("vbnet"), LineEncoding::Gb18030).text,
         "\xa1\xb0");
     // Windows-1252 has the curly quotes that VB.NET takes for quotes.
     const ScriptForm& vbNet = Form("vbnet");
-    EXPECT_EQ(ReverseText("Response.Write(ChrW(&H201C) & ChrW(&H81) & \"\xe9\")", &vbNet,
+    EXPECT_EQ(ReverseText("<%Response.Write(ChrW(&H201C) & ChrW(&H81) & \"\xe9\")%>", &vbNet,
                           LineEncoding::Windows1252)
                   .text,
               "\x93\x81\xe9");
-    EXPECT_TRUE(ReverseText("Response.Write(\"\x93\")", &vbNet, LineEncoding::Windows1252).error);
     EXPECT_TRUE(
-        ReverseText("Response.Write(ChrW(&H4E2D))", &vbNet, LineEncoding::Windows1252).error);
+        ReverseText("<%Response.Write(\"\x93\")%>", &vbNet, LineEncoding::Windows1252).error);
+    EXPECT_TRUE(
+        ReverseText("<%Response.Write(ChrW(&H4E2D))%>", &vbNet, LineEncoding::Windows1252).error);
+}
+
+// Asp, Jsp and VB.NET print the line break after their closing "%>"; Php takes it as part of
+// its "?>".
+std::string TextAfterClosing(const ScriptForm& form) {
+    return !form.closing.empty() && form.closing.back() == "%>" ? "\r\n" : "";
 }
 
 // What Tarnwick writes comes back: in the exact mode the page itself, each line followed by
@@ -268,10 +364,11 @@ TEST(ScriptReverse, ExactConversionsComeBackAsThePage) {
         for (const std::string& line : page) {
             expected += line + std::string(form.DialectFor(Escaping::Exact).writesAfterLine);
         }
+        expected += TextAfterClosing(form);
         const std::string script = Script(ConvertLines(form, page, Escaping::Exact));
         const ReversedText result = ReverseText(script);
-        ASSERT_FALSE(result.error)
-            << form.name << " line " << result.error->line << ": " << result.error->excerpt;
+        ASSERT_FALSE(result.error) << form.name << " line " << result.error->line << ", column "
+                                   << result.error->column << ": " << result.error->excerpt;
         EXPECT_EQ(result.form, &form);
         EXPECT_EQ(result.text, expected) << form.name;
     }
@@ -287,12 +384,12 @@ TEST(ScriptReverse, DefaultConversionsWriteWhatTheLanguageReads) {
     } cases[] = {
         {"javascript", R"(say "hi" \n \x41)", "say \"hi\" \n A\n"},
         {"javascript", R"(ends with \)", ""},
-        {"asp", R"(say "hi" \n)", R"(say "hi" \n)"},
+        {"asp", R"(say "hi" \n)", "say \"hi\" \\n\r\n"},
         {"php", R"(say "hi" \t $5)", "say \"hi\" \t $5\n"},
         {"php", "$name", ""},
-        {"jsp", R"(\u0041 "q")", "A \"q\"\n"},
+        {"jsp", R"(\u0041 "q")", "A \"q\"\n\r\n"},
         {"perl", "user@example.com", ""},
-        {"vbnet", "say \"hi\"", "say \"hi\""},
+        {"vbnet", "say \"hi\"", "say \"hi\"\r\n"},
     };
     for (const auto& c : cases) {
         const ScriptForm& form = Form(c.form);
@@ -304,13 +401,17 @@ TEST(ScriptReverse, DefaultConversionsWriteWhatTheLanguageReads) {
 }
 
 TEST(ScriptReverse, ReadsLinesSplitAsThePagesAre) {
-    ScriptReverser reverser(&Form("perl"), LineEncoding::Utf8);
-    std::string out;
-    EXPECT_TRUE(reverser.Line("print \"a\";", out));
-    EXPECT_TRUE(reverser.Line("", out));
-    EXPECT_FALSE(reverser.Line("print $x;", out));
-    EXPECT_EQ(reverser.Error().line, 3u);
+    const ReversedText third = ReverseText("print \"a\";\n\nprint $x;", &Form("perl"));
+    ASSERT_TRUE(third.error);
+    EXPECT_EQ(third.error->line, 3u);
+    EXPECT_EQ(third.error->column, 7u);
+    // To Perl a lone CR is a blank, to an editor a line end.
     EXPECT_EQ(ReverseText("print \"a\";\rprint \"b\";\r\n\nprint \"c\";\n").text, "abc");
+    EXPECT_EQ(ReverseText("print \"x\"; # note\rprint \"y\";").text, "x");
+    const ReversedText cr = ReverseText("print \"a\";\rprint $x;", &Form("perl"));
+    ASSERT_TRUE(cr.error);
+    EXPECT_EQ(cr.error->line, 2u);
+    EXPECT_EQ(cr.error->column, 7u);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ class ReverseMenuTest : public QObject {
         QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("a\n"));
     }
 
-    void aLineThatIsNotALiteralIsNamedAndNothingChanges() {
+    void theConstructThatIsNotALiteralIsNamedSelectedAndNothingChanges() {
         window_->Memo1->setPlainText("print \"a\\n\";\nprint \"Hello $name\\n\";");
         window_->Memo2->setPlainText("kept");
         QString shown;
@@ -64,8 +64,11 @@ class ReverseMenuTest : public QObject {
             box->button(QMessageBox::Ok)->click();
         });
         window_->MenuItem1->trigger();
-        QCOMPARE(shown, QStringLiteral("Line 2: print \"Hello $name\\n\"; is not a literal."));
+        QCOMPARE(shown, QStringLiteral("Line 2, column 14: $name is not a literal."));
         QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("kept"));
+        // The construct is selected in the script.
+        QCOMPARE(window_->Memo1->textCursor().selectedText(), QStringLiteral("$name"));
+        QCOMPARE(window_->Memo1->textCursor().selectionStart(), 13 + 13);
     }
 
     // A GBK script: read in GB18030, as Save would write it, so \x escapes give its bytes back.

@@ -1,0 +1,173 @@
+#include "cli/mapped_script.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "cli/input_file.h"
+#include "cli/report.h"
+#include "fileio/file_messages.h"
+#include "fileio/path_text.h"
+#include "fileio/spool.h"
+#include "fileio/whole_io.h"
+
+namespace tarnwick {
+namespace {
+
+// One mapping at a time: the one a SIGBUS may come from.
+std::atomic<char*> gMapStart{nullptr};
+std::atomic<std::size_t> gMapSize{0};
+std::atomic<bool> gChanged{false};
+struct sigaction gOldBus {};
+
+// A page past the end of a file that shrank: zeros in its place, and the change noted.
+void OnBus(int signal, siginfo_t* info, void* context) {
+    char* const start = gMapStart.load();
+    auto* const address = static_cast<char*>(info->si_addr);
+    if (start != nullptr && address >= start && address < start + gMapSize.load()) {
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        void* const at =
+            reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(address) & ~(page - 1));
+        if (::mmap(at, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+            MAP_FAILED) {
+            gChanged = true;
+            return;
+        }
+    }
+    ::sigaction(SIGBUS, &gOldBus, nullptr);
+    (void)signal;
+    (void)context;
+}
+
+}  // namespace
+
+MappedScript::~MappedScript() {
+    Unmap();
+}
+
+void MappedScript::Unmap() {
+    if (mapBase_ != nullptr) {
+        gMapStart = nullptr;
+        ::munmap(const_cast<char*>(mapBase_), mapLength_);
+    }
+    mapBase_ = nullptr;
+    mapLength_ = 0;
+    data_ = nullptr;
+    size_ = 0;
+    released_ = 0;
+}
+
+FileResult<> MappedScript::Map(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return Failure(CannotOpenFileMessage(name_, errno));
+    }
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    const off_t from = start > 0 ? start : 0;
+    Unmap();
+    if (status.st_size <= from) {
+        data_ = "";
+        return {};
+    }
+    // Standard input may start anywhere in its file; a mapping starts at a page.
+    const auto page = static_cast<off_t>(::sysconf(_SC_PAGESIZE));
+    const off_t base = from / page * page;
+    const std::size_t length = static_cast<std::size_t>(status.st_size - base);
+    void* const mapped = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, base);
+    if (mapped == MAP_FAILED) {
+        return Failure(CannotOpenFileMessage(name_, errno));
+    }
+    ::madvise(mapped, length, MADV_SEQUENTIAL);
+    gMapStart = static_cast<char*>(mapped);
+    gMapSize = length;
+    static const bool handled = [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnBus;
+        action.sa_flags = SA_SIGINFO;
+        ::sigemptyset(&action.sa_mask);
+        return ::sigaction(SIGBUS, &action, &gOldBus) == 0;
+    }();
+    (void)handled;
+    data_ = static_cast<const char*>(mapped) + (from - base);
+    size_ = length - static_cast<std::size_t>(from - base);
+    mapBase_ = static_cast<const char*>(mapped);
+    mapLength_ = length;
+    return {};
+}
+
+FileResult<> MappedScript::Open(const std::string& path) {
+    InputFile input;
+    if (FileResult<> opened = input.Open(path); !opened) {
+        return opened;
+    }
+    name_ = input.Name();
+    identity_ = input.Identity();
+    if (input.Rereadable()) {
+        return Map(input.Descriptor());
+    }
+    // A pipe or a device: kept up to its end, or its first zero byte unless it is UTF-16.
+    auto spool = OpenUnnamedFile();
+    if (!spool) {
+        return Failure(CannotKeepInputMessage(name_, PathText(TemporaryFolder()), spool.error()));
+    }
+    const std::unique_ptr<char[]> buffer(new char[kReadBytes]);
+    bool first = true;
+    bool utf16 = false;
+    for (;;) {
+        const FileResult<std::size_t> got = input.Read({buffer.get(), kReadBytes});
+        if (!got) {
+            return std::unexpected(got.error());
+        }
+        if (*got == 0) {
+            break;
+        }
+        const std::string_view piece(buffer.get(), *got);
+        if (first) {
+            utf16 = piece.starts_with("\xFF\xFE") || piece.starts_with("\xFE\xFF");
+            first = false;
+        }
+        if (!utf16 && std::memchr(piece.data(), 0, piece.size()) != nullptr) {
+            return Failure(NotTextFileMessage(name_));
+        }
+        if (const auto kept = WriteWhole(spool->get(), piece); !kept) {
+            return Failure(
+                CannotKeepInputMessage(name_, PathText(TemporaryFolder()), kept.error()));
+        }
+    }
+    ::lseek(spool->get(), 0, SEEK_SET);
+    return Map(spool->get());
+}
+
+FileResult<> MappedScript::Replace(const std::function<FileResult<>(int fd)>& fill) {
+    auto spool = OpenUnnamedFile();
+    if (!spool) {
+        return Failure(CannotKeepInputMessage(name_, PathText(TemporaryFolder()), spool.error()));
+    }
+    if (FileResult<> filled = fill(spool->get()); !filled) {
+        return filled;
+    }
+    ::lseek(spool->get(), 0, SEEK_SET);
+    return Map(spool->get());
+}
+
+void MappedScript::Release(std::size_t offset) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t to =
+        (static_cast<std::size_t>(data_ - mapBase_) + std::min(offset, size_)) / page * page;
+    if (mapBase_ != nullptr && to > released_ + (std::size_t{8} << 20)) {
+        ::madvise(const_cast<char*>(mapBase_) + released_, to - released_, MADV_DONTNEED);
+        released_ = to;
+    }
+}
+
+bool MappedScript::Changed() const {
+    return gChanged.load();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,87 @@
+#include "conversion/character_writers.h"
+
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+
+namespace tarnwick {
+namespace {
+
+bool IsSurrogate(std::uint32_t code) {
+    return code >= 0xD800 && code <= 0xDFFF;
+}
+
+constexpr std::string_view kCharactersOutsideTheTable[][2] = {
+    {"\u0085", "\x81\x30\x81\x35"}, {"\u201c", "\xa1\xb0"},         {"\u201d", "\xa1\xb1"},
+    {"\u2028", "\x81\x36\xa6\x35"}, {"\u2029", "\x81\x36\xa6\x36"}, {"\uff02", "\xa3\xa2"},
+};
+
+}  // namespace
+
+bool AppendUtf8(char32_t code, std::string& out) {
+    if (code > 0x10FFFF || IsSurrogate(code)) {
+        return false;
+    }
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+    return true;
+}
+
+bool AppendGb18030(char32_t code, std::string& out) {
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+        return true;
+    }
+    if (code >= 0x10000 && code <= 0x10FFFF) {
+        // Four bytes counted on from 90 30 81 30.
+        std::uint32_t n = code - 0x10000;
+        const char bytes[4] = {
+            static_cast<char>(0x90 + n / 12600), static_cast<char>(0x30 + n / 1260 % 10),
+            static_cast<char>(0x81 + n / 10 % 126), static_cast<char>(0x30 + n % 10)};
+        out.append(bytes, 4);
+        return true;
+    }
+    std::string utf8;
+    AppendUtf8(code, utf8);
+    for (const auto& pair : kCharactersOutsideTheTable) {
+        if (pair[0] == utf8) {
+            out.append(pair[1]);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AppendWindows1252(char32_t code, std::string& out) {
+    // What the bytes 0x80 to 0x9f stand for.
+    constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+        out.push_back(static_cast<char>(code));
+        return true;
+    }
+    for (std::size_t i = 0; i < std::size(kHigh); ++i) {
+        if (kHigh[i] == code) {
+            out.push_back(static_cast<char>(0x80 + i));
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,82 @@
+#include "support/reverse_fixtures.h"
+
+namespace tarnwick {
+namespace {
+
+const Written kRealShapes[] = {
+    // Text outside the tags is written as it stands; Php takes one line end after "?>".
+    {"php", "<html>\n<?php\necho \"a\\n\";\n?>\n<footer>x</footer>\n",
+     "<html>\na\n<footer>x</footer>\n"},
+    {"php", "<p><?php echo 'x'; ?></p>\r\n", "<p>x</p>\r\n"},
+    {"php", "<?= 'x' ?>\n<?= \"y\", \"z\"; ?>", "xyz"},
+    {"php", "\n<?php\n?>\n\n<?php\n?>\nend", "\n\nend"},
+    {"php", "<?php\necho \"a\\n\";\n?>\necho \"b\\n\";\n", "a\necho \"b\\n\";\n"},
+    {"php", "<?php echo \"a\"; // ?> b", "a b"},
+    {"php", "<?PHP\n# a comment\necho 'a';\n", "a"},
+    {"php", "#!/usr/bin/php\n<?php echo 'x';", "x"},
+    {"php", "\xEF\xBB\xBF<?php echo 'a';",
+     "\xEF\xBB\xBF"
+     "a"},
+    // Heredocs and nowdocs, the marker's indentation taken off every line.
+    {"php", "<?php\necho <<<'HTML'\n<p>$x \\n</p>\nHTML;\n", "<p>$x \\n</p>"},
+    {"php", "<?php\necho <<<EOT\n  a\\tb \"q\" \\\"\n  EOT;\n", "a\tb \"q\" \\\""},
+    {"php", "<?php\r\necho <<<HTML\r\nx\r\ny\r\nHTML;\r\n", "x\r\ny"},
+    {"php", "<?php\necho <<<\"A\"\nA . 'b';", "b"},
+    {"php", "<?php\necho 'a\nb' .\n  \"c\" . PHP_EOL;\n", "a\nbc\n"},
+    {"asp", "<p>\n<% Response.Write \"a\" %></p>\n", "<p>\na</p>\n"},
+    {"asp", "<%= \"x\" %>", "x"},
+    {"asp", "<%\nresponse.write(\"a\")\nresponse.write \"b\"\n%>", "ab"},
+    {"asp", "<%\nResponse.Write \"a\" & _\n  \"b\"\n%>", "ab"},
+    {"asp", "<%\nResponse.Write \"a\" ' %> b", "a b"},
+    {"jsp",
+     "<%@ page language=\"java\"\n    contentType=\"text/html\" %><p>\n<%-- note --%><%= \"x\" "
+     "%>\n",
+     "<p>\nx\n"},
+    {"jsp", "<% out.print(\"a\"\n  + \"b\"); %>", "ab"},
+    {"jsp", "<p>a <\\% b</p><%-- x --%>", "<p>a <% b</p>"},
+    {"vbnet", "<%@ Page Language=\"VB\" %><% Response.Write(\"a\") %>", "a"},
+    // Perl's boilerplate writes nothing.
+    {"perl",
+     "#!/usr/bin/perl\nuse 5.004;\nuse CGI;\nuse warnings FATAL => 'all';\nbinmode STDOUT, "
+     "':utf8';\n$| = 1;\nprint \"a\";\nexit 0;\n",
+     "a"},
+    {"perl", "print \"a\";\nexit;\nprint \"b\";\n", "a"},
+    {"perl", "print \"a\";\n1;\n", "a"},
+    {"perl", "print <<'END';\n$x @y \\n\nEND\n", "$x @y \\n\n"},
+    {"perl", "print <<\"END\";\na\\tb\nEND\nprint \"c\";\n", "a\tb\nc"},
+    {"perl", "print <<END . \"x\";\nline\nEND\n", "line\nx"},
+    {"perl", "print <<~EOT;\n    a\n      b\n    EOT\n", "a\n  b\n"},
+    {"perl", "print <<A, <<B;\na\nA\nb\nB\nprint \"c\";", "a\nb\nc"},
+    {"perl", "#!/usr/bin/perl -wl\nprint \"a\";\nprint \"b\";\n", "a\nb\n"},
+    {"perl", "print \"a\" .\n  \"b\";\n", "ab"},
+    {"perl", "print \"a\nb\";", "a\nb"},
+    {"perl", "print STDOUT \"x\";", "x"},
+    {"perl", "=pod\n\nx\n\n=cut\nprint \"a\";\n__END__\nprint $x;\n", "a"},
+    {"perl", "\xEF\xBB\xBFprint \"a\";", "a"},
+    {"perl", "my $html = <<'HTML';\n<p>\nHTML\nprint $html;\n", "<p>\n"},
+    {"perl", "chomp(my $html = <<'HTML');\n<p>\nHTML\nprint $html;\n", "<p>"},
+    {"perl", "my $h = \"a\";\n$h .= \"b\";\nprint $h, \"c\";\n", "abc"},
+    {"javascript", "document.write(`a\nb`);", "a\nb"},
+    {"javascript", "document.write(`a\r\nb\rc`);", "a\nb\nc"},
+    {"javascript", "document.write('a\\\nb');", "ab"},
+    {"javascript", "document.writeln(\n  \"a\" +\n  'b'\n);", "ab\n"},
+    {"javascript", "document.write(\"a\")\ndocument.write(\"b\")", "ab"},
+    {"javascript", "document.write(\"a\"); // c\u2028document.write(\"b\");", "ab"},
+    {"javascript",
+     "\xEF\xBB\xBF"
+     "document.write(\"a\");",
+     "a"},
+    {"javascript", "var html = \"\";\nhtml += \"a\\n\";\nhtml += 'b';\ndocument.write(html);",
+     "a\nb"},
+    {"javascript", "const html = `\n<p>\n`;\ndocument.write(html);", "\n<p>\n"},
+    {"javascript", "var html =\n    \"a\\n\" +\n    \"\";\ndocument.write(html);", "a\n"},
+    {"javascript", "var a = 'x';\ndocument.write(a);\na += 'y';\ndocument.write(a);", "xxy"},
+};
+
+}  // namespace
+
+std::span<const Written> RealShapes() {
+    return kRealShapes;
+}
+
+}  // namespace tarnwick
