@@ -141,7 +141,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         Check(LeavesTheBlockAlone(*plain, statement), "nothing ends the block");
-        const ReversedText written = ReverseText(statement, &form, encoding);
+        // Inside the form's own opening and closing lines, as a template reads statements
+        // only inside its tags.
+        std::string script;
+        const auto numbered = [](std::string_view line) {
+            std::string one(line);
+            std::ranges::replace(one, '#', '1');
+            return one;
+        };
+        for (const auto lines : {dialect.opening, dialect.groupOpening}) {
+            for (std::string_view line : lines) {
+                script.append(numbered(line)).append("\r\n");
+            }
+        }
+        script.append(statement);
+        for (const auto lines : {dialect.groupClosing, dialect.closing}) {
+            for (std::string_view line : lines) {
+                script.append("\r\n").append(numbered(line));
+            }
+        }
+        const ReversedText written = ReverseText(script, &form, encoding);
         Check(!written.error, "the statement reads back");
         Check(written.text == lines[i] + lineEnd, "the statement writes its line");
     }

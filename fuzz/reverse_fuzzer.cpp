@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ReversedText reversed = ReverseText(text, given, encoding);
     Check(!reversed.error || reversed.text.empty(), "a refused script writes nothing");
     if (reversed.error) {
-        Check(reversed.error->line > 0, "a refusal names its line");
+        Check(reversed.error->line > 0 && reversed.error->column > 0 &&
+                  reversed.error->offset <= text.size(),
+              "a refusal names its place");
     }
     if (guess && !reversed.error && reversed.form != nullptr) {
         const ReversedText again = ReverseText(text, reversed.form, encoding);
@@ -41,9 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const ScriptForm& form = given != nullptr ? *given : ScriptForms().front();
+    // A template's text around the script is written as it stands, and so is the line end
+    // after a closing "%>"; Php takes the one after its "?>".
+    const bool outsideIsText = !LiteralRulesFor(form).textMarkers.empty();
+    const std::string before = outsideIsText ? "<html>
+" : "";
+    const std::string after = outsideIsText ? "</html>" : "";
+    const auto closing = form.DialectFor(Escaping::Exact).closing;
+    std::string page = before;
+    page.append(text);
+    if (!closing.empty() && closing.back() == "%>") {
+        page += "
+";
+    }
+    page += after;
     const ReversedText back =
-        ReverseText(ConvertText(form, text, "\r\n", Escaping::Exact, encoding), &form, encoding);
+        ReverseText(before + ConvertText(form, text, "\r\n", Escaping::Exact, encoding) + after,
+                    &form, encoding);
     Check(!back.error, "an exact script reads back");
-    Check(back.text == text, "an exact script writes its page");
+    Check(back.text == page, "an exact script writes its page");
     return 0;
 }

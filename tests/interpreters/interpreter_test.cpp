@@ -19,6 +19,7 @@
 #include "conversion/script_conversion.h"
 #include "conversion/script_reverse.h"
 #include "support/encoded_pages.h"
+#include "support/reverse_fixtures.h"
 #include "support/script_runs.h"
 
 // Converts a corpus of tricky lines in exact mode, runs the scripts with the real interpreters
@@ -339,12 +340,21 @@ TEST_P(ReverseTest, WritesWhatTheInterpreterPrints) {
     const ScriptForm& form = *FormNamed(c.form);
     Lines page = c.encoding == LineEncoding::Utf8 ? Utf8Corpus() : Gb18030Corpus();
     page = WithRandomLines(page, EscapePieces(c.encoding), 8);
+    // Lines joined by CR LF, none after the last: Asp, Jsp and VB.NET would print one after
+    // their closing "%>".
+    const auto joined = [](const Lines& script) {
+        std::string text;
+        for (const std::string& line : script) {
+            text += (text.empty() ? "" : "\r\n") + line;
+        }
+        return text;
+    };
     Lines kept;
     for (const std::string& line : page) {
-        if (!ReverseText(ConvertLines(form, {line}, c.mode, c.encoding)
-                             .at(form.DialectFor(c.mode).opening.size() +
-                                 form.DialectFor(c.mode).groupOpening.size()),
-                         &form, c.encoding)
+        // Followed by another statement: a comment that takes the end of the line away is
+        // only harmless before the closing tag.
+        if (!ReverseText(joined(ConvertLines(form, {line, "x"}, c.mode, c.encoding)), &form,
+                         c.encoding)
                  .error) {
             kept.push_back(line);
         }
@@ -356,12 +366,10 @@ TEST_P(ReverseTest, WritesWhatTheInterpreterPrints) {
     ASSERT_GT(kept.size(), page.size() / 4);
 
     const Lines script = ConvertLines(form, kept, c.mode, c.encoding);
-    std::string scriptText;
-    for (const std::string& line : script) {
-        scriptText += line + "\r\n";
-    }
-    const ReversedText reversed = ReverseText(scriptText, &form, c.encoding);
-    ASSERT_FALSE(reversed.error) << "line " << reversed.error->line << ": "
+    const ReversedText reversed = ReverseText(joined(script), &form, c.encoding);
+    ASSERT_FALSE(reversed.error) << "line " << reversed.error->line << ", column "
+                                 << reversed.error->column << " after "
+                                 << script.at(reversed.error->line - 2) << ": "
                                  << reversed.error->excerpt;
     const std::string lineEnd(form.DialectFor(c.mode).writesAfterLine);
     const char* interpreter = InterpreterOf(c.form);
@@ -407,6 +415,39 @@ INSTANTIATE_TEST_SUITE_P(Forms, ReverseTest, testing::ValuesIn(AllReverseCases()
                                     (info.param.encoding == LineEncoding::Utf8 ? "Utf8"
                                                                                : "Gb18030");
                          });
+
+// The scripts shaped as people write them: what the reverse reads is what php, perl and node
+// print. Asp, Jsp and VB.NET templates need a server, which is not here.
+TEST(Interpreters, RealShapesPrintWhatTheReverseReads) {
+    REQUIRE_PROGRAM("php");
+    REQUIRE_PROGRAM("perl");
+    REQUIRE_PROGRAM("node");
+    Workspace work;
+    const std::string shim =
+        work.Write("shim.js",
+                   "globalThis.document = { write: (...s) => process.stdout.write(s.join('')),"
+                   " writeln: (...s) => process.stdout.write(s.join('') + '\\n') };\n");
+    for (const auto& c : RealShapes()) {
+        const std::string form = c.form;
+        const char* program = form == "php"          ? "php -n "
+                              : form == "perl"       ? "perl "
+                              : form == "javascript" ? nullptr
+                                                     : "";
+        if (program != nullptr && *program == '\0') {
+            continue;
+        }
+        SCOPED_TRACE(form + ": " + c.script);
+        const std::string file = work.Write(form == "javascript" ? "page.js" : "page", c.script);
+        const Result run =
+            RunCommand(program != nullptr ? program + Quoted(file)
+                                          : "node --require " + Quoted(shim) + " " + Quoted(file));
+        EXPECT_EQ(run.exitCode, 0);
+        ExpectSameBytes(run.out, c.writes);
+        const ReversedText reversed = ReverseText(c.script, FormNamed(form));
+        EXPECT_FALSE(reversed.error);
+        ExpectSameBytes(reversed.text, run.out);
+    }
+}
 
 // As a user would: a page in a file, tarnwick-convert --exact, the script run. The page comes
 // with CR LF line breaks, which the script writes back.
