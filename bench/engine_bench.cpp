@@ -5,6 +5,7 @@
 
 #include "bench/html_page.h"
 #include "conversion/script_conversion.h"
+#include "conversion/script_reverse.h"
 
 namespace tarnwick {
 namespace {
@@ -93,6 +94,25 @@ void StyleArguments(benchmark::internal::Benchmark* bench) {
     }
 }
 BENCHMARK(BM_Style)->Apply(StyleArguments)->Unit(benchmark::kMillisecond);
+
+// The reverse of the page's exact script, read whole and written in pieces that are then
+// emptied, as tarnwick-convert --reverse does. Bytes counted are the script's.
+void BM_Reverse(benchmark::State& state) {
+    const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(state.range(0) - 1)];
+    const std::string script = ConvertText(form, Page(), "\r\n", Escaping::Exact);
+    for (auto _ : state) {
+        const ScriptForm* given = &form;
+        const auto refused = ReverseScript(script, given, LineEncoding::Utf8, nullptr,
+                                           [](std::string& text, std::size_t) {
+                                               benchmark::DoNotOptimize(text.data());
+                                               text.clear();
+                                           });
+        benchmark::DoNotOptimize(refused);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));
+}
+// Every form; 3 is Php, the one the target is set for.
+BENCHMARK(BM_Reverse)->DenseRange(1, kFormCount, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarnwick

@@ -160,6 +160,9 @@ void MappedScript::Release(std::size_t offset) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t to =
         (static_cast<std::size_t>(data_ - mapBase_) + std::min(offset, size_)) / page * page;
+    if (to < released_) {
+        released_ = 0;  // a new pass from the start
+    }
     if (mapBase_ != nullptr && to > released_ + (std::size_t{8} << 20)) {
         ::madvise(const_cast<char*>(mapBase_) + released_, to - released_, MADV_DONTNEED);
         released_ = to;

@@ -95,7 +95,15 @@ std::size_t ConstructEnd(std::string_view line, RefusalKind kind) {
 }  // namespace
 
 ReverseError RefusalAt(std::string_view script, std::size_t offset, RefusalKind kind,
-                       LineEncoding encoding) {
+                       LineEncoding encoding, const std::function<void(std::size_t read)>& read) {
+    constexpr std::size_t kStep = std::size_t{1} << 22;
+    std::size_t reported = 0;
+    const auto progress = [&](std::size_t at) {
+        if (read && at >= reported + kStep) {
+            read(at);
+            reported = at;
+        }
+    };
     ReverseError error;
     error.kind = kind;
     offset = std::min(offset, script.size());
@@ -114,12 +122,16 @@ ReverseError RefusalAt(std::string_view script, std::size_t offset, RefusalKind 
             (*next == '\r' && next + 1 < begin + script.size() && next[1] == '\n' ? 2 : 1);
         lineStart = after;
         at = begin + std::min(after, offset);
+        progress(after);
     }
     error.column = 1;
     for (std::size_t at = lineStart; at < offset;
          at += CharacterLength(script, at, encoding), ++error.column) {
+        progress(at);
     }
-    const char* lineEnd = FindLineBreak(begin + offset, begin + script.size());
+    // Enough of the line for any excerpt, however long the line.
+    const char* lineEnd =
+        FindLineBreak(begin + offset, begin + std::min(script.size(), offset + 4096));
     const std::string_view line =
         script.substr(offset, static_cast<std::size_t>(lineEnd - begin) - offset);
     const std::string_view construct = ascii::Trimmed(line.substr(0, ConstructEnd(line, kind)));

@@ -8,6 +8,7 @@ namespace tarnwick {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::size_t kLookBytes = std::size_t{1} << 20;
 
 std::size_t FindIgnoringCase(std::string_view text, std::string_view piece, std::size_t from = 0) {
     const unsigned char first = ascii::Lower(static_cast<unsigned char>(piece.front()));
@@ -65,7 +66,15 @@ const ScriptForm* AspOrVbNet(std::string_view text) {
 
 }  // namespace
 
-const ScriptForm* RecogniseForm(std::string_view text) {
+const ScriptForm* RecogniseForm(std::string_view whole) {
+    // The start tells in practice; the rest is read only when it does not, so that a large
+    // script is not read once more only to be recognised.
+    if (whole.size() > kLookBytes) {
+        if (const ScriptForm* form = RecogniseForm(whole.substr(0, kLookBytes))) {
+            return form;
+        }
+    }
+    std::string_view text = whole;
     if (text.starts_with(kUtf8Mark)) {
         text.remove_prefix(kUtf8Mark.size());
     }

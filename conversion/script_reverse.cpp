@@ -1,6 +1,8 @@
 #include "conversion/script_reverse.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -66,6 +68,14 @@ struct Variable {
     bool chomped = false;
 };
 
+// The bytes inside one kind of literal that need a look: as a search and as a table.
+struct Specials {
+    const QuoteRules* rules;
+    scan::Wanted wanted;
+    std::array<bool, 256> is{};
+    std::array<short, 256> simpleEscape{};  // the byte a simple escape stands for, or -1
+};
+
 class Reverser {
   public:
     Reverser(std::string_view text, const ScriptForm& form, LineEncoding encoding,
@@ -89,6 +99,22 @@ class Reverser {
         if (rules_.scriptElement) {
             extraLineEnds_ = rules_.lineContinuations;
         }
+        for (const unsigned char c : std::string_view(" \t\v\f\r\n/")) {
+            mayStartSpace_[c] = true;
+        }
+        for (std::string_view marker : rules_.lineComments) {
+            mayStartSpace_[ascii::Lower(static_cast<unsigned char>(marker.front()))] = true;
+            mayStartSpace_[static_cast<unsigned char>(std::toupper(marker.front()))] = true;
+        }
+        for (const EncodedChar& e : extraLineEnds_) {
+            if (!In(e).empty()) {
+                mayStartSpace_[static_cast<unsigned char>(In(e).front())] = true;
+            }
+        }
+        mayStartSpace_['_'] = Vb();
+        mayStartSpace_['<'] = rules_.scriptElement;
+        mayStartSpace_['-'] = rules_.htmlCloseComment;
+        mayStartSpace_['#'] = mayStartSpace_['#'] || rules_.hashBracketRefused;
     }
 
     void Run() {
@@ -121,20 +147,39 @@ class Reverser {
     bool Vb() const { return rules_.lineEndEndsStatements; }
 
     bool Eat(std::string_view piece, bool ignoreCase = false) {
-        if (!ascii::StartsWith(Rest(), piece, ignoreCase)) {
+        if (piece.size() > text_.size() - std::min(at_, text_.size())) {
             return false;
+        }
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            const auto have = static_cast<unsigned char>(text_[at_ + i]);
+            const auto want = static_cast<unsigned char>(piece[i]);
+            if (have != want && !(ignoreCase && ascii::Lower(have) == ascii::Lower(want))) {
+                return false;
+            }
         }
         at_ += piece.size();
         return true;
     }
 
-    // A name, not followed by more of a name.
-    bool EatName(std::string_view name, bool ignoreCase = false) {
-        if (!ascii::StartsWith(Rest(), name, ignoreCase) || IsNameChar(Peek(name.size()))) {
+    bool At(std::string_view piece) const {
+        if (piece.size() > text_.size() - std::min(at_, text_.size())) {
             return false;
         }
-        at_ += name.size();
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            if (text_[at_ + i] != piece[i]) {
+                return false;
+            }
+        }
         return true;
+    }
+
+    // A name, not followed by more of a name.
+    bool EatName(std::string_view name, bool ignoreCase = false) {
+        if (ascii::Lower(Peek()) != ascii::Lower(static_cast<unsigned char>(name.front())) ||
+            IsNameChar(Peek(name.size()))) {
+            return false;
+        }
+        return Eat(name, ignoreCase);
     }
 
     std::string_view In(const EncodedChar& e) const {
@@ -175,7 +220,7 @@ class Reverser {
     bool SkipSpace(bool lineEnds = true) {
         bool passed = false;
         for (;;) {
-            if (AtEnd()) {
+            if (AtEnd() || !mayStartSpace_[Peek()]) {
                 return passed;
             }
             const unsigned char c = Peek();
@@ -284,15 +329,18 @@ class Reverser {
         if (rules_.hashBracketRefused && Peek() == '#' && Peek(1) == '[') {
             Refuse(at_);  // an attribute
         }
-        if (rules_.htmlCloseComment && lineStart_ && Rest().starts_with("-->")) {
+        if (rules_.htmlCloseComment && lineStart_ && At("-->")) {
             return true;
         }
         return std::ranges::any_of(rules_.lineComments, [&](std::string_view marker) {
+            if (ascii::Lower(Peek()) != ascii::Lower(static_cast<unsigned char>(marker.front()))) {
+                return false;
+            }
             // A word ("Rem") must stand alone; VB names are not case-sensitive.
             if (IsNameChar(static_cast<unsigned char>(marker.back()))) {
                 return ascii::StartsWith(Rest(), marker, true) && !IsNameChar(Peek(marker.size()));
             }
-            return Rest().starts_with(marker);
+            return At(marker);
         });
     }
 
@@ -439,7 +487,7 @@ class Reverser {
                 separated = true;
                 continue;
             }
-            if (opened != kNone && ascii::StartsWith(Rest(), rules_.blockClose, false)) {
+            if (opened != kNone && At(rules_.blockClose)) {
                 if (!separated && rules_.javaSource) {
                     Refuse(at_);
                 }
@@ -643,21 +691,36 @@ class Reverser {
                 AddOnce(wanted, static_cast<unsigned char>(In(e).front()));
             }
         }
-        specials_.emplace_back(&quote, wanted);
+        Specials specials{&quote, wanted, {}, {}};
+        for (std::size_t i = 0; i < wanted.count; ++i) {
+            specials.is[wanted.bytes[i]] = true;
+        }
+        specials.simpleEscape.fill(-1);
+        for (std::size_t i = 0; i + 1 < quote.simpleEscapes.size(); i += 2) {
+            specials.simpleEscape[static_cast<unsigned char>(quote.simpleEscapes[i])] =
+                static_cast<unsigned char>(quote.simpleEscapes[i + 1]);
+        }
+        specials_.push_back(specials);
     }
 
-    const scan::Wanted& SpecialsOf(const QuoteRules& quote) const {
-        for (const auto& [rules, wanted] : specials_) {
-            if (rules == &quote) {
-                return wanted;
+    const Specials& SpecialsOf(const QuoteRules& quote) const {
+        for (const Specials& specials : specials_) {
+            if (specials.rules == &quote) {
+                return specials;
             }
         }
-        return specials_.front().second;
+        return specials_.front();
     }
 
-    static bool IsSpecial(const scan::Wanted& wanted, unsigned char c) {
-        return std::find(wanted.bytes.begin(), wanted.bytes.begin() + wanted.count, c) !=
-               wanted.bytes.begin() + wanted.count;
+    // The first special byte in [from, end): a few bytes by table first, as most runs
+    // between escapes are short, then the vector search.
+    const char* FindSpecial(const Specials& specials, const char* from, const char* end) const {
+        for (const char* stop = std::min(end, from + 32); from < stop; ++from) {
+            if (specials.is[static_cast<unsigned char>(*from)]) {
+                return from;
+            }
+        }
+        return from == end ? end : scan::Find(from, end, specials.wanted, level_);
     }
 
     void Plain(std::string_view bytes) {
@@ -682,26 +745,32 @@ class Reverser {
     // A literal whose opening quote is at `opened`; with an end, a heredoc's body, which has no
     // closing quote.
     void Literal(const QuoteRules& quote, std::size_t opened, std::size_t end) {
-        const scan::Wanted& specials = SpecialsOf(quote);
+        const Specials& specials = SpecialsOf(quote);
         const std::size_t limit = end == kNone ? text_.size() : end;
         const std::size_t savedEnd = literalEnd_;
         literalEnd_ = limit;
         for (;;) {
             if (!byCharacter_) {
                 const char* from = text_.data() + at_;
-                const char* stop = scan::Find(from, text_.data() + limit, specials, level_);
+                // In bounded steps, so that a long literal is written as it is read.
+                const char* stop =
+                    FindSpecial(specials, from, text_.data() + std::min(limit, at_ + kFlushBytes));
                 Plain(std::string_view(from, static_cast<std::size_t>(stop - from)));
                 at_ = static_cast<std::size_t>(stop - text_.data());
+                MaybeFlush();  // a literal may be as long as the whole script
             } else {
                 while (at_ < limit) {
                     const std::size_t length =
                         CharacterLength(text_.substr(0, limit), at_, encoding_);
-                    if (length == 1 && IsSpecial(specials, Peek())) {
+                    if (length == 1 && specials.is[Peek()]) {
                         break;
                     }
                     RefuseEndsLiteral(text_.substr(at_, length));
                     RawCharacter(text_.substr(at_, length));
                 }
+            }
+            if (at_ < limit && !specials.is[Peek()]) {
+                continue;  // the step ended inside a run
             }
             if (at_ >= limit) {
                 if (end == kNone) {
@@ -923,13 +992,12 @@ class Reverser {
         if (quote.zeroBeforeDigitRefused && e == '0' && IsDigit(Peek(1))) {
             Refuse(backslash, RefusalKind::BadEscape);
         }
-        for (std::size_t i = 0; i + 1 < quote.simpleEscapes.size(); i += 2) {
-            if (quote.simpleEscapes[i] == e) {
-                EmitByte(quote.simpleEscapes[i + 1]);
-                ++javaBytes_;
-                ++at_;
-                return false;
-            }
+        if (const short simple = SpecialsOf(quote).simpleEscape[static_cast<unsigned char>(e)];
+            simple >= 0) {
+            EmitByte(static_cast<char>(simple));
+            ++javaBytes_;
+            ++at_;
+            return false;
         }
         if (quote.refusedEscapes.find(e) != kNone) {
             Refuse(backslash, quote.interpolation == Interpolation::Perl ? RefusalKind::NotLiteral
@@ -1442,7 +1510,8 @@ class Reverser {
     bool byCharacter_;
     std::span<const EncodedChar> extraLineEnds_;
     scan::Wanted markerStarts_;
-    std::vector<std::pair<const QuoteRules*, scan::Wanted>> specials_;
+    std::vector<Specials> specials_;
+    std::array<bool, 256> mayStartSpace_{};  // the first bytes of blanks, line ends, comments
 
     std::size_t at_ = 0;
     std::size_t literalEnd_ = kNone;
@@ -1483,7 +1552,12 @@ std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptF
     try {
         reverser.Run();
     } catch (const Refused& refused) {
-        return RefusalAt(script, refused.offset, refused.kind, encoding);
+        std::string none;
+        return RefusalAt(script, refused.offset, refused.kind, encoding, [&](std::size_t read) {
+            if (sink) {
+                sink(none, read);
+            }
+        });
     }
     return std::nullopt;
 }
