@@ -252,7 +252,7 @@ iconv -f UTF-8 -t UTF-8 "$saved" >/dev/null || fail "the saved script is not UTF
 "$converter" --form php "$utf8_page" | cmp - "$saved" ||
     fail "the saved script differs from tarnwick-convert --form php of the UTF-8 page"
 
-step "A refused reverse shows its line's markup as written"
+step "A refused reverse names the construct, with its markup as written"
 printf '<?php\necho "<p class=\\"x\\">a</p>";\necho "Hello $name";\n?>\n' | xclip -selection clipboard -i
 click_source
 xdotool key ctrl+a ctrl+v ctrl+shift+r
@@ -263,11 +263,11 @@ printf 'before the box' | xclip -selection clipboard -i
 xdotool mousemove --window "$box" 100 20 click 1
 xdotool key ctrl+a ctrl+c
 wait_for "the error box to copy its text" sh -c '[ "$(xclip -selection clipboard -o -target UTF8_STRING)" != "before the box" ]'
-clipboard | grep -qxF 'Line 3: echo "Hello $name"; is not a literal.' ||
+clipboard | grep -qxF 'Line 3, column 13: $name is not a literal.' ||
     fail "unexpected error text: $(clipboard)"
 xdotool key Return
 wait_for "the error box to close" no_window '^Tarnwick$'
-printf '<?php\necho "<p class=\\"x\\">$a</p>";\n?>\n' | xclip -selection clipboard -i
+printf '<?php\necho strtoupper("<p class=\\"x\\">a</p>");\n?>\n' | xclip -selection clipboard -i
 click_source
 xdotool key ctrl+a ctrl+v ctrl+shift+r
 wait_for "the error box" has_window '^Tarnwick$'
@@ -277,7 +277,7 @@ printf 'before the box' | xclip -selection clipboard -i
 xdotool mousemove --window "$box" 100 20 click 1
 xdotool key ctrl+a ctrl+c
 wait_for "the error box to copy its text" sh -c '[ "$(xclip -selection clipboard -o -target UTF8_STRING)" != "before the box" ]'
-clipboard | grep -qxF 'Line 2: echo "<p class=\"x\">$a</p>"; is not a literal.' ||
+clipboard | grep -qxF 'Line 2, column 6: strtoupper("<p class=\"x\">a</p>") is not a literal.' ||
     fail "the box does not show the line as written: $(clipboard)"
 xdotool key Return
 wait_for "the error box to close" no_window '^Tarnwick$'
