@@ -374,7 +374,7 @@ TEST_F(DescriptorsTest, WaitsForANonBlockingStandardInput) {
 // line break are written out in every message, as ls writes them.
 TEST_F(DescriptorsTest, QuotesControlCharactersInMessages) {
     Create(
-        {{"page.php", "<?php\r\necho \"a\";\r\necho $x . \"\x1b]0;pwned\x07\x1b[2J\";\r\n?>\r\n"}});
+        {{"page.php", "<?php\r\necho \"a\";\r\necho f(\"\x1b]0;pwned\x07\x1b[2J\");\r\n?>\r\n"}});
     const struct {
         const char* what;
         QStringList args;
