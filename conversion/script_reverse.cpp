@@ -81,6 +81,7 @@ class Reverser {
     Reverser(std::string_view text, const ScriptForm& form, LineEncoding encoding,
              CharacterWriter write, const ReverseSink& sink)
         : text_(text),
+          form_(form),
           rules_(LiteralRulesFor(form)),
           encoding_(encoding),
           write_(write),
@@ -388,18 +389,26 @@ class Reverser {
             const char* from = text_.data() + at_;
             const char* end = text_.data() + text_.size();
             const char* stop = scan::Find(from, end, markerStarts_, level_);
-            Emit(std::string_view(from, static_cast<std::size_t>(stop - from)));
+            const std::string_view run(from, static_cast<std::size_t>(stop - from));
             at_ = static_cast<std::size_t>(stop - text_.data());
+            const TextMarker* marker = AtEnd() ? nullptr : MarkerAt();
+            // Text of blanks and line ends only, between markers, is dropped when trimmed.
+            if (!(trimWhitespace_ && afterMarker_ && (AtEnd() || marker != nullptr) &&
+                  run.find_first_not_of(" \t\r\n") == std::string_view::npos)) {
+                Emit(run);
+                afterMarker_ = afterMarker_ && run.empty();
+            }
             MaybeFlush();
             if (AtEnd()) {
                 return;
             }
-            const TextMarker* marker = MarkerAt();
             if (marker == nullptr) {
                 EmitByte(static_cast<char>(Peek()));
                 ++at_;
+                afterMarker_ = false;
                 continue;
             }
+            afterMarker_ = true;
             const std::size_t opened = at_;
             at_ += marker->open.size();
             switch (marker->action) {
@@ -407,11 +416,21 @@ class Reverser {
                     Emit(marker->writes);
                     break;
                 case TextAction::Refuse:
+                    // The classes that Tarnwick's exact Jsp declares, each called in turn.
+                    if (rules_.javaSource && FrameLineAt(opened)) {
+                        Code(opened);
+                        break;
+                    }
                     Refuse(opened);
                 case TextAction::Skip: {
                     const std::size_t close = text_.find(marker->close, at_);
                     if (close == kNone) {
                         Refuse(opened, RefusalKind::UnclosedComment);
+                    }
+                    if (rules_.javaSource &&
+                        text_.substr(at_, close - at_).find("trimDirectiveWhitespaces=\"true\"") !=
+                            kNone) {
+                        trimWhitespace_ = true;
                     }
                     at_ = close + marker->close.size();
                     break;
@@ -425,6 +444,11 @@ class Reverser {
                     break;
             }
         }
+    }
+
+    bool FrameLineAt(std::size_t at) const {
+        const std::size_t end = LineEndFrom(at);
+        return IsFrameLine(form_, ascii::Trimmed(text_.substr(at, end - at)));
     }
 
     const TextMarker* MarkerAt() const {
@@ -481,6 +505,10 @@ class Reverser {
                     Refuse(at_);
                 }
                 return;
+            }
+            if (rules_.javaSource && lineStart_ && !At(rules_.blockClose) && FrameLineAt(at_)) {
+                at_ = LineEndFrom(at_);
+                continue;
             }
             if (const std::size_t end = Vb() ? LineEndAt(at_) : 0) {
                 PassLineEnd(end);
@@ -1502,6 +1530,7 @@ class Reverser {
     }
 
     std::string_view text_;
+    const ScriptForm& form_;
     const LiteralRules& rules_;
     LineEncoding encoding_;
     CharacterWriter write_;
@@ -1516,6 +1545,8 @@ class Reverser {
     std::size_t at_ = 0;
     std::size_t literalEnd_ = kNone;
     bool lineStart_ = true;
+    bool trimWhitespace_ = false;  // Jsp's trimDirectiveWhitespaces
+    bool afterMarker_ = true;
     std::size_t heredocLineEnd_ = kNone;
     std::size_t heredocBodyEnd_ = kNone;
     std::string_view perlLineEnd_;

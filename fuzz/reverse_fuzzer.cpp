@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the reverse, both as a script and as a page. The first byte chooses
 // the form (0 and 7: recognised from the script) and the encoding; the rest is the text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -46,15 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A template's text around the script is written as it stands, and so is the line end
     // after a closing "%>"; Php takes the one after its "?>".
     const bool outsideIsText = !LiteralRulesFor(form).textMarkers.empty();
-    const std::string before = outsideIsText ? "<html>
-" : "";
+    const std::string before = outsideIsText ? "<html>\r\n" : "";
     const std::string after = outsideIsText ? "</html>" : "";
     const auto closing = form.DialectFor(Escaping::Exact).closing;
     std::string page = before;
     page.append(text);
-    if (!closing.empty() && closing.back() == "%>") {
-        page += "
-";
+    const bool trimmed =
+        std::ranges::any_of(form.DialectFor(Escaping::Exact).opening, [](std::string_view line) {
+            return line.find("trimDirectiveWhitespaces") != std::string_view::npos;
+        });
+    if (!closing.empty() && closing.back() == "%>" && !trimmed) {
+        page += "\r\n";
     }
     page += after;
     const ReversedText back =

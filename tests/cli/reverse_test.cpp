@@ -180,7 +180,7 @@ TEST_F(ReverseFilesTest, AnExactScriptComesBackAsItsPage) {
         QByteArray expected = page;
         // The server writes what follows its closing "%>" as text.
         const QByteArray script = Read("script");
-        if (script.trimmed().endsWith("%>")) {
+        if (script.trimmed().endsWith("%>") && !script.contains("trimDirectiveWhitespaces")) {
             expected += script.mid(script.lastIndexOf("%>") + 2);
         }
         EXPECT_EQ(Read("back.html").toStdString(), expected.toStdString());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -343,8 +344,13 @@ TEST(ScriptReverse, EachEncodingReadsItsCharactersWhole) {
 
 // Asp, Jsp and VB.NET print the line break after their closing "%>"; Php takes it as part of
 // its "?>".
-std::string TextAfterClosing(const ScriptForm& form) {
-    return !form.closing.empty() && form.closing.back() == "%>" ? "\r\n" : "";
+std::string TextAfterClosing(const ScriptForm& form, Escaping mode) {
+    // ... unless a Jsp page directive trims text that is only blanks.
+    const Dialect& dialect = form.DialectFor(mode);
+    const bool trimmed = std::ranges::any_of(dialect.opening, [](std::string_view line) {
+        return line.find("trimDirectiveWhitespaces=\"true\"") != std::string_view::npos;
+    });
+    return !dialect.closing.empty() && dialect.closing.back() == "%>" && !trimmed ? "\r\n" : "";
 }
 
 // What Tarnwick writes comes back: in the exact mode the page itself, each line followed by
@@ -364,7 +370,7 @@ TEST(ScriptReverse, ExactConversionsComeBackAsThePage) {
         for (const std::string& line : page) {
             expected += line + std::string(form.DialectFor(Escaping::Exact).writesAfterLine);
         }
-        expected += TextAfterClosing(form);
+        expected += TextAfterClosing(form, Escaping::Exact);
         const std::string script = Script(ConvertLines(form, page, Escaping::Exact));
         const ReversedText result = ReverseText(script);
         ASSERT_FALSE(result.error) << form.name << " line " << result.error->line << ", column "

@@ -438,7 +438,7 @@ TEST(Interpreters, RealShapesPrintWhatTheReverseReads) {
         }
         SCOPED_TRACE(form + ": " + c.script);
         const std::string file = work.Write(form == "javascript" ? "page.js" : "page", c.script);
-        const Result run =
+        const RunResult run =
             RunCommand(program != nullptr ? program + Quoted(file)
                                           : "node --require " + Quoted(shim) + " " + Quoted(file));
         EXPECT_EQ(run.exitCode, 0);
