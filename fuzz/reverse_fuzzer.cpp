@@ -43,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (encoding == LineEncoding::Gb18030 && !IsWellFormed(text, encoding)) {
         return 0;
     }
+    // Both front ends refuse a page that holds a zero byte, and the reverse stops at one.
+    if (text.find('\0') != std::string_view::npos) {
+        return 0;
+    }
     const ScriptForm& form = given != nullptr ? *given : ScriptForms().front();
     // A template's text around the script is written as it stands, and so is the line end
     // after a closing "%>"; Php takes the one after its "?>".
@@ -56,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ranges::any_of(form.DialectFor(Escaping::Exact).opening, [](std::string_view line) {
             return line.find("trimDirectiveWhitespaces") != std::string_view::npos;
         });
-    if (!closing.empty() && closing.back() == "%>" && !trimmed) {
+    // The directive drops only template text that is all white space; "</html>" is not.
+    if (!closing.empty() && closing.back() == "%>" && (!trimmed || !after.empty())) {
         page += "\r\n";
     }
     page += after;
