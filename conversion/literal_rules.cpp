@@ -1,6 +1,8 @@
 #include "conversion/literal_rules.h"
 
 #include <array>
+#include <stdexcept>
+#include <string>
 
 namespace tarnwick {
 namespace {
@@ -287,7 +289,8 @@ const LiteralRules& LiteralRulesFor(const ScriptForm& form) {
             return rules;
         }
     }
-    return kRules.front();
+    // A form added to the table without its rules: another form's would read its scripts wrong.
+    throw std::logic_error("no literal rules for the form " + std::string(form.name));
 }
 
 }  // namespace tarnwick
