@@ -1150,9 +1150,26 @@ class Reverser {
 
     // The body's lines, each without the indentation, through the quote's rules.
     void HeredocBody(const QuoteRules& quote, std::size_t opened, std::size_t from, std::size_t to,
-                     std::string_view indentation) {
+                     std::string_view indentation, bool dropsCrBeforeLf = false) {
         const std::size_t saved = at_;
-        if (indentation.empty()) {
+        if (dropsCrBeforeLf) {
+            // Perl reads a CR LF in a heredoc as LF.
+            for (std::size_t start = from; start < to;) {
+                const Line line = LineAt(start);
+                const std::size_t after = std::min(line.after, to);
+                std::size_t cr = text_.find("\r\n", start);
+                at_ = start;
+                if (!indentation.empty() && line.end > start && !Eat(indentation)) {
+                    Refuse(start);  // less indented than its end
+                }
+                if (cr != kNone && cr + 2 <= after) {
+                    Literal(quote, opened, cr);
+                    at_ = cr + 1;
+                }
+                Literal(quote, opened, after);
+                start = after;
+            }
+        } else if (indentation.empty()) {
             at_ = from;
             Literal(quote, opened, to);
         } else {
@@ -1202,11 +1219,14 @@ class Reverser {
             }
             body = heredocLineEnd_ + 1;
         }
-        // Perl's lines end at LF only: "END\r" is no end.
+        // Perl's lines end at LF, a CR before it dropped: "END\r\n" ends the body too.
         for (std::size_t lineStart = body; lineStart < text_.size();) {
             std::size_t lineEnd = text_.find('\n', lineStart);
             const std::size_t after = lineEnd == kNone ? text_.size() : lineEnd + 1;
             lineEnd = lineEnd == kNone ? text_.size() : lineEnd;
+            if (lineEnd > lineStart && lineEnd < text_.size() && text_[lineEnd - 1] == '\r') {
+                --lineEnd;
+            }
             std::size_t content = lineStart;
             if (indented) {
                 while (content < lineEnd && (text_[content] == ' ' || text_[content] == '\t')) {
@@ -1215,7 +1235,7 @@ class Reverser {
             }
             if (text_.substr(content, lineEnd - content) == tag) {
                 HeredocBody(rules_.heredocQuotes[quote == '\'' ? 0 : 1], start, body, lineStart,
-                            text_.substr(lineStart, content - lineStart));
+                            text_.substr(lineStart, content - lineStart), true);
                 heredocBodyEnd_ = after;
                 return true;
             }

@@ -231,7 +231,6 @@ const RefusedAt kRefusedAt[] = {
      "<!--#include file=\"x.inc\"-->"},
     {"perl", "#!/usr/bin/perl -n\nprint \"a\";", 1, 17, RefusalKind::NotLiteral, "-n"},
     {"perl", "print <<END;\n$x\nEND\n", 2, 1, RefusalKind::NotLiteral, "$x"},
-    {"perl", "print <<END;\r\nx\r\nEND\r\n", 1, 7, RefusalKind::UnterminatedString, "<<END;"},
     {"perl", "print $x;", 1, 7, RefusalKind::NotLiteral, "$x"},
     {"perl", "my $h = \"a\";\nprint $h;\n$h .= uc(\"b\");", 3, 7, RefusalKind::NotLiteral,
      "uc(\"b\")"},

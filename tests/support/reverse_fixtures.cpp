@@ -46,6 +46,9 @@ const Written kRealShapes[] = {
     {"perl", "print <<\"END\";\na\\tb\nEND\nprint \"c\";\n", "a\tb\nc"},
     {"perl", "print <<END . \"x\";\nline\nEND\n", "line\nx"},
     {"perl", "print <<~EOT;\n    a\n      b\n    EOT\n", "a\n  b\n"},
+    // Perl drops one CR before each LF of a heredoc, its end marker's line included.
+    {"perl", "print <<END;\r\nx\r\nEND\r\n", "x\n"},
+    {"perl", "print <<'HTML';\r\na\r\r\nb\rc\r\nHTML\r\n", "a\r\nb\rc\n"},
     {"perl", "print <<A, <<B;\na\nA\nb\nB\nprint \"c\";", "a\nb\nc"},
     {"perl", "#!/usr/bin/perl -wl\nprint \"a\";\nprint \"b\";\n", "a\nb\n"},
     {"perl", "print \"a\" .\n  \"b\";\n", "ab"},
