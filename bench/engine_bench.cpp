@@ -20,6 +20,19 @@ const std::string& Gb18030Page() {
     return page;
 }
 
+// Read by read through the stream, each read's script then emptied, as tarnwick-convert does.
+void StreamThrough(ConversionStream& stream, std::string_view page) {
+    constexpr std::size_t kChunk = 1 << 17;
+    std::string out;
+    for (std::size_t at = 0; at < page.size(); at += kChunk) {
+        stream.Feed(page.substr(at, kChunk), out);
+        benchmark::DoNotOptimize(out.data());
+        out.clear();
+    }
+    stream.Finish(out);
+    benchmark::DoNotOptimize(out.data());
+}
+
 // The whole page into one buffer, as the window's Convert does.
 void BM_ConvertText(benchmark::State& state) {
     const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(state.range(0) - 1)];
@@ -32,24 +45,16 @@ void BM_ConvertText(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertText)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// Read by read through the stream, each read's script then emptied, as tarnwick-convert does.
+// Through the stream, as tarnwick-convert does.
 void BM_Streamed(benchmark::State& state) {
     const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(state.range(0) - 1)];
     const Escaping mode = state.range(1) != 0 ? Escaping::Exact : Escaping::Table;
     const bool gb18030 = state.range(1) == 2;
     const LineEncoding encoding = gb18030 ? LineEncoding::Gb18030 : LineEncoding::Utf8;
     const std::string& page = gb18030 ? Gb18030Page() : Page();
-    constexpr std::size_t kChunk = 1 << 17;
     for (auto _ : state) {
         ConversionStream stream(form, "\r\n", mode, encoding);
-        std::string out;
-        for (std::size_t at = 0; at < page.size(); at += kChunk) {
-            stream.Feed(std::string_view(page).substr(at, kChunk), out);
-            benchmark::DoNotOptimize(out.data());
-            out.clear();
-        }
-        stream.Finish(out);
-        benchmark::DoNotOptimize(out.data());
+        StreamThrough(stream, page);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
@@ -67,19 +72,11 @@ void BM_Style(benchmark::State& state) {
     const Escaping mode = state.range(2) != 0 ? Escaping::Exact : Escaping::Table;
     const std::string& page = Page();
     state.SetLabel(std::string(form.plainName) + " " + std::string(style.name));
-    constexpr std::size_t kChunk = 1 << 17;
     for (auto _ : state) {
         const std::optional<HeredocPlan> plan = PlanFor(style.DialectFor(mode), page);
         ConversionStream stream(style, "\r\n", mode, LineEncoding::Utf8, scan::BestLevel(),
                                 plan ? &*plan : nullptr);
-        std::string out;
-        for (std::size_t at = 0; at < page.size(); at += kChunk) {
-            stream.Feed(std::string_view(page).substr(at, kChunk), out);
-            benchmark::DoNotOptimize(out.data());
-            out.clear();
-        }
-        stream.Finish(out);
-        benchmark::DoNotOptimize(out.data());
+        StreamThrough(stream, page);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
