@@ -1,5 +1,7 @@
 #include "conversion/script_conversion.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 std::optional<HeredocPlan> PlanFor(const Dialect& dialect, std::string_view text) {
@@ -33,7 +35,7 @@ std::vector<std::string> ConvertLines(const ScriptStyle& style,
     writer.End(text);
     std::vector<std::string> out;
     for (std::size_t from = 0; from < text.size();) {
-        const std::size_t end = text.find('\n', from);
+        const std::size_t end = std::min(text.find('\n', from), text.size());
         out.emplace_back(text, from, end - from);
         from = end + 1;
     }

@@ -262,7 +262,8 @@ constexpr ScriptStyle kAspStyles[] = {
                .head = "Response.Write \"",
                .escapes = kAspExact,
                .tails = {.lf = "\" & vbLf", .cr = "\" & vbCr", .crLf = "\" & vbCrLf", .none = "\""},
-               .writesAfterLine = "\n"}},
+               .writesAfterLine = "\n",
+               .lastLineBare = true}},
 };
 
 constexpr Dialect kNowdoc = {.opening = kNowdocOpening,
@@ -358,7 +359,8 @@ constexpr ScriptStyle kVbNetStyles[] = {
           .head = "Response.Write (\"",
           .escapes = kVbNetExact,
           .tails = {.lf = "\" & vbLf)", .cr = "\" & vbCr)", .crLf = "\" & vbCrLf)", .none = "\")"},
-          .writesAfterLine = "\n"}},
+          .writesAfterLine = "\n",
+          .lastLineBare = true}},
 };
 #undef TARNWICK_TAILS
 

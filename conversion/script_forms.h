@@ -71,6 +71,9 @@ struct Dialect {
     std::span<const std::string_view> groupClosing = {};
     std::string_view groupCall = {};
 
+    // No line break after the last closing line: a server prints what follows its closing tag.
+    bool lastLineBare = false;
+
     // A heredoc's end marker as it stands in the opening and closing lines; the writer puts in
     // its place one that no line of the page could end the body with (MarkerFor).
     std::string_view marker = {};

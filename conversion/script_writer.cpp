@@ -131,6 +131,9 @@ void ScriptWriter::End(std::string& out) {
             AppendLine(line, 0, out);
         }
     }
+    if (dialect_.lastLineBare && !closing_.empty()) {
+        out.resize(out.size() - scriptLineEnd_.size());
+    }
     groups_ = 0;
     inGroup_ = 0;
 }

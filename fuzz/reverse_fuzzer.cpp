@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return line.find("trimDirectiveWhitespaces") != std::string_view::npos;
         });
     // The directive drops only template text that is all white space; "</html>" is not.
-    if (!closing.empty() && closing.back() == "%>" && (!trimmed || !after.empty())) {
+    if (!closing.empty() && closing.back() == "%>" && (!trimmed || !after.empty()) &&
+        !form.DialectFor(Escaping::Exact).lastLineBare) {
         page += "\r\n";
     }
     page += after;

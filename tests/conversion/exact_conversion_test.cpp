@@ -151,6 +151,9 @@ TEST(ExactMode, ConvertTextAgreesWithConvertLines) {
              ConvertLines(form, {"<a href=\"$x\">\\", "", "%>"}, Escaping::Exact)) {
             expected += line + "\n";
         }
+        if (form.DialectFor(Escaping::Exact).lastLineBare) {
+            expected.pop_back();
+        }
         EXPECT_EQ(ConvertText(form, "<a href=\"$x\">\\\n\n%>\n", "\n", Escaping::Exact), expected)
             << form.name;
     }

@@ -349,7 +349,10 @@ std::string TextAfterClosing(const ScriptForm& form, Escaping mode) {
     const bool trimmed = std::ranges::any_of(dialect.opening, [](std::string_view line) {
         return line.find("trimDirectiveWhitespaces=\"true\"") != std::string_view::npos;
     });
-    return !dialect.closing.empty() && dialect.closing.back() == "%>" && !trimmed ? "\r\n" : "";
+    return !dialect.closing.empty() && dialect.closing.back() == "%>" && !trimmed &&
+                   !dialect.lastLineBare
+               ? "\r\n"
+               : "";
 }
 
 // What Tarnwick writes comes back: in the exact mode the page itself, each line followed by
@@ -370,7 +373,10 @@ TEST(ScriptReverse, ExactConversionsComeBackAsThePage) {
             expected += line + std::string(form.DialectFor(Escaping::Exact).writesAfterLine);
         }
         expected += TextAfterClosing(form, Escaping::Exact);
-        const std::string script = Script(ConvertLines(form, page, Escaping::Exact));
+        std::string script = Script(ConvertLines(form, page, Escaping::Exact));
+        if (form.DialectFor(Escaping::Exact).lastLineBare) {
+            script.resize(script.size() - 2);  // as the converter writes it
+        }
         const ReversedText result = ReverseText(script);
         ASSERT_FALSE(result.error) << form.name << " line " << result.error->line << ", column "
                                    << result.error->column << ": " << result.error->excerpt;
