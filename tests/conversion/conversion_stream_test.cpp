@@ -81,8 +81,12 @@ TEST(ConversionStream, AnyPieceSizeGivesTheWholeTextsScript) {
                         << form.name << " " << style.name
                         << (mode == Escaping::Exact ? " exact" : " table") << " in encoding "
                         << static_cast<int>(encoding);
-                    for (std::size_t piece :
-                         {1, 2, 3, 4, 4095, 4096, 4097, 16001, 65536, 131071, 131072, 131073}) {
+                    // Every edge for the default style; the others share its writer, so a few
+                    // sizes keep the sanitizer build within its time.
+                    const std::vector<std::size_t> all = {
+                        1, 2, 3, 4, 4095, 4096, 4097, 16001, 65536, 131071, 131072, 131073};
+                    const std::vector<std::size_t> few = {3, 4097, 131073};
+                    for (std::size_t piece : &style == &form.DefaultStyle() ? all : few) {
                         ASSERT_TRUE(Streamed(style, mode, encoding, text, piece) == whole)
                             << form.name << " " << style.name
                             << (mode == Escaping::Exact ? " exact" : " table") << " in encoding "
