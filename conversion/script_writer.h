@@ -61,8 +61,6 @@ class ScriptWriter {
     // Whether an escape may be matched at any byte: no later byte of a UTF-8 character starts
     // one, and in Windows-1252 every byte is a character; in GB18030 a later byte may be ASCII.
     bool MatchesBytes() const { return encoding_ != LineEncoding::Gb18030; }
-    // What follows each script line: the caller's line end, or the dialect's own.
-    std::string_view LineEnd() const { return scriptLineEnd_; }
     // What follows each statement's tail: nothing where the tails are the page's line ends.
     std::string_view StatementLineEnd() const { return lineEnd_; }
 
