@@ -105,11 +105,16 @@ start_tarnwick() {
 step "Start tarnwick; its icon follows the first paint"
 mkdir -p "$work/home" "$work/files"
 start_tarnwick
-# Drawn sizes, not only one scaled: the title bar takes 16 px, a task switcher 48.
+# Drawn sizes, not only one scaled: the title bar takes 16 px, a task switcher 48 or more. An
+# installed package's theme icon brings its own set of sizes. The sizes are read from the raw
+# numbers: xprop's drawings of a 256 px icon take longer than the wait under load.
+icon_sizes() {
+    xprop -id "$window" -notype -f _NET_WM_ICON 32c ':\n$0+\n' _NET_WM_ICON | tail -n +2 |
+        tr ',' '\n' | awk '{ v[n++] = $1 + 0 } END { for (p = 0; p + 1 < n; p += 2 + v[p] * v[p + 1]) print v[p], v[p + 1] }'
+}
 has_icon() {
-    local icons
-    icons=$(xprop -id "$window" _NET_WM_ICON)
-    grep -qF 'Icon (16 x 16)' <<<"$icons" && grep -qF 'Icon (48 x 48)' <<<"$icons"
+    icon_sizes | awk '$1 == 16 && $2 == 16 { small = 1 } $1 >= 48 && $1 == $2 { large = 1 }
+        END { exit !(small && large) }'
 }
 wait_for "the window's icon" has_icon
 
