@@ -15,7 +15,6 @@
 
 #include "fileio/file_descriptor.h"
 #include "fileio/file_messages.h"
-#include "fileio/line_breaks.h"
 #include "fileio/utf16_transcoder.h"
 #include "fileio/whole_io.h"
 
@@ -106,7 +105,7 @@ FileResult<DecodedText> ReadTextFileAs(const QString& path, qint64 capacity, Cha
             }
         }
     }
-    return DecodedText{DecodeText(NormaliseLineBreaks(bytes), bytesEncoding), encoding};
+    return DecodedText{DecodeText(bytes, bytesEncoding), encoding};
 }
 
 }  // namespace tarnwick

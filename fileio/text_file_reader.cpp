@@ -18,7 +18,6 @@
 #include "fileio/file_descriptor.h"
 #include "fileio/file_messages.h"
 #include "fileio/interrupted_call.h"
-#include "fileio/line_breaks.h"
 
 namespace tarnwick {
 namespace {
@@ -89,7 +88,7 @@ FileResult<DecodedText> ReadTextFile(const QString& path, qint64 capacity) {
     if (!encoding) {
         return std::unexpected(encoding.error());
     }
-    // Line breaks are made LF on bytes, by the converter's own rule: UTF-16 becomes UTF-8 first.
+    // UTF-16 becomes UTF-8 first, which DecodeText reads.
     TextEncoding bytesEncoding = *encoding;
     if (const std::optional<std::endian> order = Utf16ByteOrder(encoding->charset)) {
         Utf16Transcoder transcoder(*order);
@@ -100,7 +99,7 @@ FileResult<DecodedText> ReadTextFile(const QString& path, qint64 capacity) {
         bytes = QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size()));
         bytesEncoding = {Charset::Utf8, false};
     }
-    return DecodedText{DecodeText(NormaliseLineBreaks(bytes), bytesEncoding), *encoding};
+    return DecodedText{DecodeText(bytes, bytesEncoding), *encoding};
 }
 
 }  // namespace tarnwick

@@ -18,7 +18,11 @@ namespace tarnwick {
 
 FileCommands::FileCommands(QPlainTextEdit& source, QPlainTextEdit& output,
                            FileDialogSource& dialogs)
-    : source_(source), output_(output), sourceText_(source), script_(output), dialogs_(dialogs) {}
+    : source_(source),
+      output_(output),
+      sourceText_(source, QStringLiteral("\n")),
+      script_(output, QStringLiteral("\r\n")),
+      dialogs_(dialogs) {}
 
 void FileCommands::Import() {
     if (const auto path = Choose(FileDialogSource::Purpose::Open, lastOpenName_)) {
@@ -78,16 +82,15 @@ void FileCommands::ShowOutput(const QString& text, Charset charset) {
 }
 
 void FileCommands::SaveFile(const QString& path) {
+    // The script's own line breaks, which a heredoc's text relies on; CR LF where typed.
     const QString script = script_.Text();
-    QString text = script;
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    std::optional<QByteArray> bytes = EncodeScript(text, scriptCharset_);
+    std::optional<QByteArray> bytes = EncodeScript(script, scriptCharset_);
     if (!bytes && scriptCharset_ != Charset::Utf8) {
         if (!AskYesNo(source_.window(), UnencodableQuestion(script, scriptCharset_))) {
             return;
         }
         scriptCharset_ = Charset::Utf8;
-        bytes = EncodeScript(text, scriptCharset_);
+        bytes = EncodeScript(script, scriptCharset_);
     }
     if (!bytes) {
         throw UserError(

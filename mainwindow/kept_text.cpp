@@ -4,12 +4,61 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <optional>
 
 #include "mainwindow/editor_text.h"
 
 namespace tarnwick {
 
-KeptText::KeptText(QPlainTextEdit& editor) : editor_(editor) {
+namespace {
+
+// Qt's own reading of CR is not documented for plain text, so the editor is given LF only.
+QString Displayed(const QString& text) {
+    if (!text.contains(u'\r')) {
+        return text;
+    }
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u'\r', u'\n');
+    return shown;
+}
+
+// The one line break every line of the text ends in, if there is one.
+std::optional<QString> SharedLineBreak(const QString& text) {
+    const qsizetype crlf = text.count(QStringLiteral("\r\n"));
+    const qsizetype cr = text.count(u'\r') - crlf;
+    const qsizetype lf = text.count(u'\n') - crlf;
+    if (cr + lf == 0) {
+        return crlf > 0 ? std::optional(QStringLiteral("\r\n")) : std::nullopt;
+    }
+    if (crlf == 0 && (cr == 0 || lf == 0)) {
+        return cr > 0 ? QStringLiteral("\r") : QStringLiteral("\n");
+    }
+    return std::nullopt;
+}
+
+// Where, in the kept text, the editor's first `count` characters end: a CR LF is one of them.
+qsizetype KeptFrontEnd(QStringView kept, qsizetype count) {
+    qsizetype at = 0;
+    for (; count > 0 && at < kept.size(); --count) {
+        at += kept[at] == u'\r' && at + 1 < kept.size() && kept[at + 1] == u'\n' ? 2 : 1;
+    }
+    return at;
+}
+
+// Where, in the kept text, the editor's last `count` characters begin.
+qsizetype KeptBackStart(QStringView kept, qsizetype count) {
+    qsizetype at = kept.size();
+    for (; count > 0 && at > 0; --count) {
+        at -= kept[at - 1] == u'\n' && at >= 2 && kept[at - 2] == u'\r' ? 2 : 1;
+    }
+    return at;
+}
+
+}  // namespace
+
+KeptText::KeptText(QPlainTextEdit& editor, QString typedBreak)
+    : editor_(editor), typedBreak_(std::move(typedBreak)), lineBreak_(typedBreak_) {
     // Undo, redo, paste and typing all come through here with the span they changed.
     watch_ =
         QObject::connect(editor_.document(), &QTextDocument::contentsChange, &editor_,
@@ -21,17 +70,14 @@ KeptText::~KeptText() {
 }
 
 void KeptText::Show(const QString& text) {
-    kept_.clear();
-    if (text != EditorText(editor_)) {
-        ReplaceText(editor_, text);
-        // The editor's text matches the given one character for character, so the kept
-        // characters have their places in it.
-        if (const QString shown = EditorText(editor_);
-            shown != text && shown.size() == text.size()) {
-            kept_ = text;
-        }
+    const QString displayed = Displayed(text);
+    if (displayed != EditorText(editor_)) {
+        ReplaceText(editor_, displayed);
     }
-    length_ = front_ = back_ = text.size();
+    const QString shown = EditorText(editor_);
+    kept_ = shown != text ? text : QString();
+    lineBreak_ = SharedLineBreak(text).value_or(typedBreak_);
+    length_ = front_ = back_ = shown.size();
 }
 
 void KeptText::Edited(int position, int removed) {
@@ -46,17 +92,24 @@ void KeptText::Edited(int position, int removed) {
 }
 
 QString KeptText::Text() const {
-    QString current = EditorText(editor_);
-    if (kept_.isEmpty()) {
-        return current;
-    }
+    const QString current = EditorText(editor_);
     const qsizetype front = std::min(front_, current.size());
     const qsizetype back = std::min(back_, current.size() - front);
+    if (kept_.isEmpty() && (lineBreak_ == u"\n" || front + back == current.size())) {
+        return current;
+    }
+    const QStringView given = kept_.isEmpty() ? QStringView(current) : QStringView(kept_);
+    const qsizetype givenFront = KeptFrontEnd(given, front);
+    const qsizetype givenBack = KeptBackStart(given, back);
+    QString edited = current.sliced(front, current.size() - front - back);
+    if (lineBreak_ != u"\n") {
+        edited.replace(u'\n', lineBreak_);
+    }
     QString text;
-    text.reserve(current.size());
-    text.append(QStringView(kept_).first(front));
-    text.append(QStringView(current).sliced(front, current.size() - front - back));
-    text.append(QStringView(kept_).last(back));
+    text.reserve(givenFront + edited.size() + given.size() - givenBack);
+    text.append(given.first(givenFront));
+    text.append(edited);
+    text.append(given.sliced(givenBack));
     return text;
 }
 

@@ -7,13 +7,15 @@ class QPlainTextEdit;
 
 namespace tarnwick {
 
-// An editor's document holds U+2029, U+FDD0 and U+FDD1 only as paragraph breaks, so it shows
-// them as line breaks and gives them back as such. A text shown through this is kept aside when
-// the editor changed any of its characters, and read back with them in place wherever the user
-// has not edited it since: before the first and after the last position any edit touched.
+// An editor shows every CR LF, lone CR and LF as a line break, and holds U+2029, U+FDD0 and
+// U+FDD1 only as paragraph breaks, so it gives all of them back as LF. A text shown through
+// this is kept aside when the editor changed any of its characters, and read back with them in
+// place wherever the user has not edited it since: before the first and after the last position
+// any edit touched. A line break typed in between takes the text's own line break, when all its
+// lines end alike, and otherwise `typedBreak`.
 class KeptText {
   public:
-    explicit KeptText(QPlainTextEdit& editor);
+    KeptText(QPlainTextEdit& editor, QString typedBreak);
     ~KeptText();
     KeptText(const KeptText&) = delete;
     KeptText& operator=(const KeptText&) = delete;
@@ -27,6 +29,8 @@ class KeptText {
     void Edited(int position, int removed);
 
     QPlainTextEdit& editor_;
+    const QString typedBreak_;
+    QString lineBreak_;     // for line breaks in the edited part
     QString kept_;          // empty when the editor holds the text as it was given
     qsizetype length_ = 0;  // of the editor's text
     qsizetype front_ = 0;   // characters at its start and end that no edit has touched

@@ -7,7 +7,6 @@
 #include "conversion/script_reverse.h"
 #include "fileio/character_writer.h"
 #include "fileio/file_messages.h"
-#include "fileio/line_breaks.h"
 
 namespace tarnwick {
 
@@ -34,8 +33,7 @@ QString ReversedPage(const QString& script, const TextEncoding& page) {
         throw RefusedScript(ReverseRefusalMessage(error, excerpt),
                             decoded(bytesView.substr(0, error.offset)).size(), excerpt.size());
     }
-    const QByteArray text = NormaliseLineBreaks(
-        QByteArrayView(reversed.text.data(), static_cast<qsizetype>(reversed.text.size())));
+    const QByteArrayView text(reversed.text.data(), static_cast<qsizetype>(reversed.text.size()));
     // Escapes may write bytes that are no text in UTF-8 or GB18030; Windows-1252 maps them all.
     if (charset != Charset::Windows1252) {
         QStringDecoder check(charset == Charset::Gb18030 ? "GB18030" : "UTF-8",

@@ -162,6 +162,18 @@ wait_for "the saved file $saved" test -s "$saved"
 cmp "$work/files/expected.php" "$saved" ||
     fail "the saved script differs from tarnwick-convert --form php (see $work/files)"
 
+step "Ctrl+E, Convert, Save: the exact script keeps the page's mixed line ends"
+xdotool key ctrl+e
+click_convert
+exact_saved=$work/files/page-exact.php
+click_save
+choose_in_dialog "另存为" "$exact_saved"
+wait_for "the saved file $exact_saved" test -s "$exact_saved"
+"$converter" --form php --exact "$page" >"$work/files/expected-exact.php"
+cmp "$work/files/expected-exact.php" "$exact_saved" ||
+    fail "the exact script differs from tarnwick-convert --form php --exact (see $work/files)"
+xdotool key ctrl+e
+
 step "Paste a page, click Perl once, Convert, Copy and read the clipboard"
 pasted=$'<p title="引号">"你好" $x</p>\n<a href=\'#\'>首页</a>\n'
 printf '%s' "$pasted" | xclip -selection clipboard -i
@@ -174,9 +186,9 @@ clipboard() { xclip -selection clipboard -o -target UTF8_STRING 2>/dev/null; }
 clipboard_changed() { [ "$(clipboard)" != "before Copy" ]; }
 click_copy
 wait_for "Copy to fill the clipboard" clipboard_changed
-# Both sides without their CR: the clipboard holds the editor's line breaks.
-expected=$(printf '%s' "$pasted" | "$converter" --form perl | tr -d '\r')
-actual=$(clipboard | tr -d '\r')
+# Copy gives what Save writes, CR LF included.
+expected=$(printf '%s' "$pasted" | "$converter" --form perl)
+actual=$(clipboard)
 [ "$actual" = "$expected" ] ||
     fail "the clipboard differs from tarnwick-convert --form perl:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
 
@@ -307,8 +319,8 @@ xdotool key ctrl+a ctrl+v alt+1 alt+3 ctrl+e ctrl+Return
 printf 'before Copy' | xclip -selection clipboard -i
 xdotool key ctrl+shift+c
 wait_for "Copy to fill the clipboard" clipboard_changed
-expected=$(printf '%s' "$exact_page" | "$converter" --form php --exact | tr -d '\r')
-actual=$(clipboard | tr -d '\r')
+expected=$(printf '%s' "$exact_page" | "$converter" --form php --exact)
+actual=$(clipboard)
 [ "$actual" = "$expected" ] ||
     fail "not the exact Php script:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
 stop_tarnwick

@@ -23,7 +23,7 @@ class ReadTextFileAsTest : public testing::Test {
     QTemporaryDir dir_;
 };
 
-// The same bytes in whichever encoding the user picks, line breaks made LF.
+// The same bytes in whichever encoding the user picks, line breaks as they are.
 TEST_F(ReadTextFileAsTest, ReadsTheBytesInTheChosenEncoding) {
     struct Case {
         QByteArray bytes;
@@ -35,17 +35,17 @@ TEST_F(ReadTextFileAsTest, ReadsTheBytesInTheChosenEncoding) {
              // Valid GB18030 as well, which is what the detector would take.
              Case{"Stra\xDF"
                   "e\r\n",
-                  Charset::Windows1252, u"Stra\u00DFe\n"_qs, false},
+                  Charset::Windows1252, u"Stra\u00DFe\r\n"_qs, false},
              Case{"Stra\xDF"
                   "e\r\n",
-                  Charset::Gb18030, u"Stra\u905D\n"_qs, false},
-             Case{"\xEF\xBB\xBF\xE4\xBD\xA0\r", Charset::Utf8, u"\u4F60\n"_qs, true},
+                  Charset::Gb18030, u"Stra\u905D\r\n"_qs, false},
+             Case{"\xEF\xBB\xBF\xE4\xBD\xA0\r", Charset::Utf8, u"\u4F60\r"_qs, true},
              Case{QByteArray("\xFF\xFE"
                              "a\0\r\0\n\0",
                              8),
-                  Charset::Utf16Le, u"a\n"_qs, false},
+                  Charset::Utf16Le, u"a\r\n"_qs, false},
              // No mark: the user says which order it is.
-             Case{QByteArray("\0a\0\r", 4), Charset::Utf16Be, u"a\n"_qs, false},
+             Case{QByteArray("\0a\0\r", 4), Charset::Utf16Be, u"a\r"_qs, false},
              Case{"", Charset::Utf16Le, u""_qs, false},
          }) {
         const auto read = ReadTextFileAs(Write(c.bytes), kCapacity, c.charset);

@@ -26,13 +26,14 @@ class ReadTextFileTest : public testing::Test {
     QTemporaryDir dir_;
 };
 
-TEST_F(ReadTextFileTest, EveryLineBreakGivesTheSameLines) {
+// Exact mode prints them back, so every line break stays as the file has it.
+TEST_F(ReadTextFileTest, KeepsEveryLineBreak) {
     for (const QByteArray& bytes :
          {QByteArray("<p>\n\"a\"\n\n</p>\n"), QByteArray("<p>\r\"a\"\r\r</p>\r"),
-          QByteArray("<p>\r\n\"a\"\r\n\r\n</p>\r\n"), QByteArray("<p>\r\"a\"\n\r\n</p>\r")}) {
+          QByteArray("<p>\r\n\"a\"\r\n\r\n</p>\r\n"), QByteArray("<p>\r\"a\"\n\r\n</p>")}) {
         const auto text = ReadTextFile(Write("page.html", bytes), kCapacity);
         ASSERT_TRUE(text) << text.error().message.toStdString();
-        EXPECT_EQ(text->text, "<p>\n\"a\"\n\n</p>\n") << bytes.toHex().constData();
+        EXPECT_EQ(text->text, QString::fromLatin1(bytes)) << bytes.toHex().constData();
     }
 }
 
@@ -44,15 +45,15 @@ TEST_F(ReadTextFileTest, DecodesAndRemembersTheEncoding) {
     };
     for (const Case& c :
          {Case{"", "", {Charset::Utf8, false}},
-          Case{"\xEF\xBB\xBF\xE4\xBD\xA0\r\n", u"你\n"_qs, {Charset::Utf8, true}},
-          Case{"\xC4\xE3\r\n\xBA\xC3", u"你\n好"_qs, {Charset::Gb18030, false}},
-          Case{"caf\xE9\r\xA9\r", u"caf\u00E9\n\u00A9\n"_qs, {Charset::Windows1252, false}},
+          Case{"\xEF\xBB\xBF\xE4\xBD\xA0\r\n", u"你\r\n"_qs, {Charset::Utf8, true}},
+          Case{"\xC4\xE3\r\n\xBA\xC3", u"你\r\n好"_qs, {Charset::Gb18030, false}},
+          Case{"caf\xE9\r\xA9\r", u"caf\u00E9\r\u00A9\r"_qs, {Charset::Windows1252, false}},
           // A CR or LF byte inside a UTF-16 unit is no line break.
           Case{QByteArray("\xFF\xFE\x0A\x4E\r\0\n\0\r\0\x0D\x4E", 12),
-               u"\u4E0A\n\n\u4E0D"_qs,
+               u"\u4E0A\r\n\r\u4E0D"_qs,
                {Charset::Utf16Le, false}},
           Case{QByteArray("\xFE\xFF\0a\0\r\xD8\x3D\xDE\x00", 10),
-               u"a\n\U0001F600"_qs,
+               u"a\r\U0001F600"_qs,
                {Charset::Utf16Be, false}}}) {
         const auto text = ReadTextFile(Write("page.html", c.bytes), kCapacity);
         ASSERT_TRUE(text) << text.error().message.toStdString();

@@ -407,13 +407,14 @@ class FileCommandsTest : public QObject {
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"page.html"});
     }
 
+    // The text Save would write: the script's lines end in CR LF.
     void copyPutsTheWholeOutputOnTheClipboard() {
         window_->Memo1->setPlainText(QStringLiteral("<p>\"你\"\u00A0</p>"));
         Click(window_->FlatButton1);
         const QString output = EditorText(*window_->Memo2);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         Click(window_->FlatButton5);
-        QCOMPARE(QGuiApplication::clipboard()->text(), output);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString(output).replace("\n", "\r\n"));
         QCOMPARE(window_->Memo2->textCursor().selectionStart(), 0);
         QCOMPARE(window_->Memo2->textCursor().selectionEnd(), output.size());
     }

@@ -66,7 +66,7 @@ class KeptTextTest : public QObject {
         QPlainTextEdit editor;
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
-        KeptText kept(editor);
+        KeptText kept(editor, QStringLiteral("\n"));
         kept.Show(u"a\u2029b\uFDD0c\uFDD1\n"_qs);
         QCOMPARE(EditorText(editor), u"a\nb\nc\n\n"_qs);
         if (edit) {
@@ -75,9 +75,49 @@ class KeptTextTest : public QObject {
         QCOMPARE(kept.Text(), text);
     }
 
+    // Exact mode prints a page's own line breaks; a line typed into it ends like its others.
+    void keepsTheLineBreaks_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("typed");  // after a new line typed at the second line's end
+        QTest::newRow("CR LF") << "a\r\nb\r\nc"
+                               << "a\r\nb\r\n\r\nc";
+        QTest::newRow("CR") << "a\rb\rc\r"
+                            << "a\rb\r\rc\r";
+        QTest::newRow("LF") << "a\nb\nc\n"
+                            << "a\nb\n\nc\n";
+        QTest::newRow("mixed: the editor's own") << "a\rb\r\nc\n"
+                                                 << "a\rb\n\r\nc\n";
+    }
+    void keepsTheLineBreaks() {
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+        QPlainTextEdit editor;
+        KeptText kept(editor, QStringLiteral("\n"));
+        kept.Show(text);
+        QCOMPARE(EditorText(editor), QString(text).replace("\r\n", "\n").replace('\r', '\n'));
+        QCOMPARE(kept.Text(), text);
+        QTextCursor cursor = editor.textCursor();
+        cursor.setPosition(3);
+        cursor.insertText(QStringLiteral("\n"));
+        QCOMPARE(kept.Text(), typed);
+    }
+
+    // The output editor: its script's own line breaks, and CR LF for what is typed into it.
+    void typedLinesTakeTheGivenBreak() {
+        QPlainTextEdit editor;
+        KeptText kept(editor, QStringLiteral("\r\n"));
+        editor.setPlainText(QStringLiteral("a\nb\n"));
+        QCOMPARE(kept.Text(), QStringLiteral("a\r\nb\r\n"));
+        kept.Show(QStringLiteral("x\r\n<<<'A'\ny\nA;\r\n"));
+        QCOMPARE(kept.Text(), QStringLiteral("x\r\n<<<'A'\ny\nA;\r\n"));
+        editor.moveCursor(QTextCursor::End);
+        editor.insertPlainText(QStringLiteral("z\n"));
+        QCOMPARE(kept.Text(), QStringLiteral("x\r\n<<<'A'\ny\nA;\r\nz\r\n"));
+    }
+
     void aTextTheEditorHoldsIsNotKept() {
         QPlainTextEdit editor;
-        KeptText kept(editor);
+        KeptText kept(editor, QStringLiteral("\n"));
         kept.Show(u"a\u2028b\n"_qs);
         QCOMPARE(kept.Text(), u"a\u2028b\n"_qs);
         editor.setPlainText(QStringLiteral("other"));

@@ -6,15 +6,27 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "mainwindow/file_commands.h"
 #include "mainwindow/flat_check_box.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/style_choice.h"
 #include "support/encoded_pages.h"
 
 namespace tarnwick {
 namespace {
+
+// The style choices go to a folder of the test's own.
+QTemporaryDir& ConfigHome() {
+    static QTemporaryDir dir;
+    return dir;
+}
+const bool kConfigured = [] {
+    return qputenv("XDG_CONFIG_HOME", ConfigHome().path().toLocal8Bit());
+}();
 
 // Chooses the path given last without showing a dialog.
 class ChosenFile final : public FileDialogSource {
@@ -52,6 +64,51 @@ class PageRoundTripTest : public QObject {
         QFETCH(int, kind);
         QFETCH(QByteArray, page);
         QFETCH(QByteArray, printed);
+        SavedScriptPrints(kind, page, printed);
+    }
+
+    // Line breaks come back as the page has them, in every style: the window keeps them aside
+    // from its editor, and saves a heredoc's lines as they were made.
+    void everyLineBreakComesBack_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QByteArray>("page");
+        const std::pair<const char*, QByteArray> pages[] = {
+            {"CR LF", "<p>\r\n\"a\"\r\n\r\n</p>\r\n"},
+            {"CR", "<p>\r\"a\"\r\r</p>\r"},
+            {"mixed", "<p>\r\"a\"\n\r\n</p>\r\n"},
+            {"no final break", "<p>\n\"a\"\n</p>"},
+        };
+        for (const auto& [name, page] : pages) {
+            for (const int kind : {3, 5}) {
+                for (const ScriptStyle& style : ScriptForms()[kind - 1].styles) {
+                    const std::string row = std::string(name) + ", " +
+                                            std::string(ScriptForms()[kind - 1].plainName) + " " +
+                                            std::string(style.name);
+                    QTest::newRow(row.c_str())
+                        << kind << QString::fromUtf8(style.name.data(), std::ssize(style.name))
+                        << page;
+                }
+            }
+        }
+    }
+    void everyLineBreakComesBack() {
+        QVERIFY(kConfigured);
+        QFETCH(int, kind);
+        QFETCH(QString, style);
+        QFETCH(QByteArray, page);
+        const ScriptForm& form = ScriptForms()[kind - 1];
+        for (const ScriptStyle& each : form.styles) {
+            if (style == QString::fromUtf8(each.name.data(), std::ssize(each.name))) {
+                ChooseStyle(form, each);
+            }
+        }
+        SavedScriptPrints(kind, page, page);
+        ChooseStyle(form, form.DefaultStyle());
+    }
+
+  private:
+    static void SavedScriptPrints(int kind, const QByteArray& page, const QByteArray& printed) {
         const QString program = kind == 3 ? QStringLiteral("php") : QStringLiteral("perl");
         if (QStandardPaths::findExecutable(program).isEmpty()) {
             QSKIP("the interpreter is not installed on this machine");

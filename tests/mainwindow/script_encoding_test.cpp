@@ -244,14 +244,14 @@ class ScriptEncodingTest : public QObject {
     }
 
     // A U+2029 that the editor shows as a line break is read as itself by the reverse, and the
-    // page it gives keeps it when saved.
+    // page it gives is saved as the script prints it, line breaks included.
     void theReverseReadsAndGivesTheKeptText() {
         window_->Files().ImportFile(
             Write("old.php", "<?php\r\necho \"x\xE2\x80\xA9y\\n\";\r\n?>\r\n"));
         window_->MenuItem1->trigger();
         const QString saved = dir_->filePath("page.html");
         window_->Files().SaveFile(saved);
-        QCOMPARE(Read(saved), QByteArray("x\xE2\x80\xA9y\r\n"));
+        QCOMPARE(Read(saved), QByteArray("x\xE2\x80\xA9y\n"));
     }
 };
 
