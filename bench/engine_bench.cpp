@@ -4,11 +4,19 @@
 #include <string>
 
 #include "bench/html_page.h"
+#include "conversion/byte_scan.h"
 #include "conversion/script_conversion.h"
 #include "conversion/script_reverse.h"
 
 namespace tarnwick {
 namespace {
+
+// In the run's header, since TARNWICK_SCAN_LEVEL may have forced a lower level than this
+// machine's.
+[[maybe_unused]] const bool kLevelShown = [] {
+    benchmark::AddCustomContext("scan_level", std::string(scan::LevelName(scan::ActiveLevel())));
+    return true;
+}();
 
 const std::string& Page() {
     static const std::string page = HtmlLikePage(10 << 20);
@@ -74,7 +82,7 @@ void BM_Style(benchmark::State& state) {
     state.SetLabel(std::string(form.plainName) + " " + std::string(style.name));
     for (auto _ : state) {
         const std::optional<HeredocPlan> plan = PlanFor(style.DialectFor(mode), page);
-        ConversionStream stream(style, "\r\n", mode, LineEncoding::Utf8, scan::BestLevel(),
+        ConversionStream stream(style, "\r\n", mode, LineEncoding::Utf8, scan::ActiveLevel(),
                                 plan ? &*plan : nullptr);
         StreamThrough(stream, page);
     }

@@ -63,7 +63,7 @@ int RunConversion(const Options& options) {
     // The script is written in the page's own bytes, UTF-16 pages in UTF-8; everything the
     // engine adds is ASCII, the same in each.
     ConversionStream stream(style, "\r\n", mode, LineEncodingOf(ScriptCharset(page.Encoding())),
-                            scan::BestLevel(), plan ? &*plan : nullptr);
+                            scan::ActiveLevel(), plan ? &*plan : nullptr);
     std::string script;
     for (;;) {
         const FileResult<std::string_view> got = page.Next();

@@ -1,5 +1,8 @@
 #include "conversion/byte_scan.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace tarnwick::scan {
@@ -36,9 +39,51 @@ std::span<const Level> Levels() {
     return levels;
 }
 
-Level BestLevel() {
-    static const Level best = Levels().back();
-    return best;
+Level DetectedLevel() {
+    return Levels().back();
+}
+
+std::string_view LevelName(Level level) {
+    switch (level) {
+        case Level::Avx2:
+            return "avx2";
+        case Level::Sse2:
+            return "sse2";
+        default:
+            return "portable";
+    }
+}
+
+LevelChoice ChooseLevel(std::string_view forced, std::span<const Level> runnable) {
+    const Level best = runnable.back();
+    if (forced.empty()) {
+        return {best, {}};
+    }
+    const std::string fallback = "; scanning at " + std::string(LevelName(best));
+    for (Level level : {Level::Portable, Level::Sse2, Level::Avx2}) {
+        if (forced != LevelName(level)) {
+            continue;
+        }
+        if (std::find(runnable.begin(), runnable.end(), level) == runnable.end()) {
+            return {best, "TARNWICK_SCAN_LEVEL=" + std::string(forced) +
+                              ": this processor lacks it" + fallback};
+        }
+        return {level, {}};
+    }
+    return {best, "TARNWICK_SCAN_LEVEL=" + std::string(forced) + " is not portable, sse2 or avx2" +
+                      fallback};
+}
+
+Level ActiveLevel() {
+    static const Level active = [] {
+        const char* forced = std::getenv("TARNWICK_SCAN_LEVEL");
+        const LevelChoice choice = ChooseLevel(forced ? forced : "", Levels());
+        if (!choice.warning.empty()) {
+            std::fprintf(stderr, "%s\n", choice.warning.c_str());
+        }
+        return choice.level;
+    }();
+    return active;
 }
 
 const char* Find(const char* from, const char* end, const Wanted& wanted, Level level) {

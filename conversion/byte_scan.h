@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
+#include <string_view>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TARNWICK_SCAN_X86 1
@@ -18,9 +20,27 @@ namespace tarnwick::scan {
 
 enum class Level { Portable, Sse2, Avx2 };
 
-// The best level this processor runs, and every level it runs (for tests).
-Level BestLevel();
+// Every level this processor runs, lowest first, and the best of them.
 std::span<const Level> Levels();
+Level DetectedLevel();
+
+// The level the engine scans at unless a caller names one: the detected one, or the one that
+// TARNWICK_SCAN_LEVEL=portable|sse2|avx2 forces, so that tests and benchmarks reach the lower
+// levels' code on a machine that would never choose it.
+Level ActiveLevel();
+
+// "portable", "sse2" or "avx2", as TARNWICK_SCAN_LEVEL spells them.
+std::string_view LevelName(Level level);
+
+// The level that `forced` (TARNWICK_SCAN_LEVEL's value, empty when unset) picks among the
+// runnable ones. A name that is no level, or a level this processor lacks, falls back to the
+// best runnable one with a one-line `warning` saying so: the run goes on at the level the
+// warning names, and ByteScan.TheEngineScansAtTheForcedLevel fails.
+struct LevelChoice {
+    Level level;
+    std::string warning;
+};
+LevelChoice ChooseLevel(std::string_view forced, std::span<const Level> runnable);
 
 // At most this many wanted bytes; unused places repeat the first.
 inline constexpr std::size_t kMaxWanted = 8;

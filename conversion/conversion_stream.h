@@ -22,10 +22,10 @@ class ConversionStream {
     // A heredoc style needs the plan of the whole page (PlanHeredoc or HeredocPlanner).
     ConversionStream(const ScriptStyle& style, std::string_view lineEnd,
                      Escaping mode = Escaping::Table, LineEncoding encoding = LineEncoding::Utf8,
-                     scan::Level level = scan::BestLevel(), const HeredocPlan* plan = nullptr);
+                     scan::Level level = scan::ActiveLevel(), const HeredocPlan* plan = nullptr);
     ConversionStream(const ScriptForm& form, std::string_view lineEnd,
                      Escaping mode = Escaping::Table, LineEncoding encoding = LineEncoding::Utf8,
-                     scan::Level level = scan::BestLevel())
+                     scan::Level level = scan::ActiveLevel())
         : ConversionStream(form.DefaultStyle(), lineEnd, mode, encoding, level) {}
     ConversionStream(const ConversionStream&) = delete;
     ConversionStream& operator=(const ConversionStream&) = delete;

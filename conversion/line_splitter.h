@@ -45,7 +45,7 @@ inline const scan::Wanted& LineBreakBytes() {
 
 // The first CR or LF in [from, end), or end.
 inline const char* FindLineBreak(const char* from, const char* end) {
-    return scan::Find(from, end, LineBreakBytes(), scan::BestLevel());
+    return scan::Find(from, end, LineBreakBytes(), scan::ActiveLevel());
 }
 
 // The last CR or LF in [from, end), or end.

@@ -45,7 +45,7 @@ std::vector<std::string> ConvertLines(const ScriptStyle& style,
 std::string ConvertText(const ScriptStyle& style, std::string_view text, std::string_view lineEnd,
                         Escaping mode, LineEncoding encoding) {
     const std::optional<HeredocPlan> plan = PlanFor(style.DialectFor(mode), text);
-    ConversionStream stream(style, lineEnd, mode, encoding, scan::BestLevel(),
+    ConversionStream stream(style, lineEnd, mode, encoding, scan::ActiveLevel(),
                             plan ? &*plan : nullptr);
     std::string out;
     // Most pages grow by the statement's head and tail per line; reserving a little over the

@@ -86,7 +86,7 @@ class Reverser {
           encoding_(encoding),
           write_(write),
           sink_(sink),
-          level_(scan::BestLevel()),
+          level_(scan::ActiveLevel()),
           byCharacter_(rules_.codePoints && encoding == LineEncoding::Gb18030) {
         for (const QuoteRules& quote : rules_.quotes) {
             AddSpecials(quote);

@@ -80,7 +80,7 @@ class ScriptWriter {
     std::string_view byteEscapedTrails_;
     bool mayStartEscape_[256] = {};
     scan::Wanted escapeStarts_;  // the same bytes, for the search
-    scan::Level level_ = scan::BestLevel();
+    scan::Level level_ = scan::ActiveLevel();
     bool takesLinesInParts_ = false;
     std::size_t lookahead_ = 4;  // a GB18030 or UTF-8 character at most
     std::size_t groups_ = 0;     // opened so far

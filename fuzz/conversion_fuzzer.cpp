@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(ConvertText(style, text, "\n", kMode, encoding) == byLines,
           "the whole text converts as its lines do");
 
-    ConversionStream stream(style, "\n", kMode, encoding, scan::BestLevel(),
+    ConversionStream stream(style, "\n", kMode, encoding, scan::ActiveLevel(),
                             plan ? &*plan : nullptr);
     std::string streamed;
     for (std::size_t at = 0; at < text.size(); at += piece) {

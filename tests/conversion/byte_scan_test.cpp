@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -14,17 +15,6 @@
 
 namespace tarnwick {
 namespace {
-
-std::string LevelName(scan::Level level) {
-    switch (level) {
-        case scan::Level::Avx2:
-            return "AVX2";
-        case scan::Level::Sse2:
-            return "SSE2";
-        default:
-            return "portable";
-    }
-}
 
 // Every level finds the same first and last wanted byte as a plain search, wherever it lies and
 // whatever bytes (high ones, ones next to the wanted ones) surround it.
@@ -52,9 +42,9 @@ TEST(ByteScan, EveryLevelFindsTheFirstWantedByte) {
         const char* expectedLast = last.base() == from ? end : last.base() - 1;
         for (scan::Level level : scan::Levels()) {
             ASSERT_EQ(scan::Find(from, end, wanted, level) - from, expected - from)
-                << LevelName(level) << " in " << testing::PrintToString(text);
+                << scan::LevelName(level) << " in " << testing::PrintToString(text);
             ASSERT_EQ(scan::FindLast(from, end, wanted, level) - from, expectedLast - from)
-                << LevelName(level) << ", the last, in " << testing::PrintToString(text);
+                << scan::LevelName(level) << ", the last, in " << testing::PrintToString(text);
         }
     }
 }
@@ -91,7 +81,49 @@ TEST(ByteScan, ThisMachineRunsEveryLevelItsProcessorHas) {
 #endif
     const auto levels = scan::Levels();
     EXPECT_EQ(std::vector<scan::Level>(levels.begin(), levels.end()), expected);
-    EXPECT_EQ(scan::BestLevel(), expected.back());
+    EXPECT_EQ(scan::DetectedLevel(), expected.back());
+}
+
+// What a test author gets from TARNWICK_SCAN_LEVEL: the level named, or, for a name that is no
+// level or a level the processor lacks, the best one and a warning.
+TEST(ByteScan, TheForcedLevelIsChosenWhereThisProcessorRunsIt) {
+    using enum scan::Level;
+    const std::vector<scan::Level> all{Portable, Sse2, Avx2};
+    const std::vector<scan::Level> noAvx2{Portable, Sse2};
+    const struct {
+        std::string_view forced;
+        const std::vector<scan::Level>& runnable;
+        scan::Level level;
+        std::string_view warning;
+    } cases[] = {
+        {"", all, Avx2, ""},
+        {"portable", all, Portable, ""},
+        {"sse2", all, Sse2, ""},
+        {"avx2", all, Avx2, ""},
+        {"sse2", noAvx2, Sse2, ""},
+        {"avx2", noAvx2, Sse2,
+         "TARNWICK_SCAN_LEVEL=avx2: this processor lacks it; scanning at sse2"},
+        {"AVX2", all, Avx2,
+         "TARNWICK_SCAN_LEVEL=AVX2 is not portable, sse2 or avx2; scanning at avx2"},
+        {"fast", noAvx2, Sse2,
+         "TARNWICK_SCAN_LEVEL=fast is not portable, sse2 or avx2; scanning at sse2"},
+    };
+    for (const auto& c : cases) {
+        const scan::LevelChoice choice = scan::ChooseLevel(c.forced, c.runnable);
+        EXPECT_EQ(choice.level, c.level) << c.forced;
+        EXPECT_EQ(choice.warning, c.warning) << c.forced;
+    }
+}
+
+// Under a forced level (scripts/scan-levels.sh runs the tests once per level) the engine really
+// scans at it, so a fallback fails here rather than passing at another level.
+TEST(ByteScan, TheEngineScansAtTheForcedLevel) {
+    const char* forced = std::getenv("TARNWICK_SCAN_LEVEL");
+    if (forced == nullptr || *forced == '\0') {
+        EXPECT_EQ(scan::ActiveLevel(), scan::DetectedLevel());
+    } else {
+        EXPECT_EQ(scan::LevelName(scan::ActiveLevel()), forced);
+    }
 }
 
 // The stream at each level against the others, with pieces that cut the vector widths.
@@ -117,7 +149,7 @@ TEST(ByteScan, EveryLevelConvertsAlike) {
                         stream.Feed(std::string_view(text).substr(at, piece), out);
                     }
                     stream.Finish(out);
-                    ASSERT_TRUE(out == whole) << form.name << " at the " << LevelName(level)
+                    ASSERT_TRUE(out == whole) << form.name << " at the " << scan::LevelName(level)
                                               << " level, pieces of " << piece;
                 }
             }

@@ -58,7 +58,7 @@ std::string ByLines(const ScriptStyle& style, Escaping mode, LineEncoding encodi
 
 std::string Streamed(const ScriptStyle& style, Escaping mode, LineEncoding encoding,
                      std::string_view text, std::size_t piece,
-                     scan::Level level = scan::BestLevel()) {
+                     scan::Level level = scan::ActiveLevel()) {
     const std::optional<HeredocPlan> plan = PlanFor(style.DialectFor(mode), text);
     ConversionStream stream(style, "\r\n", mode, encoding, level, plan ? &*plan : nullptr);
     std::string out;
