@@ -4,17 +4,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-dir=build-fuzz
+dir=build-fuzz  # the fuzz preset's
 targets=(conversion_fuzzer_table conversion_fuzzer_exact reverse_fuzzer)
 
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DTARNWICK_FUZZ=ON -DTARNWICK_GUI=OFF -DTARNWICK_TESTS=OFF >/dev/null
-cmake --build "$dir" -j 2 --target "${targets[@]}"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j 2 --target "${targets[@]}"
 
 for target in "${targets[@]}"; do
     found="$dir/fuzz/found-$target"
     mkdir -p "$found"
-    echo "== fuzzing $target for ${seconds}s"
+    echo "== fuzzing $target for ${seconds}s${TARNWICK_SCAN_LEVEL:+ at scan level $TARNWICK_SCAN_LEVEL}"
     log="$dir/fuzz/$target.log"
     # New inputs go to the first folder, so the seed corpus stays as committed.
     if ! "$dir/fuzz/$target" -max_total_time="$seconds" -max_len=40000 \

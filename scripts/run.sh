@@ -9,8 +9,7 @@ bash scripts/install-deps.sh run
 # folder that has them keeps them.
 tests=()
 [ -f build/CMakeCache.txt ] || tests=(-DTARNWICK_TESTS=OFF)
-TARNWICK_TARGETS="tarnwick tarnwick-convert" \
-    bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}"
+TARNWICK_TARGETS="tarnwick tarnwick-convert" bash scripts/build.sh default "${tests[@]}"
 
 if [ -x build/app/tarnwick ]; then
     if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
