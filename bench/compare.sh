@@ -8,16 +8,13 @@
 #
 # Without an argument a Release build is made in build-bench/.
 set -euo pipefail
-convert=${1:+$(realpath "$1")}
+given=${1:+$(realpath "$1")}
 cd "$(dirname "$0")/.."
+source bench/timing.sh
+convert=$(convert_under_test "$given")
 
 runs=${RUNS:-5}
 size_mb=${SIZE_MB:-100}
-if [ -z "$convert" ]; then
-    bash scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DTARNWICK_GUI=OFF \
-        -DTARNWICK_TESTS=OFF >/dev/null
-    convert=$PWD/build-bench/cli/tarnwick-convert
-fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -52,31 +49,16 @@ run_sed() { sed_form1 page.html > out; }
 run_cat() { cat page.html > out; }
 run_cat_sync() { cat page.html > out && sync out; }
 
-names=("tarnwick-convert page > out" "tarnwick-convert -o out page"
-    "tarnwick-convert --exact page > out" "sed one-liner page > out" "cat page > out"
-    "cat page > out && sync out")
-commands=(run_convert_stdout run_convert_o run_convert_exact run_sed run_cat run_cat_sync)
-
 echo "Page: $(du -m page.html | cut -f1) MB, $(wc -l < page.html) lines; $runs runs each," \
     "taken in turn so that a busy spell on the machine falls on every command alike"
-declare -A times median
-for ((c = 0; c < ${#commands[@]}; ++c)); do
-    "${commands[c]}"  # one warm-up run
-done
-for ((i = 0; i < runs; ++i)); do
-    for ((c = 0; c < ${#commands[@]}; ++c)); do
-        start=$(date +%s%N)
-        "${commands[c]}"
-        end=$(date +%s%N)
-        times[${names[c]}]+="$(((end - start) / 1000000)) "
-    done
-done
-for name in "${names[@]}"; do
-    median[$name]=$(printf '%s\n' ${times[$name]} | sort -n | sed -n "$(((runs + 1) / 2))p")
-    printf '%-36s median %6d ms   runs: %s\n' "$name" "${median[$name]}" "${times[$name]}"
-done
+time_in_turn "$runs" \
+    "tarnwick-convert page > out" run_convert_stdout \
+    "tarnwick-convert -o out page" run_convert_o \
+    "tarnwick-convert --exact page > out" run_convert_exact \
+    "sed one-liner page > out" run_sed \
+    "cat page > out" run_cat \
+    "cat page > out && sync out" run_cat_sync
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 mb=$(du -m page.html | cut -f1)
 echo
 echo "sed / tarnwick-convert:                    $(ratio "${median[sed one-liner page > out]}" "${median[tarnwick-convert page > out]}")x faster (target >= 8)"
@@ -87,7 +69,6 @@ echo "tarnwick-convert -o / (cat && sync):       $(ratio "${median[tarnwick-conv
 echo "tarnwick-convert --exact:                  $(ratio "$mb" "${median[tarnwick-convert --exact page > out]}") GB/s of input, cat $(ratio "$mb" "${median[cat page > out]}") GB/s (engine target >= 1: engine_bench)"
 
 if [ -x /usr/bin/time ]; then
-    rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
     echo "peak RSS, tarnwick-convert page:     $(rss "$convert" page.html) KiB (target < 65536)"
     echo "peak RSS, tarnwick-convert -o:       $(rss "$convert" -o out page.html) KiB"
     echo "peak RSS, tarnwick-convert --exact:  $(rss "$convert" --exact page.html) KiB"

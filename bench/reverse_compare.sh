@@ -8,16 +8,13 @@
 #
 # Without an argument a Release build is made in build-bench/.
 set -euo pipefail
-convert=${1:+$(realpath "$1")}
+given=${1:+$(realpath "$1")}
 cd "$(dirname "$0")/.."
+source bench/timing.sh
+convert=$(convert_under_test "$given")
 
 runs=${RUNS:-3}
 size_mb=${SIZE_MB:-100}
-if [ -z "$convert" ]; then
-    bash scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DTARNWICK_GUI=OFF \
-        -DTARNWICK_TESTS=OFF >/dev/null
-    convert=$PWD/build-bench/cli/tarnwick-convert
-fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -39,20 +36,14 @@ tr '\n' ' ' < page.html > oneline.html
 "$convert" --reverse -o back.html page.php
 cmp -s back.html page.html || { echo "the reverse does not give the page back" >&2; exit 1; }
 
-times=""
-for ((i = 0; i < runs; ++i)); do
-    start=$(date +%s%N)
-    "$convert" --reverse page.php > out
-    end=$(date +%s%N)
-    times+="$(((end - start) / 1000000)) "
-done
-median=$(printf '%s\n' $times | sort -n | sed -n "$(((runs + 1) / 2))p")
+run_reverse() { "$convert" --reverse page.php > out; }
 mb=$(du -m page.php | cut -f1)
-echo "Script: $mb MB; tarnwick-convert --reverse page.php > out: median $median ms (runs: $times)"
-awk -v mb="$mb" -v ms="$median" 'BEGIN { printf "%.0f MB/s of script, read twice (a check, then the writing)\n", mb * 1000 / ms }'
+echo "Script: $mb MB; $runs runs"
+time_in_turn "$runs" "tarnwick-convert --reverse page.php > out" run_reverse
+awk -v mb="$mb" -v ms="${median[tarnwick-convert --reverse page.php > out]}" \
+    'BEGIN { printf "%.0f MB/s of script, read twice (a check, then the writing)\n", mb * 1000 / ms }'
 
 if [ -x /usr/bin/time ]; then
-    rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
     echo "peak RSS, --reverse page.php:          $(rss "$convert" --reverse page.php) KiB (target < 65536)"
     echo "peak RSS, --reverse -o out page.php:   $(rss "$convert" --reverse -o out page.php) KiB"
     echo "peak RSS, --reverse < page.php:        $(rss sh -c "\"$convert\" --reverse < page.php") KiB"
