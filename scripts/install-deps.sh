@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tarnwick needs: install-deps.sh [run|all]
 #   run  what building and running the program need (scripts/run.sh)
-#   all  that and what the tests, benchmarks, fuzzers and package check need (the default)
+#   all  that and what the tests, benchmarks, fuzzers, package and source checks need (the
+#        default)
 set -euo pipefail
 set_name=${1:-all}
 
@@ -15,7 +16,7 @@ test_packages=(
     desktop-file-utils appstream dpkg-dev file man-db groff-base
     nodejs php-cli perl default-jdk-headless clang libclang-rt-14-dev
     xvfb xdotool imagemagick openbox xclip x11-utils lintian qt6-gtk-platformtheme
-    acl attr strace
+    acl attr strace clang-format shellcheck
 )
 case $set_name in
     run) packages=("${run_packages[@]}") ;;

@@ -69,7 +69,8 @@ start_display() {
     pids+=($!)
     exec 3>&-
     wait_for "Xvfb to name its display" test -s "$work/display"
-    export DISPLAY=:$(head -n1 "$work/display")
+    DISPLAY=:$(head -n1 "$work/display")
+    export DISPLAY
     openbox --sm-disable >>"$work/openbox.log" 2>&1 &
     pids+=($!)
     wait_for "openbox to manage the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
