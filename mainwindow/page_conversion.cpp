@@ -23,8 +23,8 @@ ConvertedPage ConvertPage(const ScriptStyle& style, Escaping mode, QStringView t
         bytes = source.toUtf8();
     }
     const std::string converted = ConvertText(
-        style, std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), "\r\n",
-        mode, LineEncodingOf(script.charset));
+        style, std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())),
+        "\r\n", mode, LineEncodingOf(script.charset));
     bytes->clear();
     return {DecodeText(QByteArrayView(converted.data(), std::ssize(converted)), script),
             script.charset};
