@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a Release build, installs it (as root, or with sudo) and checks
 # that the installed programs, desktop entry, icon, metainfo and manual page work.
-# Usage: package-check.sh [BUILD_DIR]   (default build-package)
+# Usage: package-check.sh   (builds the package preset, in build-package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=${1:-build-package}
+dir=build-package
 bash scripts/install-deps.sh
 
 sudo=""
@@ -29,7 +29,7 @@ for page in packaging/tarnwick.1 packaging/tarnwick-convert.1; do
 done
 
 step "Release build and package"
-bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF
+bash scripts/build.sh package
 rm -f "$dir"/tarnwick_*.deb
 (cd "$dir" && cpack -G DEB)
 deb=$(echo "$dir"/tarnwick_*.deb)
@@ -40,9 +40,16 @@ dpkg-deb --field "$deb" Depends | grep -q 'fonts-noto-cjk' || fail "no CJK font 
 # Without the X11 and Wayland platform plugins the window cannot open at all.
 dpkg-deb --field "$deb" Depends | grep -q 'qt6-qpa-plugins' || fail "no platform plugin dependency"
 
-step "lintian (errors and warnings)"
+step "lintian (errors and warnings; no hardening tags among the rest)"
 lintian --version
-lintian --fail-on error,warning --tag-display-limit 0 "$deb"
+report=$(lintian -I --fail-on error,warning --tag-display-limit 0 "$deb") ||
+    fail "lintian finds errors or warnings:"$'\n'"$report"
+echo "$report"
+# Such tags (hardening-no-bindnow, hardening-no-fortify-functions...) are only informational to
+# lintian, but mean the package preset's flags did not reach the programs.
+if grep 'hardening-' <<<"$report"; then
+    fail "the programs lack Debian's hardening flags (above)"
+fi
 
 step "Install"
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --reinstall -o DPkg::Lock::Timeout=600 "$(realpath "$deb")"
