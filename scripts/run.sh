@@ -7,9 +7,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh run
 # A first build leaves the tests out, which would need what only scripts/test.sh installs; a build
 # folder that has them keeps them.
-tests=()
-[ -f build/CMakeCache.txt ] || tests=(-DTARNWICK_TESTS=OFF)
-TARNWICK_TARGETS="tarnwick tarnwick-convert" bash scripts/build.sh default "${tests[@]}"
+tests=OFF
+grep -qx 'TARNWICK_TESTS:BOOL=ON' build/CMakeCache.txt 2>/dev/null && tests=ON
+TARNWICK_TARGETS="tarnwick tarnwick-convert" bash scripts/build.sh default -DTARNWICK_TESTS=$tests
 
 if [ -x build/app/tarnwick ]; then
     if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
