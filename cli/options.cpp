@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "conversion/script_reverse.h"
+
 namespace tarnwick {
 namespace {
 
@@ -43,7 +45,8 @@ std::string MakeUsage() {
     }
     return "Usage: tarnwick-convert [--kind N | --form NAME] [--style NAME] [--exact]\n"
            "                        [-o OUT] [FILE | -]\n"
-           "       tarnwick-convert --reverse [--kind N | --form NAME] [-o OUT] [FILE | -]\n"
+           "       tarnwick-convert --reverse [--keep-code] [--kind N | --form NAME]\n"
+           "                        [-o OUT] [FILE | -]\n"
            "Turns a text file (as a rule a piece of HTML) into a script that writes it back\n"
            "line by line, or, with --reverse, a script back into the text it writes.\n"
            "\n"
@@ -57,6 +60,9 @@ std::string MakeUsage() {
            "                  line ends included\n"
            "  --reverse       write what the script's print statements write when it runs;\n"
            "                  the form is recognised from the statements unless given\n"
+           "  --keep-code     with --reverse, turn the script into a template that prints\n"
+           "                  the same: literal prints become text, other statements stay\n" +
+           Wrapped("code (" + KeptFormNames() + ")", 18) +
            "  -o OUT, --output=OUT\n"
            "                  write to OUT (replaced only once everything is written)\n"
            "                  instead of standard output; - is standard output\n"
@@ -114,6 +120,13 @@ class Parser {
         if (result_.error.empty() && result_.options.reverse && result_.options.exact) {
             Error("--exact has no meaning with --reverse");
         }
+        if (result_.error.empty() && result_.options.keepCode && !result_.options.reverse) {
+            Error("--keep-code works only with --reverse");
+        }
+        if (result_.error.empty() && result_.options.keepCode && result_.options.formChosen &&
+            !CanKeepCode(*result_.options.form)) {
+            Error("--keep-code: " + NoTemplateMessage(*result_.options.form));
+        }
         if (result_.error.empty() && styleName_) {
             Style(*styleName_);
         }
@@ -143,6 +156,8 @@ class Parser {
             result_.options.exact = true;
         } else if (arg == "--reverse" && !inlineValue) {
             result_.options.reverse = true;
+        } else if (arg == "--keep-code" && !inlineValue) {
+            result_.options.keepCode = true;
         } else if (arg == "--kind" || arg == "--form") {
             const auto value = Value(arg, inlineValue);
             if (value) {

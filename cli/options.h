@@ -18,6 +18,7 @@ struct Options {
     const ScriptStyle* style = nullptr;  // by --style; else the form's default
     bool exact = false;
     bool reverse = false;
+    bool keepCode = false;    // with reverse: a template that keeps the code
     std::string input = "-";  // "-" is standard input
     std::optional<std::string> output;
 };

@@ -1,5 +1,6 @@
 #include "cli/reverse_command.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "cli/mapped_script.h"
 #include "cli/output_sink.h"
 #include "cli/report.h"
+#include "conversion/script_recognition.h"
 #include "conversion/script_reverse.h"
 #include "fileio/character_writer.h"
 #include "fileio/encoding_detector.h"
@@ -81,12 +83,23 @@ int RunReverse(const Options& options) {
     // To standard output the script is read once first, so that nothing is written for a
     // script that cannot be reversed; a file is replaced only when all is written anyway.
     const ScriptForm* form = options.formChosen ? options.form : nullptr;
+    const ReverseMode mode = options.keepCode ? ReverseMode::KeepCode : ReverseMode::Page;
+    if (options.keepCode && form == nullptr) {
+        form = RecogniseForm(script.Bytes());
+        if (form != nullptr && !CanKeepCode(*form)) {
+            std::fprintf(stderr, "tarnwick-convert: --keep-code: %s\n",
+                         NoTemplateMessage(*form).c_str());
+            return 2;
+        }
+    }
     if (!options.output) {
         const std::optional<ReverseError> refused = ReverseScript(
-            script.Bytes(), form, encoding, writer, [&](std::string& text, std::size_t read) {
+            script.Bytes(), form, encoding, writer,
+            [&](std::string& text, std::size_t read) {
                 text.clear();
                 script.Release(read);
-            });
+            },
+            mode);
         if (script.Changed()) {
             return Report(changed);
         }
@@ -102,13 +115,15 @@ int RunReverse(const Options& options) {
     }
     FileResult<> written;
     const std::optional<ReverseError> refused = ReverseScript(
-        script.Bytes(), form, encoding, writer, [&](std::string& text, std::size_t read) {
+        script.Bytes(), form, encoding, writer,
+        [&](std::string& text, std::size_t read) {
             if (written && !text.empty()) {
                 written = output.Write(text);
             }
             text.clear();
             script.Release(read);
-        });
+        },
+        mode);
     if (script.Changed()) {
         return Report(changed);
     }

@@ -76,8 +76,8 @@ constexpr std::array<TextMarker, 5> kAspMarkers{{
     {.open = "<%=", .action = TextAction::Echo},
     {.open = "<%@", .action = TextAction::Skip, .close = "%>"},
     {.open = "<%", .action = TextAction::Code},
-    {.open = "<!--#", .action = TextAction::Refuse},
-    {.open = "<!-- #", .action = TextAction::Refuse},
+    {.open = "<!--#", .action = TextAction::Refuse, .kept = true},
+    {.open = "<!-- #", .action = TextAction::Refuse, .kept = true},
 }};
 // VB.NET also takes these as quotes and line ends.
 constexpr std::array<EncodedChar, 6> kVbNetQuotesAndLineEnds{{
@@ -156,7 +156,10 @@ constexpr std::array<std::string_view, 2> kPhpComments{"//", "#"};
 constexpr std::array<Printer, 3> kJspPrinters{{
     {.name = "out.println", .writesAfter = "\n", .needsParentheses = true},
     {.name = "out.print", .needsParentheses = true},
-    {.name = "out.write", .needsParentheses = true, .recognition = Recognition::Never},
+    {.name = "out.write",
+     .needsParentheses = true,
+     .recognition = Recognition::Never,
+     .numbersAreCodes = true},
 }};
 constexpr std::array<QuoteRules, 1> kJavaQuotes{{
     {.quote = '"',
@@ -172,13 +175,13 @@ constexpr std::array<TextMarker, 11> kJspMarkers{{
     {.open = "<%--", .action = TextAction::Skip, .close = "--%>"},
     {.open = "<%=", .action = TextAction::Echo},
     {.open = "<%@", .action = TextAction::Skip, .close = "%>"},
-    {.open = "<%!", .action = TextAction::Refuse},
+    {.open = "<%!", .action = TextAction::Refuse, .close = "%>", .kept = true},
     {.open = "<%", .action = TextAction::Code},
-    {.open = "<jsp:", .action = TextAction::Refuse},
-    {.open = "${", .action = TextAction::Refuse},
-    {.open = "#{", .action = TextAction::Refuse},
-    {.open = "\\$", .action = TextAction::Refuse},
-    {.open = "\\#", .action = TextAction::Refuse},
+    {.open = "<jsp:", .action = TextAction::Refuse, .kept = true},
+    {.open = "${", .action = TextAction::Refuse, .kept = true},
+    {.open = "#{", .action = TextAction::Refuse, .kept = true},
+    {.open = "\\$", .action = TextAction::Refuse, .kept = true},
+    {.open = "\\#", .action = TextAction::Refuse, .kept = true},
     {.open = "<\\%", .action = TextAction::Writes, .writes = "<%"},
 }};
 constexpr std::array<std::string_view, 1> kJavaDeclarations{"String"};

@@ -63,6 +63,9 @@ struct TextMarker {
     std::string_view close = {};
     std::string_view writes = {};
     bool blankAfter = false;  // only when a blank, a line end or the end follows
+    // What a template that keeps the code does with a marker it cannot read: copies it, up to
+    // `close` where there is one (a declaration), or just the marker (actions, expressions).
+    bool kept = false;
 };
 
 // A document of lines whose quoting is chosen at its start: Perl's <<"END" and <<'END', Php's
@@ -79,6 +82,7 @@ struct Printer {
     bool needsParentheses = false;
     bool takesList = false;  // arguments separated by commas
     Recognition recognition = Recognition::Always;
+    bool numbersAreCodes = false;  // a number argument writes the character it names
 };
 
 struct NamedText {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +30,7 @@ constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
 // A Java string constant holds at most this many bytes of modified UTF-8.
 constexpr std::size_t kJavaConstantBytes = 65535;
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+const ReverseSink kNoSink;
 
 struct Refused {
     RefusalKind kind;
@@ -79,7 +82,7 @@ struct Specials {
 class Reverser {
   public:
     Reverser(std::string_view text, const ScriptForm& form, LineEncoding encoding,
-             CharacterWriter write, const ReverseSink& sink)
+             CharacterWriter write, const ReverseSink& sink, ReverseMode mode = ReverseMode::Page)
         : text_(text),
           form_(form),
           rules_(LiteralRulesFor(form)),
@@ -87,7 +90,8 @@ class Reverser {
           write_(write),
           sink_(sink),
           level_(scan::ActiveLevel()),
-          byCharacter_(rules_.codePoints && encoding == LineEncoding::Gb18030) {
+          byCharacter_(rules_.codePoints && encoding == LineEncoding::Gb18030),
+          keepCode_(mode == ReverseMode::KeepCode) {
         for (const QuoteRules& quote : rules_.quotes) {
             AddSpecials(quote);
         }
@@ -124,7 +128,11 @@ class Reverser {
             at_ = kUtf8Mark.size();
         }
         if (Rest().starts_with("#!") && rules_.textMarkers.empty() == (rules_.blockClose != "?>")) {
+            const std::size_t line = at_;
             Shebang();
+            if (keepCode_) {
+                Emit(text_.substr(line, at_ - line));
+            }
         }
         if (rules_.perlFile) {
             PerlLineStart();
@@ -133,6 +141,13 @@ class Reverser {
             Template();
         } else {
             Code();
+        }
+        if (keepCode_ && inCode_) {
+            CloseCode();
+            // Php drops the line end after its closing tag; the others would print it.
+            if (rules_.closeTakesLineEnd) {
+                EmitByte('\n');
+            }
         }
         Flush();
     }
@@ -392,9 +407,11 @@ class Reverser {
             const std::string_view run(from, static_cast<std::size_t>(stop - from));
             at_ = static_cast<std::size_t>(stop - text_.data());
             const TextMarker* marker = AtEnd() ? nullptr : MarkerAt();
-            // Text of blanks and line ends only, between markers, is dropped when trimmed.
-            if (!(trimWhitespace_ && afterMarker_ && (AtEnd() || marker != nullptr) &&
-                  run.find_first_not_of(" \t\r\n") == std::string_view::npos)) {
+            if (keepCode_) {
+                KeptText(run, false);
+            } else if (!(trimWhitespace_ && afterMarker_ && (AtEnd() || marker != nullptr) &&
+                         run.find_first_not_of(" \t\r\n") == std::string_view::npos)) {
+                // Text of blanks and line ends only, between markers, is dropped when trimmed.
                 Emit(run);
                 afterMarker_ = afterMarker_ && run.empty();
             }
@@ -403,7 +420,11 @@ class Reverser {
                 return;
             }
             if (marker == nullptr) {
-                EmitByte(static_cast<char>(Peek()));
+                if (keepCode_) {
+                    KeptText(text_.substr(at_, 1), false);
+                } else {
+                    EmitByte(static_cast<char>(Peek()));
+                }
                 ++at_;
                 afterMarker_ = false;
                 continue;
@@ -411,6 +432,9 @@ class Reverser {
             afterMarker_ = true;
             const std::size_t opened = at_;
             at_ += marker->open.size();
+            if (keepCode_ && KeptMarker(*marker, opened)) {
+                continue;
+            }
             switch (marker->action) {
                 case TextAction::Writes:
                     Emit(marker->writes);
@@ -486,6 +510,649 @@ class Reverser {
         if (!EatClose()) {
             Refuse(AtEnd() ? opened : at_,
                    AtEnd() ? RefusalKind::UnclosedComment : RefusalKind::NotLiteral);
+        }
+    }
+
+    // Kept code: a template that prints what the script prints. Literal prints become text,
+    // every other statement is copied as it stands into a block of the form's tags.
+    struct Piece {
+        std::size_t from;
+        std::size_t to;
+        bool literal;
+        std::string text;  // what a literal writes
+    };
+
+    static bool IsSpace(unsigned char c) { return IsBlank(c) || c == '\r' || c == '\n'; }
+
+    void OpenCode(std::string_view next = {}) {
+        if (!inCode_) {
+            Emit(rules_.blockOpen);
+            if (next.empty() || !IsSpace(static_cast<unsigned char>(next.front()))) {
+                EmitByte(' ');
+            }
+            inCode_ = true;
+            tail_.clear();
+        }
+    }
+
+    void CloseCode() {
+        if (inCode_) {
+            if (out_->empty() || !IsSpace(static_cast<unsigned char>(out_->back()))) {
+                EmitByte(' ');
+            }
+            Emit(rules_.blockClose);
+            inCode_ = false;
+            afterClose_ = true;
+        }
+    }
+
+    void KeptCodeText(std::string_view code) {
+        OpenCode(code);
+        Emit(code);
+    }
+
+    // Blanks and line ends stay where code goes on; comments always.
+    void KeptSpace(std::size_t from, std::size_t to) {
+        const std::string_view space = text_.substr(from, to - from);
+        if (space.find_first_not_of(" \t\v\f\r\n") != kNone) {
+            KeptCodeText(space);
+        } else if (inCode_) {
+            Emit(space);
+        }
+    }
+
+    std::string_view EchoOpen() const {
+        for (const TextMarker& marker : rules_.textMarkers) {
+            if (marker.action == TextAction::Echo) {
+                return marker.open;
+            }
+        }
+        return {};
+    }
+
+    void KeptEcho(std::string_view expression) {
+        CloseCode();
+        Emit(EchoOpen());
+        EmitByte(' ');
+        Emit(expression);
+        EmitByte(' ');
+        Emit(rules_.blockClose);
+        afterClose_ = true;
+        tail_.clear();
+    }
+
+    // One byte as a literal of the language.
+    std::string Quoted(char c) const {
+        const QuoteRules& quote = rules_.quotes.front();
+        std::string literal(1, quote.quote);
+        if (c == quote.quote || (c == '\\' && quote.backslash)) {
+            literal += quote.doubledQuote ? c : '\\';
+        }
+        literal += c;
+        literal += quote.quote;
+        return literal;
+    }
+
+    // Whether `text` at `at` starts a marker longer than `longer`, or, at its end, the start
+    // of one.
+    bool OpensAt(std::string_view text, std::size_t at, bool partial,
+                 std::size_t longer = 0) const {
+        return std::ranges::any_of(rules_.textMarkers, [&](const TextMarker& marker) {
+            const std::string_view rest = text.substr(at);
+            if (marker.open.size() <= longer) {
+                return false;
+            }
+            if (rest.size() >= marker.open.size()) {
+                return ascii::StartsWith(rest, marker.open, true);
+            }
+            return partial && ascii::StartsWith(marker.open, rest, true);
+        });
+    }
+
+    // Whether the text last written and the start of `text` make a marker together.
+    bool OpensAcross(std::string_view text) const {
+        for (std::size_t back = 1; back <= tail_.size(); ++back) {
+            std::string joined = tail_.substr(tail_.size() - back);
+            joined.append(text.substr(0, 8));
+            if (OpensAt(joined, 0, false, back)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Text for the template: the source's own (`raw`) as it stands, a literal's with every
+    // place that a marker would start written by an echo of its first byte.
+    void KeptText(std::string_view text, bool literal) {
+        while (!text.empty()) {
+            CloseCode();
+            if (afterClose_ && rules_.closeTakesLineEnd && (text[0] == '\n' || text[0] == '\r')) {
+                EmitByte('\n');  // for the one that the closing tag takes
+            }
+            afterClose_ = false;
+            std::size_t escape = OpensAcross(text) ? 0 : kNone;
+            for (std::size_t at = 0; literal && escape == kNone && at < text.size(); ++at) {
+                if (OpensAt(text, at, true)) {
+                    escape = at;
+                }
+            }
+            const std::string_view plain = text.substr(0, std::min(escape, text.size()));
+            Emit(plain);
+            tail_.append(plain.substr(plain.size() - std::min<std::size_t>(plain.size(), 8)));
+            tail_.erase(0, tail_.size() > 8 ? tail_.size() - 8 : 0);
+            if (escape == kNone) {
+                return;
+            }
+            KeptEcho(Quoted(text[escape]));
+            text.remove_prefix(escape + 1);
+        }
+    }
+
+    // Markers that a page cannot be read through stay as they are.
+    bool KeptMarker(const TextMarker& marker, std::size_t opened) {
+        if (marker.action == TextAction::Skip ||
+            (marker.action == TextAction::Refuse && marker.kept && !marker.close.empty())) {
+            const std::size_t close = text_.find(marker.close, at_);
+            if (close == kNone) {
+                Refuse(opened, RefusalKind::UnclosedComment);
+            }
+            if (rules_.javaSource &&
+                text_.substr(at_, close - at_).find("trimDirectiveWhitespaces=\"true\"") != kNone) {
+                trimWhitespace_ = true;
+            }
+            at_ = close + marker.close.size();
+            CloseCode();
+            afterClose_ = false;
+            Emit(text_.substr(opened, at_ - opened));
+            tail_.clear();
+            return true;
+        }
+        if (marker.action == TextAction::Writes ||
+            (marker.action == TextAction::Refuse && marker.kept)) {
+            KeptText(marker.open, false);
+            return true;
+        }
+        if (marker.action == TextAction::Code) {
+            KeptCode(opened);
+            return true;
+        }
+        if (marker.action == TextAction::Echo) {
+            KeptEchoBlock(opened);
+            return true;
+        }
+        return false;
+    }
+
+    void KeptCode(std::size_t opened) {
+        // Trimmed whitespace is text between markers: each block keeps its own tags.
+        if (trimWhitespace_) {
+            CloseCode();
+            OpenCode();
+        }
+        for (;;) {
+            const std::size_t space = at_;
+            SkipSpace(!Vb());
+            KeptSpace(space, at_);
+            if (AtEnd()) {
+                if (!rules_.closeTakesLineEnd) {
+                    Refuse(opened, RefusalKind::UnclosedComment);
+                }
+                return;
+            }
+            if (const std::size_t end = Vb() ? LineEndAt(at_) : 0) {
+                KeptSpace(at_, at_ + end);
+                at_ += end;
+                continue;
+            }
+            if (At(rules_.blockClose)) {
+                const std::size_t close = at_;
+                EatClose();
+                // Code that goes on in text closes where the script did, with the line end
+                // that its tag takes.
+                if (inCode_ || trimWhitespace_) {
+                    CloseCode();
+                    Emit(text_.substr(close + rules_.blockClose.size(),
+                                      at_ - close - rules_.blockClose.size()));
+                    afterClose_ = false;
+                }
+                return;
+            }
+            const std::size_t start = at_;
+            if (!trimWhitespace_ && KeptPrint()) {
+                continue;
+            }
+            at_ = start;
+            CopyStatement();
+            KeptCodeText(text_.substr(start, at_ - start));
+        }
+    }
+
+    // <?= ... ?>: its literal parts become text; one that cannot be split stays as it is.
+    void KeptEchoBlock(std::size_t opened) {
+        std::vector<Piece> pieces;
+        bool split = !trimWhitespace_;
+        do {
+            split = split && KeptArgument(pieces);
+        } while (split && rules_.printers.front().takesList && Eat(","));
+        SkipSpace(!Vb());
+        if (split && rules_.semicolonRequired && !rules_.javaSource && Eat(";")) {
+            SkipSpace();
+        }
+        if (split && At(rules_.blockClose)) {
+            EatClose();
+            KeptPieces(pieces);
+            return;
+        }
+        at_ = opened;
+        const std::size_t close = text_.find(rules_.blockClose, at_);
+        if (close == kNone) {
+            Refuse(opened, RefusalKind::UnclosedComment);
+        }
+        CloseCode();
+        at_ = close;
+        EatClose();
+        Emit(text_.substr(opened, at_ - opened));  // with the line end that its tag takes
+        afterClose_ = false;
+        tail_.clear();
+    }
+
+    void KeptPieces(const std::vector<Piece>& pieces) {
+        for (const Piece& piece : pieces) {
+            if (piece.literal) {
+                KeptText(piece.text, true);
+            } else {
+                KeptEcho(ascii::Trimmed(text_.substr(piece.from, piece.to - piece.from)));
+            }
+        }
+    }
+
+    // A print statement whose arguments are split where the language joins texts; false,
+    // and where it stood, for one that has to stay code as a whole.
+    bool KeptPrint() {
+        const Printer* printer = nullptr;
+        for (const Printer& candidate : rules_.printers) {
+            if (EatName(candidate.name, rules_.printersIgnoreCase)) {
+                printer = &candidate;
+                break;
+            }
+        }
+        if (printer == nullptr) {
+            return false;
+        }
+        SkipSpace(!Vb());
+        const bool call = printer->needsParentheses && Eat("(");
+        if (printer->needsParentheses && !call) {
+            return false;
+        }
+        std::vector<Piece> pieces;
+        do {
+            if (!KeptArgument(pieces)) {
+                return false;
+            }
+        } while (printer->takesList && Eat(","));
+        SkipSpace(!Vb());
+        if (call && !Eat(")")) {
+            return false;
+        }
+        SkipSpace(!Vb());
+        if (!(Eat(";") || (!rules_.javaSource && At(rules_.blockClose)) ||
+              (Vb() && (AtEnd() || LineEndAt(at_) != 0 ||
+                        Eat(std::string_view(&rules_.statementSeparator, 1)))))) {
+            return false;
+        }
+        const bool dynamic =
+            std::ranges::any_of(pieces, [](const Piece& piece) { return !piece.literal; });
+        if (printer->numbersAreCodes && dynamic) {
+            return false;
+        }
+        pieces.push_back({at_, at_, true, std::string(printer->writesAfter)});
+        KeptPieces(pieces);
+        return true;
+    }
+
+    // One argument, cut where the language joins texts, each piece read as a literal where
+    // it is one.
+    bool KeptArgument(std::vector<Piece>& pieces) {
+        const char join = rules_.concatenation.front();
+        const std::size_t first = pieces.size();
+        for (;;) {
+            SkipSpace(!Vb());
+            const std::size_t from = at_;
+            if (!KeptOperand(join)) {
+                return false;
+            }
+            if (at_ == from) {
+                return false;
+            }
+            Piece piece{from, at_, false, {}};
+            piece.literal = KeptLiteral(piece);
+            if (piece.literal || !PhpInterpolated(piece, pieces)) {
+                pieces.push_back(std::move(piece));
+            }
+            if (Peek() != static_cast<unsigned char>(join)) {
+                break;
+            }
+            ++at_;
+        }
+        // ("a" & name): the parentheses' inside.
+        if (pieces.size() == first + 1 && !pieces[first].literal &&
+            ByteAt(pieces[first].from) == '(') {
+            const std::size_t after = at_;
+            std::vector<Piece> inner;
+            at_ = pieces[first].from + 1;
+            if (KeptArgument(inner) && Eat(")")) {
+                SkipSpace(!Vb());
+                if (at_ == pieces[first].to) {
+                    pieces.pop_back();
+                    std::ranges::move(inner, std::back_inserter(pieces));
+                    at_ = after;
+                    return true;
+                }
+            }
+            at_ = after;
+        }
+        // Java adds numbers up to the first string and joins texts after it.
+        if (join == '+') {
+            std::size_t text = first;
+            while (text < pieces.size() &&
+                   !(pieces[text].literal && ByteAt(pieces[text].from) == '"')) {
+                ++text;
+            }
+            if (text > first + 1) {
+                pieces[first].to = pieces[text - 1].to;
+                pieces[first].literal = false;
+                pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                             pieces.begin() + static_cast<std::ptrdiff_t>(text));
+            } else if (text == first + 1 && pieces[first].literal) {
+                pieces[first].literal = false;  // a char or a number before any string
+            }
+        }
+        return true;
+    }
+
+    bool KeptLiteral(Piece& piece) {
+        const std::size_t saved = at_;
+        std::string* const out = out_;
+        out_ = &piece.text;
+        at_ = piece.from;
+        bool literal = true;
+        javaBytes_ = 0;
+        try {
+            Item();
+            SkipSpace(!Vb());
+            literal = at_ == piece.to && javaBytes_ <= kJavaConstantBytes;
+        } catch (const Refused&) {
+            literal = false;
+        }
+        out_ = out;
+        at_ = saved;
+        if (!literal) {
+            piece.text.clear();
+        }
+        return literal;
+    }
+
+    // "<li>$name</li>" as text around <?= $name ?>; false for any other interpolation.
+    bool PhpInterpolated(const Piece& piece, std::vector<Piece>& pieces) {
+        if (rules_.heredoc != Heredoc::Php) {
+            return false;
+        }
+        const std::string_view source =
+            ascii::Trimmed(text_.substr(piece.from, piece.to - piece.from));
+        if (source.size() < 2 || source.front() != '"' || source.back() != '"') {
+            return false;
+        }
+        const std::size_t base = static_cast<std::size_t>(source.data() - text_.data());
+        std::vector<Piece> parts;
+        std::size_t run = 1;
+        const auto addRun = [&](std::size_t end) {
+            const std::string literal = "\"" + std::string(source.substr(run, end - run)) + "\"";
+            std::string written;
+            Reverser part(literal, form_, encoding_, write_, kNoSink);
+            part.out_ = &written;
+            try {
+                part.Item();
+            } catch (const Refused&) {
+                return false;
+            }
+            if (part.at_ != literal.size()) {
+                return false;
+            }
+            parts.push_back({base + run, base + end, true, std::move(written)});
+            return true;
+        };
+        for (std::size_t at = 1; at + 1 < source.size(); ++at) {
+            if (source[at] == '\\') {
+                ++at;
+                continue;
+            }
+            const bool braced = source[at] == '{' && source[at + 1] == '$';
+            if (source[at] != '$' && !braced) {
+                continue;
+            }
+            std::size_t end = at + 1;
+            if (braced) {
+                // {$expression}, without strings or braces of its own.
+                end = source.find_first_of("}{\"'", at + 2);
+                if (end == kNone || source[end] != '}') {
+                    return false;
+                }
+            } else {
+                if (!(IsAlpha(source[end]) || source[end] == '_' ||
+                      static_cast<unsigned char>(source[end]) >= 0x80)) {
+                    continue;  // a dollar sign of its own
+                }
+                while (
+                    end + 1 < source.size() &&
+                    (IsNameChar(source[end]) || static_cast<unsigned char>(source[end]) >= 0x80) &&
+                    source[end] != '$') {
+                    ++end;
+                }
+                if (source[end] == '[' || source.substr(end, 2) == "->") {
+                    return false;  // an index or property without quotes reads differently
+                }
+            }
+            if (!addRun(at)) {
+                return false;
+            }
+            parts.push_back({base + at + (braced ? 1 : 0), base + end, false, {}});
+            run = end + (braced ? 1 : 0);
+            at = run - 1;
+        }
+        if (parts.empty() || !addRun(source.size() - 1)) {
+            return false;
+        }
+        for (Piece& part : parts) {
+            pieces.push_back(std::move(part));
+        }
+        return true;
+    }
+
+    // Up to where the language joins texts at the outer level, or the argument's end; false
+    // where an operator binds more loosely than the join, so that cutting there would
+    // change what is written.
+    bool KeptOperand(char join) {
+        int depth = 0;
+        for (;;) {
+            const std::size_t before = at_;
+            SkipSpace(!Vb());
+            if (AtEnd() || At(rules_.blockClose) || (Vb() && LineEndAt(at_) != 0)) {
+                at_ = depth == 0 ? at_ : before;
+                return depth == 0;
+            }
+            const unsigned char c = Peek();
+            if (SkipCodeToken()) {
+                continue;
+            }
+            if (c == '(' || c == '[' || c == '{') {
+                ++depth;
+            } else if (c == ')' || c == ']' || c == '}') {
+                if (depth == 0) {
+                    return true;
+                }
+                --depth;
+            } else if (depth == 0) {
+                if (c == ',' || c == ';' ||
+                    c == static_cast<unsigned char>(rules_.statementSeparator)) {
+                    return true;
+                }
+                if (c == static_cast<unsigned char>(join) && Peek(1) != '=' && Peek(1) != c &&
+                    !(join == '.' && IsDigit(Peek(1)) && at_ > 0 && IsDigit(ByteAt(at_ - 1))) &&
+                    !(join == '&' &&
+                      (Peek(1) == 'H' || Peek(1) == 'h' || Peek(1) == 'O' || Peek(1) == 'o'))) {
+                    return true;
+                }
+                if ((c == '-' && Peek(1) == '>') || (c == ':' && Peek(1) == ':')) {
+                    at_ += 2;
+                    continue;
+                }
+                if (std::string_view("?=<>!|^&:").find(static_cast<char>(c)) != kNone) {
+                    return false;
+                }
+                if (IsAlpha(c) || c == '_') {
+                    const std::size_t word = at_;
+                    while (IsNameChar(Peek()) && Peek() != '$') {
+                        ++at_;
+                    }
+                    const std::string_view name = text_.substr(word, at_ - word);
+                    for (std::string_view loose : {"and", "or", "xor", "not", "is", "like",
+                                                   "instanceof", "eqv", "imp", "print"}) {
+                        if (ascii::SameIgnoringCase(name, loose)) {
+                            return false;
+                        }
+                    }
+                    continue;
+                }
+            }
+            ++at_;
+        }
+    }
+
+    // Strings, heredocs, comments and Java's character literals, stepped over; false
+    // elsewhere.
+    bool SkipCodeToken() {
+        const unsigned char c = Peek();
+        for (const QuoteRules& quote : rules_.quotes) {
+            if (c == static_cast<unsigned char>(quote.quote)) {
+                SkipQuoted(quote);
+                return true;
+            }
+        }
+        if (rules_.javaSource && c == '\'') {
+            static constexpr QuoteRules kCharacter{.quote = '\'', .backslash = true};
+            SkipQuoted(kCharacter);
+            return true;
+        }
+        if (rules_.heredoc == Heredoc::Php && At("<<<")) {
+            SkipPhpHeredoc();
+            return true;
+        }
+        return false;
+    }
+
+    void SkipQuoted(const QuoteRules& quote) {
+        const std::size_t opened = at_++;
+        for (;;) {
+            if (AtEnd()) {
+                Refuse(opened, RefusalKind::UnterminatedString);
+            }
+            const unsigned char c = Peek();
+            if (c == '\\' && quote.backslash) {
+                at_ += 2;
+                continue;
+            }
+            if (c == static_cast<unsigned char>(quote.quote)) {
+                if (quote.doubledQuote && Peek(1) == c) {
+                    at_ += 2;
+                    continue;
+                }
+                ++at_;
+                return;
+            }
+            if (!quote.multiline && LineEndAt(at_) != 0) {
+                Refuse(opened, RefusalKind::UnterminatedString);
+            }
+            for (std::string_view outside : rules_.outsideLiterals) {
+                if (ascii::StartsWith(Rest(), outside, true)) {
+                    Refuse(at_);
+                }
+            }
+            ++at_;
+        }
+    }
+
+    void SkipPhpHeredoc() {
+        const std::size_t start = at_;
+        at_ += 3;
+        while (IsBlank(Peek())) {
+            ++at_;
+        }
+        const bool quoted = Eat("\"") || Eat("'");
+        const std::size_t name = at_;
+        while (IsNameChar(Peek()) && Peek() != '$') {
+            ++at_;
+        }
+        const std::string_view tag = text_.substr(name, at_ - name);
+        if (tag.empty() || (quoted && !(Eat("\"") || Eat("'"))) || LineEndAt(at_) == 0) {
+            Refuse(start);
+        }
+        for (std::size_t line = LineAt(at_).after; line < text_.size();) {
+            const Line current = LineAt(line);
+            std::size_t content = line;
+            while (content < current.end && IsBlank(ByteAt(content))) {
+                ++content;
+            }
+            if (text_.substr(content).starts_with(tag) &&
+                !IsNameChar(ByteAt(content + tag.size()))) {
+                at_ = content + tag.size();
+                return;
+            }
+            if (current.after == current.end) {
+                break;
+            }
+            line = current.after;
+        }
+        Refuse(start, RefusalKind::UnterminatedString);
+    }
+
+    // Php's alternative syntax and the labels of a switch end their statement at a colon.
+    bool EndsAtColon(std::size_t start) const {
+        const std::string_view rest = text_.substr(start, 8);
+        for (std::string_view word :
+             {"case", "default", "else", "elseif", "if", "foreach", "for", "while", "switch"}) {
+            if (ascii::StartsWith(rest, word, true) && !IsNameChar(ByteAt(start + word.size()))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A statement that is no literal print, to its end: a semicolon, a brace, a line end
+    // in VB, or the close marker.
+    void CopyStatement() {
+        const std::size_t start = at_;
+        const bool colon = EndsAtColon(start);
+        int depth = 0;
+        for (;;) {
+            SkipSpace(!Vb());
+            if (AtEnd() || At(rules_.blockClose) || (Vb() && LineEndAt(at_) != 0)) {
+                return;
+            }
+            if (SkipCodeToken()) {
+                continue;
+            }
+            const unsigned char c = Peek();
+            ++at_;
+            if (c == '(' || c == '[') {
+                ++depth;
+            } else if (c == ')' || c == ']') {
+                depth = std::max(depth - 1, 0);
+            } else if (depth == 0 &&
+                       (Vb() ? c == static_cast<unsigned char>(rules_.statementSeparator)
+                             : (c == ';' || c == '{' || c == '}' ||
+                                (c == ':' && colon && Peek() != ':')))) {
+                return;
+            }
         }
     }
 
@@ -1319,6 +1986,9 @@ class Reverser {
     }
 
     Variable* Find(std::string_view name) {
+        if (keepCode_) {
+            return nullptr;  // its assignments stay code, and so do its uses
+        }
         for (Variable& variable : variables_) {
             if (variable.name == name) {
                 return &variable;
@@ -1557,6 +2227,10 @@ class Reverser {
     const ReverseSink& sink_;
     scan::Level level_;
     bool byCharacter_;
+    bool keepCode_;
+    bool inCode_ = false;      // the template is in a block of code
+    bool afterClose_ = false;  // right after a close marker
+    std::string tail_;         // the last bytes of text written, where a marker could start
     std::span<const EncodedChar> extraLineEnds_;
     scan::Wanted markerStarts_;
     std::vector<Specials> specials_;
@@ -1583,9 +2257,28 @@ class Reverser {
 
 }  // namespace
 
+bool CanKeepCode(const ScriptForm& form) {
+    return !LiteralRulesFor(form).textMarkers.empty();
+}
+
+std::string KeptFormNames() {
+    std::vector<std::string_view> names;
+    for (const ScriptForm& form : ScriptForms()) {
+        if (CanKeepCode(form)) {
+            names.push_back(form.plainName);
+        }
+    }
+    return JoinedNames(names);
+}
+
+std::string NoTemplateMessage(const ScriptForm& form) {
+    return "only " + KeptFormNames() + " scripts can be kept as templates; this one is " +
+           std::string(form.plainName);
+}
+
 std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
                                           LineEncoding encoding, CharacterWriter writeCharacter,
-                                          const ReverseSink& sink) {
+                                          const ReverseSink& sink, ReverseMode mode) {
     if (writeCharacter == nullptr) {
         writeCharacter = encoding == LineEncoding::Gb18030       ? AppendGb18030
                          : encoding == LineEncoding::Windows1252 ? AppendWindows1252
@@ -1599,7 +2292,10 @@ std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptF
         first = std::min(script.find_first_not_of(" \t\v\f\r\n", first), script.size());
         return RefusalAt(script, first, RefusalKind::NotLiteral, encoding);
     }
-    Reverser reverser(script, *form, encoding, writeCharacter, sink);
+    if (mode == ReverseMode::KeepCode && !CanKeepCode(*form)) {
+        throw std::logic_error("no template form: " + std::string(form->name));
+    }
+    Reverser reverser(script, *form, encoding, writeCharacter, sink, mode);
     try {
         reverser.Run();
     } catch (const Refused& refused) {
@@ -1614,13 +2310,13 @@ std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptF
 }
 
 ReversedText ReverseText(std::string_view script, const ScriptForm* form, LineEncoding encoding,
-                         CharacterWriter writeCharacter) {
+                         CharacterWriter writeCharacter, ReverseMode mode) {
     ReversedText result;
     const ReverseSink keep = [&](std::string& written, std::size_t) {
         result.text.append(written);
         written.clear();
     };
-    result.error = ReverseScript(script, form, encoding, writeCharacter, keep);
+    result.error = ReverseScript(script, form, encoding, writeCharacter, keep, mode);
     if (result.error) {
         result.text.clear();
     }

@@ -31,6 +31,20 @@ struct ReverseError {
     bool cut = false;        // the construct goes on after the excerpt
 };
 
+// What the reverse writes: the page the script prints, or, for a template form, a template
+// that prints the same for any values of the script's variables: every literal print becomes
+// template text and every other statement stays as code, in place.
+enum class ReverseMode { Page, KeepCode };
+
+// Whether the form is a template, whose scripts can be turned into one with KeepCode.
+bool CanKeepCode(const ScriptForm& form);
+
+// The plain names of the forms that CanKeepCode: "asp, php, jsp or vbnet".
+std::string KeptFormNames();
+
+// Why a form's script cannot be kept as a template, in one sentence for both front ends.
+std::string NoTemplateMessage(const ScriptForm& form);
+
 // Takes what has been written so far and the number of script bytes read; may empty the text.
 using ReverseSink = std::function<void(std::string& text, std::size_t read)>;
 
@@ -38,10 +52,11 @@ using ReverseSink = std::function<void(std::string& text, std::size_t read)>;
 // Php, Asp and Jsp, and the literals of print statements, heredocs and variables that hold only
 // literals. No form: it is recognised from the script. No writer: the encoding's own. The sink
 // gets the text in pieces, and last whatever is left; on a refusal the pieces already given
-// are no page.
+// are no page. KeepCode takes only a form that CanKeepCode.
 std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
                                           LineEncoding encoding, CharacterWriter writeCharacter,
-                                          const ReverseSink& sink);
+                                          const ReverseSink& sink,
+                                          ReverseMode mode = ReverseMode::Page);
 
 struct ReversedText {
     std::string text;
@@ -51,6 +66,7 @@ struct ReversedText {
 
 ReversedText ReverseText(std::string_view script, const ScriptForm* form = nullptr,
                          LineEncoding encoding = LineEncoding::Utf8,
-                         CharacterWriter writeCharacter = nullptr);
+                         CharacterWriter writeCharacter = nullptr,
+                         ReverseMode mode = ReverseMode::Page);
 
 }  // namespace tarnwick

@@ -156,6 +156,10 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     addAction(MenuItem1);
     connect(MenuItem1, &QAction::triggered, this,
             [this] { RunHandler(this, [this] { MenuItem1Click(); }); });
+    MenuItem2 = new QAction(QStringLiteral("还原为模板"), this);
+    MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
+    connect(MenuItem2, &QAction::triggered, this,
+            [this] { RunHandler(this, [this] { MenuItem2Click(); }); });
     AddContextMenu(Memo1, &TForm1::SourceMenu);
     AddContextMenu(Memo2, &TForm1::OutputMenu);
     // A file dropped anywhere on the window is imported, as Import would.
@@ -209,6 +213,9 @@ QMenu* TForm1::SourceMenu() {
     QMenu* menu = Memo1->createStandardContextMenu();
     menu->addSeparator();
     menu->addAction(MenuItem1);
+    // Only a template's script can become one; the form is told by the script's start.
+    MenuItem2->setEnabled(CanKeepAsTemplate(files_->SourceText()));
+    menu->addAction(MenuItem2);
     AddEncodingMenu(*menu, kReloadMenu, files_->PageEncoding().charset, files_->CanReload(),
                     [this](Charset charset) {
                         RunHandler(this, [this, charset] { files_->ReloadAs(charset); });
@@ -338,6 +345,14 @@ void TForm1::FlatButton1Click() {
 }
 
 void TForm1::MenuItem1Click() {
+    ShowReversed(ReverseMode::Page);
+}
+
+void TForm1::MenuItem2Click() {
+    ShowReversed(ReverseMode::KeepCode);
+}
+
+void TForm1::ShowReversed(ReverseMode mode) {
     const BusyCursor busy;
     // The output editor keeps what it held when the script cannot be reversed; the construct
     // that stopped it is selected.
@@ -345,7 +360,7 @@ void TForm1::MenuItem1Click() {
     const TextEncoding encoding = files_->PageEncoding();
     QString page;
     try {
-        page = ReversedPage(files_->SourceText(), encoding);
+        page = ReversedPage(files_->SourceText(), encoding, mode);
     } catch (const RefusedScript& refused) {
         QTextCursor cursor = Memo1->textCursor();
         cursor.setPosition(static_cast<int>(refused.start));

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "conversion/script_forms.h"
+#include "conversion/script_reverse.h"
 #include "mainwindow/file_commands.h"
 #include "mainwindow/file_dialogs.h"
 #include "mainwindow/flat_option.h"
@@ -56,6 +57,7 @@ class TForm1 : public QWidget {
     QLabel* Label3;
     FlatCheckBox* FlatCheckBox1;  // exact escaping, read by Convert
     QAction* MenuItem1;           // "还原为原文" in Memo1's context menu, Ctrl+Shift+R
+    QAction* MenuItem2;           // "还原为模板" beside it, for the template forms' scripts
 
     FileCommands& Files() { return *files_; }
 
@@ -72,6 +74,7 @@ class TForm1 : public QWidget {
     void FlatButton4Click();  // Clear
     void FlatButton5Click();  // Copy
     void MenuItem1Click();    // Reverse: the script in Memo1 back to the page it writes
+    void MenuItem2Click();    // The same, as a template that keeps the script's code
     void FlatRadioButton1Click();
     void FlatRadioButton2Click();
     void FlatRadioButton3Click();
@@ -85,6 +88,7 @@ class TForm1 : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void ShowReversed(ReverseMode mode);
     QPlainTextEdit* MakeEditor(const char* name, const QRect& place, const QColor& background);
     void Bind(QAbstractButton* control, void (TForm1::*handler)());
     void AddShortcuts();

@@ -4,13 +4,22 @@
 
 #include <string_view>
 
+#include "conversion/script_recognition.h"
 #include "conversion/script_reverse.h"
 #include "fileio/character_writer.h"
 #include "fileio/file_messages.h"
 
 namespace tarnwick {
 
-QString ReversedPage(const QString& script, const TextEncoding& page) {
+bool CanKeepAsTemplate(const QString& script) {
+    // The start is enough to tell the form, and the menu opens at once for a long script.
+    const QByteArray start = script.left(std::int64_t{1} << 16).toUtf8();
+    const ScriptForm* form =
+        RecogniseForm(std::string_view(start.constData(), static_cast<std::size_t>(start.size())));
+    return form != nullptr && CanKeepCode(*form);
+}
+
+QString ReversedPage(const QString& script, const TextEncoding& page, ReverseMode mode) {
     const Charset charset = ScriptCharset(page);
     const std::optional<QByteArray> bytes = EncodeText(script, page);
     if (!bytes) {
@@ -20,9 +29,18 @@ QString ReversedPage(const QString& script, const TextEncoding& page) {
                             .arg(CharsetName(charset)));
     }
     const std::string_view bytesView(bytes->constData(), static_cast<std::size_t>(bytes->size()));
+    const ScriptForm* form = nullptr;
+    if (mode == ReverseMode::KeepCode) {
+        form = RecogniseForm(bytesView);
+        if (form != nullptr && !CanKeepCode(*form)) {
+            QString message = QString::fromStdString(NoTemplateMessage(*form));
+            message[0] = message[0].toUpper();
+            throw UserError(message);
+        }
+    }
     const ReversedText reversed =
-        ReverseText(bytesView, nullptr, LineEncodingOf(charset),
-                    charset == Charset::Gb18030 ? AppendGb18030Character : nullptr);
+        ReverseText(bytesView, form, LineEncodingOf(charset),
+                    charset == Charset::Gb18030 ? AppendGb18030Character : nullptr, mode);
     if (reversed.error) {
         const ReverseError& error = *reversed.error;
         const auto decoded = [&](std::string_view text) {

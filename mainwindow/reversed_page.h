@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "conversion/script_reverse.h"
 #include "fileio/text_encoding.h"
 #include "mainwindow/error_display.h"
 
@@ -20,6 +21,11 @@ class RefusedScript : public UserError {
 // the charset of a script for the page imported last (the one Save writes), and the page
 // decoded from the same, its line breaks made LF. Raises a RefusedScript at the first construct
 // that is not a literal, or a UserError saying that the page is not text in that encoding.
-QString ReversedPage(const QString& script, const TextEncoding& page);
+// KeepCode gives a template instead, and a UserError for a script of no template form.
+QString ReversedPage(const QString& script, const TextEncoding& page,
+                     ReverseMode mode = ReverseMode::Page);
+
+// Whether the script's start reads as a template form's, so that KeepCode can apply.
+bool CanKeepAsTemplate(const QString& script);
 
 }  // namespace tarnwick

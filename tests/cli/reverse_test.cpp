@@ -119,6 +119,32 @@ const ReverseCase kReverseCases[] = {
      "\xe4\xb8\xad",
      ""},
     {"--exact has no meaning", {"--exact"}, "", 2, "", "tarnwick-convert: --exact has no meaning"},
+    {"--keep-code: a template that prints the same",
+     {"--keep-code"},
+     "<?php\nforeach ($a as $x) {\n  echo \"<li>\" . $x . \"</li>\\n\";\n}\n",
+     0,
+     "<?php foreach ($a as $x) {\n  ?><li><?= $x ?></li>\n<?php }\n?>\n",
+     ""},
+    {"--keep-code: a refusal names its place",
+     {"--keep-code", "--form", "jsp"},
+     "<% out.print(x);",
+     1,
+     "",
+     "Line 1, column 1: <% out.print(x); is not closed.\n"},
+    {"--keep-code of a recognised script of no template form",
+     {"--keep-code"},
+     "print \"a\";\n",
+     2,
+     "",
+     "tarnwick-convert: --keep-code: only asp, php, jsp or vbnet scripts can be kept as templates; "
+     "this one is perl\n"},
+    {"--keep-code of a form given that is no template",
+     {"--keep-code", "--form", "js"},
+     "",
+     2,
+     "",
+     "tarnwick-convert: --keep-code: only asp, php, jsp or vbnet scripts can be kept as templates; "
+     "this one is javascript\n"},
 };
 
 void PrintTo(const ReverseCase& c, std::ostream* os) {
@@ -254,9 +280,18 @@ TEST(ReverseDevices, AZeroDeviceIsRefusedAtItsFirstZeroByte) {
     EXPECT_EQ(run.err, "File \"/dev/zero\" is not a text file: it holds a zero byte.\n");
 }
 
+TEST(ReverseKeepCode, WithoutReverseIsAUsageError) {
+    const ConvertRun run = RunConvert({"--keep-code"}, {.input = "<?php echo 'a';"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.startsWith("tarnwick-convert: --keep-code works only with --reverse\n"));
+    EXPECT_EQ(run.out, "");
+}
+
 TEST(ReverseHelp, NamesTheOption) {
     const ConvertRun run = RunConvert({"--help"});
-    EXPECT_TRUE(run.out.contains("\n       tarnwick-convert --reverse [--kind N | --form NAME]"));
+    EXPECT_TRUE(run.out.contains(
+        "\n       tarnwick-convert --reverse [--keep-code] [--kind N | --form NAME]"));
+    EXPECT_TRUE(run.out.contains("\n  --keep-code "));
 }
 
 }  // namespace

@@ -53,6 +53,54 @@ class ReverseMenuTest : public QObject {
         QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("a\n"));
     }
 
+    QAction* SourceMenuEntry(const QString& text) {
+        emit window_->Memo1->customContextMenuRequested(QPoint(10, 10));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* entry = nullptr;
+        for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>()) {
+            if (action->text() == text) {
+                entry = action;
+            }
+        }
+        if (menu != nullptr) {
+            menu->close();
+        }
+        return entry;
+    }
+
+    // "还原为模板" beside it: for a template form's script, the template that keeps its code.
+    void theTemplateEntryKeepsTheCode() {
+        window_->Memo1->setPlainText(
+            "<?php\nforeach ($a as $x) {\n  echo \"<li>$x</li>\\n\";\n}\n");
+        window_->Memo2->setPlainText("an older script");
+        QAction* entry = SourceMenuEntry(QStringLiteral("还原为模板"));
+        QVERIFY(entry != nullptr);
+        QVERIFY(entry->isEnabled());
+        entry->trigger();
+        QCOMPARE(
+            EditorText(*window_->Memo2),
+            QStringLiteral("<?php foreach ($a as $x) {\n  ?><li><?= $x ?></li>\n<?php }\n?>\n"));
+    }
+
+    // It cannot apply to JavaScript or Perl: greyed out, and a message if run all the same.
+    void theTemplateEntryIsDisabledForOtherForms() {
+        window_->Memo1->setPlainText("print \"a\\n\";\n");
+        QAction* entry = SourceMenuEntry(QStringLiteral("还原为模板"));
+        QVERIFY(entry != nullptr);
+        QVERIFY(!entry->isEnabled());
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            shown = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        window_->MenuItem2->setEnabled(true);
+        window_->MenuItem2->trigger();
+        QCOMPARE(shown, QStringLiteral("Only asp, php, jsp or vbnet scripts can be kept as "
+                                       "templates; this one is perl."));
+    }
+
     void theConstructThatIsNotALiteralIsNamedSelectedAndNothingChanges() {
         window_->Memo1->setPlainText("print \"a\\n\";\nprint \"Hello $name\\n\";");
         window_->Memo2->setPlainText("kept");

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "conversion/script_reverse.h"
+
+namespace tarnwick {
+namespace {
+
+struct Kept {
+    std::string_view form;
+    std::string script;
+    std::string tmpl;  // the template that --keep-code gives
+};
+
+void PrintTo(const Kept& kept, std::ostream* out) {
+    *out << kept.form << ": " << testing::PrintToString(kept.script);
+}
+
+// One construct a row: what stays code, what becomes text, and the tags in between.
+const Kept kKept[] = {
+    // Php: echo and print, lists, joins, interpolation, blocks, the closing tag's line end.
+    {"php", "<?php\necho \"<p>Hello, \" . $name . \"</p>\\n\";\n", "<p>Hello, <?= $name ?></p>\n"},
+    {"php", "<?php echo 'a', $b, \"c\\n\"; ?>", "a<?= $b ?>c\n"},
+    {"php", "<?php\n$name = 'x';\necho \"<b>$name</b>\";\n",
+     "<?php $name = 'x';\n?><b><?= $name ?></b>"},
+    {"php", "<?php echo \"<i>{$user->name}</i>\"; ?>", "<i><?= $user->name ?></i>"},
+    {"php", "<?php echo \"<i>$a[0]</i>\"; ?>", "<?= \"<i>$a[0]</i>\" ?>"},
+    {"php", "<?php\nforeach ($items as $i) {\n    echo \"<li>\" . $i . \"</li>\\n\";\n}\n",
+     "<?php foreach ($items as $i) {\n    ?><li><?= $i ?></li>\n<?php }\n?>\n"},
+    {"php", "<?php if ($x): ?>\n<b>yes</b>\n<?php endif; ?>\n",
+     "<?php if ($x): ?>\n<b>yes</b>\n<?php endif; ?>\n"},
+    {"php", "<?php function row($c) { echo \"<td>\" . $c . \"</td>\"; } row(1); ?>",
+     "<?php function row($c) { ?><td><?= $c ?></td><?php } row(1); ?>"},
+    // A line break right after a closing tag would be lost: one more is written.
+    {"php", "<?php echo $a; echo \"\\nb\"; ?>", "<?= $a ?>\n\nb"},
+    // The closing tag took the line end after it; the template's does too.
+    {"php", "<html>\n<?php echo date('Y'); ?>\n</html>\n", "<html>\n<?= date('Y') ?></html>\n"},
+    // Operators that bind more loosely than the join keep the statement whole.
+    {"php", "<?php echo \"a\" . $x ?: \"b\"; ?>", "<?php echo \"a\" . $x ?: \"b\"; ?>"},
+    {"php", "<?php echo \"n: \" . $n + 1; ?>", "n: <?= $n + 1 ?>"},
+    {"php", "<?php echo \"v\" . 1.5; ?>", "v<?= 1.5 ?>"},
+    {"php", "<?php echo ('a' . $b); // done\n?>", "a<?= $b ?><?php // done\n?>"},
+    {"php", "<?php echo <<<EOT\n<p>x</p>\nEOT;\n?>", "<p>x</p>"},
+    {"php", "<?php $s = <<<EOT\n<p>$x</p>\nEOT;\necho $s; ?>",
+     "<?php $s = <<<EOT\n<p>$x</p>\nEOT;\n?><?= $s ?>"},
+    {"php", "<?php echo \"// not a comment; {\"; ?>", "// not a comment; {"},
+    // Text that a template would read as a tag is written by an echo.
+    {"php", "<?php echo \"<?xml version='1.0'?>\" . $x; ?>",
+     "<?= \"<\" ?>?xml version='1.0'?><?= $x ?>"},
+    {"php", "<?= \"a\" . $b ?>\n<p>", "a<?= $b ?><p>"},
+    {"php", "<?= $a ? 'x' : 'y' ?>\n", "<?= $a ? 'x' : 'y' ?>\n"},
+    // Asp and VB.NET: Response.Write with and without parentheses, & joins, + adds.
+    {"asp", "<%\nResponse.Write \"<p>\" & name & \"</p>\" & vbCrLf\n%>", "<p><%= name %></p>\r\n"},
+    {"asp", "<% Response.Write(\"a\" & x) : Response.Write \"b\" %>", "a<%= x %>b"},
+    {"asp", "<%\nFor i = 1 To 3\nResponse.Write \"<li>\" & i\nNext\n%>",
+     "<% For i = 1 To 3\n%><li><%= i %><% Next\n%>"},
+    {"asp", "<% Response.Write \"n\" & x + 1 %>", "n<%= x + 1 %>"},
+    {"asp", "<% Response.Write \"a\" & (x = 1) %>", "a<%= (x = 1) %>"},
+    {"asp", "<% Response.Write \"a\" & x = 1 %>", "<% Response.Write \"a\" & x = 1 %>"},
+    {"asp", "<%@ Language=VBScript %>\n<% ' a comment\nResponse.Write \"<%\" %>",
+     "<%@ Language=VBScript %>\n<% ' a comment\n%><%= \"<\" %>%"},
+    {"asp", "<!--#include file=\"top.inc\"-->\n<% Response.Write x %>",
+     "<!--#include file=\"top.inc\"-->\n<%= x %>"},
+    {"vbnet", "<%\nResponse.Write (\"<b>\" & name & \"</b>\")\n%>", "<b><%= name %></b>"},
+    // Jsp: println writes a line break, + adds up to the first string.
+    {"jsp", "<%\nout.println(\"<p>\" + name + \"</p>\");\n%>", "<p><%= name %></p>\n"},
+    {"jsp", "<% out.print(a + b + \"=\" + c + d); %>", "<%= a + b %>=<%= c %><%= d %>"},
+    {"jsp", "<% out.print('c'); %>", "<%= 'c' %>"},
+    {"jsp", "<% for (int i = 0; i < 3; i++) { out.print(\"<li>\" + i); } %>",
+     "<% for (int i = 0; i < 3; i++) { %><li><%= i %><% } %>"},
+    {"jsp", "<% out.write(c); out.write(\"x\"); %>", "<% out.write(c); %>x"},
+    {"jsp", "<%@ page import=\"java.util.*\" %>\n<%! int n = 1; %>\n<p>${x}</p><% out.print(n); %>",
+     "<%@ page import=\"java.util.*\" %>\n<%! int n = 1; %>\n<p>${x}</p><%= n %>"},
+    {"jsp", "<% out.print(\"<%= x %\\>\" + y); %>", "<%= \"<\" %>%= x %><%= y %>"},
+    {"jsp", "<%-- note --%><% char q = '\"'; out.print(q); %>",
+     "<%-- note --%><% char q = '\"'; %><%= q %>"},
+};
+
+class KeepCodeTest : public testing::TestWithParam<Kept> {};
+
+TEST_P(KeepCodeTest, LiteralPrintsBecomeTextAndTheRestStaysCode) {
+    const Kept& kept = GetParam();
+    const ReversedText reversed = ReverseText(kept.script, FormNamed(kept.form), LineEncoding::Utf8,
+                                              nullptr, ReverseMode::KeepCode);
+    ASSERT_FALSE(reversed.error) << "line " << reversed.error->line << ", column "
+                                 << reversed.error->column << ": " << reversed.error->excerpt;
+    EXPECT_EQ(reversed.text, kept.tmpl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Constructs, KeepCodeTest, testing::ValuesIn(kKept));
+
+// A script that is itself a page's template (no literal print in it) keeps every byte.
+TEST(KeepCode, ATemplateWithoutPrintsStaysAsItIs) {
+    const std::string_view scripts[][2] = {
+        {"php", "<ul>\n<?php foreach ($a as $x) { ?>\n  <li><?= $x ?></li>\n<?php } ?>\n</ul>\n"},
+        {"jsp", "<ul>\n<% for (String x : a) { %>\n  <li><%= x %></li>\n<% } %>\n</ul>\n"},
+    };
+    for (const auto& [form, script] : scripts) {
+        const ReversedText reversed = ReverseText(script, FormNamed(form), LineEncoding::Utf8,
+                                                  nullptr, ReverseMode::KeepCode);
+        ASSERT_FALSE(reversed.error) << script;
+        EXPECT_EQ(reversed.text, script);
+    }
+}
+
+// What cannot be read as code of the form is refused as the plain reverse refuses it.
+TEST(KeepCode, BrokenScriptsAreRefusedAtTheirPlace) {
+    const std::string_view scripts[][2] = {
+        {"php", "<?php echo \"abc;\n"},
+        {"php", "<?xml version=\"1.0\"?>"},
+        {"jsp", "<% out.print(x);"},
+        {"asp", "<% Response.Write \"a %>\" %>"},
+    };
+    for (const auto& [form, script] : scripts) {
+        const ReversedText reversed = ReverseText(script, FormNamed(form), LineEncoding::Utf8,
+                                                  nullptr, ReverseMode::KeepCode);
+        EXPECT_TRUE(reversed.error) << script;
+    }
+}
+
+TEST(KeepCode, OnlyTemplateFormsKeepCode) {
+    std::string kept;
+    for (const ScriptForm& form : ScriptForms()) {
+        if (CanKeepCode(form)) {
+            kept += std::string(form.plainName) + " ";
+        }
+    }
+    EXPECT_EQ(kept, "asp php jsp vbnet ");
+    EXPECT_EQ(NoTemplateMessage(*FormNamed("perl")),
+              "only asp, php, jsp or vbnet scripts can be kept as templates; this one is perl");
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "conversion/script_reverse.h"
+#include "support/script_runs.h"
+
+// --keep-code: the template must print what the script prints, whatever its variables hold.
+namespace tarnwick {
+namespace {
+
+struct KeptRun {
+    std::string_view form;
+    std::string_view script;
+    // Statements run before the script and the template, one set a run.
+    std::vector<std::string_view> inputs;
+};
+
+// Echo-built pages as people write them: functions, loops, conditions, interpolation,
+// heredocs, template text around the tags, and line ends right after closing tags.
+const KeptRun kRuns[] = {
+    {"php",
+     "<?php\n"
+     "function row($label, $value) {\n"
+     "    echo \"<tr><td>\" . htmlspecialchars($label) . \"</td><td>$value</td></tr>\\n\";\n"
+     "}\n"
+     "echo \"<html>\\n<head><title>\" . $title . \"</title></head>\\n\";\n"
+     "echo '<body class=\"main\">', \"\\n\";\n"
+     "if (count($items) > 0) {\n"
+     "    echo \"<ul>\\n\";\n"
+     "    foreach ($items as $i => $item) {\n"
+     "        echo \"  <li id=\\\"item-$i\\\">{$item}</li>\\n\";\n"
+     "    }\n"
+     "    echo \"</ul>\\n\";\n"
+     "} else {\n"
+     "    print \"<p>No items.</p>\\n\";\n"
+     "}\n"
+     "row(\"Total\", count($items));\n"
+     "echo \"<p>\" . $n + 1 . \"</p>\" . PHP_EOL; // a sum\n"
+     "?>\n"
+     "<footer><?php echo \"&copy; \" . $year; ?></footer>\n"
+     "<?= \"<?xml?>\" ?>\n"
+     "</body></html>\n",
+     {"<?php $title = 'T&C'; $items = ['x', '<y>']; $n = 41; $year = 2026; ?>",
+      "<?php $title = ''; $items = []; $n = 0; $year = \"\\n\"; ?>"}},
+    {"php",
+     "<?php $count = count($rows); ?>\n"
+     "<table>\n"
+     "<?php for ($r = 0; $r < $count; $r++): ?>\n"
+     "<?php echo \"<tr>\"; echo $rows[$r]; echo \"\\n</tr>\\n\"; ?>\n"
+     "<?php endfor; ?>\n"
+     "</table>\n"
+     "<?php\n"
+     "echo <<<EOT\n"
+     "<p>fixed</p>\n"
+     "EOT;\n"
+     "echo \"\\n\", $rows ? \"some\" : \"none\", \"\\r\\n\";\n"
+     "echo $count, \"\\n\";\n",
+     {"<?php $rows = ['<td>1</td>', \"\\n\"]; ?>", "<?php $rows = []; ?>"}},
+    {"jsp",
+     "<%@ page contentType=\"text/html; charset=UTF-8\" %>\n"
+     "<ul>\n"
+     "<%\n"
+     "for (int i = 0; i < n; i++) {\n"
+     "    out.println(\"<li class=\\\"r\" + i % 2 + \"\\\">\" + name + i + \"</li>\");\n"
+     "}\n"
+     "if (n == 0) out.print(\"<li>none</li>\\n\");\n"
+     "out.print(n + 1 + \"<br>\" + n + 1);\n"
+     "%>\n"
+     "</ul>\n"
+     "<p><%= \"x\" + name %></p>\n",
+     {"<% int n = 3; String name = \"a<b>\"; %>", "<% int n = 0; String name = \"\"; %>"}},
+};
+
+TEST(KeepCodeRuns, TheTemplatePrintsWhatTheScriptPrints) {
+    for (const KeptRun& run : kRuns) {
+        const ReversedText kept = ReverseText(run.script, FormNamed(run.form), LineEncoding::Utf8,
+                                              nullptr, ReverseMode::KeepCode);
+        ASSERT_FALSE(kept.error) << run.script;
+        for (const std::string_view input : run.inputs) {
+            const std::string script = std::string(input) + std::string(run.script);
+            const std::optional<RunResult> expected = RunScript(run.form, script, "UTF-8");
+            if (!expected) {
+                GTEST_SKIP() << "no interpreter for " << run.form;
+            }
+            ASSERT_EQ(expected->exitCode, 0) << script;
+            const std::optional<RunResult> actual =
+                RunScript(run.form, std::string(input) + kept.text, "UTF-8");
+            ASSERT_TRUE(actual);
+            EXPECT_EQ(actual->exitCode, 0) << kept.text;
+            EXPECT_EQ(actual->out, expected->out) << kept.text;
+            // The template prints the script's variables as code, not their values.
+            EXPECT_NE(kept.text.find(run.form == "php" ? "<?=" : "<%="), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
