@@ -12,6 +12,7 @@
 
 #include "cli/input_file.h"
 #include "cli/report.h"
+#include "conversion/codec.h"
 #include "fileio/file_messages.h"
 #include "fileio/path_text.h"
 #include "fileio/spool.h"
@@ -129,7 +130,7 @@ FileResult<> MappedScript::Open(const std::string& path) {
         }
         const std::string_view piece(buffer.get(), *got);
         if (first) {
-            utf16 = piece.starts_with("\xFF\xFE") || piece.starts_with("\xFE\xFF");
+            utf16 = Utf16MarkOrder(piece).has_value();
             first = false;
         }
         if (!utf16 && std::memchr(piece.data(), 0, piece.size()) != nullptr) {

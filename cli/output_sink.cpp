@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <initializer_list>
 
 #include "cli/standard_descriptors.h"
 #include "fileio/file_messages.h"
 #include "fileio/path_text.h"
 #include "fileio/safe_file_writer.h"
+#include "fileio/save_target.h"
 #include "fileio/whole_io.h"
 
 namespace tarnwick {
@@ -19,25 +18,8 @@ namespace {
 
 // The descriptor that path names among those we already have, if any.
 std::optional<int> OwnDescriptor(const std::string& path) {
-    if (path == "/dev/stdin") {
-        return STDIN_FILENO;
-    }
-    if (path == "/dev/stdout") {
-        return STDOUT_FILENO;
-    }
-    if (path == "/dev/stderr") {
-        return STDERR_FILENO;
-    }
-    for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
-        if (path.starts_with(folder)) {
-            const char* digits = path.data() + folder.size();
-            const char* end = path.data() + path.size();
-            int fd = -1;
-            const auto parsed = std::from_chars(digits, end, fd);
-            if (parsed.ec == std::errc() && parsed.ptr == end && digits != end) {
-                return fd;
-            }
-        }
+    if (const std::optional<int> fd = DescriptorNamed(path)) {
+        return fd;
     }
     struct stat named {};
     struct stat out {};

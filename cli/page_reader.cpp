@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/report.h"
+#include "conversion/codec.h"
 #include "fileio/file_messages.h"
 #include "fileio/path_text.h"
 
@@ -24,16 +25,13 @@ FileResult<> PageReader::Open(const std::string& path, bool findEncoding) {
             return std::unexpected(got.error());
         }
         first_ = *got;
-        const std::string_view first(buffer_.get(), *got);
-        if (first.starts_with("\xFF\xFE")) {
-            encoding_.charset = Charset::Utf16Le;
-        } else if (first.starts_with("\xFE\xFF")) {
-            encoding_.charset = Charset::Utf16Be;
+        if (const auto order = Utf16MarkOrder({buffer_.get(), *got})) {
+            encoding_.charset = *order == std::endian::little ? Charset::Utf16Le : Charset::Utf16Be;
         }
     }
     if (const std::optional<std::endian> order = Utf16ByteOrder(encoding_.charset)) {
         utf16_.emplace(*order);
-        markLeft_ = 2;
+        markLeft_ = kUtf16LeMark.size();
     }
     return {};
 }
@@ -43,7 +41,7 @@ FileResult<> PageReader::Rewind() {
     spoolAt_ = 0;
     if (const std::optional<std::endian> order = Utf16ByteOrder(encoding_.charset)) {
         utf16_.emplace(*order);
-        markLeft_ = 2;
+        markLeft_ = kUtf16LeMark.size();
     }
     return spool_ ? FileResult<>() : input_.Rewind();
 }

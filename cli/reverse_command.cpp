@@ -8,6 +8,7 @@
 #include "cli/mapped_script.h"
 #include "cli/output_sink.h"
 #include "cli/report.h"
+#include "conversion/codec.h"
 #include "conversion/script_recognition.h"
 #include "conversion/script_reverse.h"
 #include "fileio/character_writer.h"
@@ -36,7 +37,7 @@ FileResult<TextEncoding> FindEncoding(MappedScript& script) {
 
 // A UTF-16 script is read as UTF-8, without its mark.
 FileResult<> MadeUtf8(MappedScript& script, std::endian order) {
-    const std::string_view utf16 = script.Bytes().substr(2);
+    const std::string_view utf16 = script.Bytes().substr(kUtf16LeMark.size());
     MappedScript& source = script;
     return source.Replace([&](int fd) -> FileResult<> {
         Utf16Transcoder transcoder(order);

@@ -7,38 +7,12 @@
 namespace tarnwick {
 namespace {
 
-bool IsSurrogate(std::uint32_t code) {
-    return code >= 0xD800 && code <= 0xDFFF;
-}
-
-constexpr std::string_view kCharactersOutsideTheTable[][2] = {
-    {"\u0085", "\x81\x30\x81\x35"}, {"\u201c", "\xa1\xb0"},         {"\u201d", "\xa1\xb1"},
-    {"\u2028", "\x81\x36\xa6\x35"}, {"\u2029", "\x81\x36\xa6\x36"}, {"\uff02", "\xa3\xa2"},
+constexpr EncodedChar kCharactersOutsideTheTable[] = {
+    kNextLine,      kLeftDoubleQuote,    kRightDoubleQuote,
+    kLineSeparator, kParagraphSeparator, kFullWidthQuote,
 };
 
 }  // namespace
-
-bool AppendUtf8(char32_t code, std::string& out) {
-    if (code > 0x10FFFF || IsSurrogate(code)) {
-        return false;
-    }
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-    return true;
-}
 
 bool AppendGb18030(char32_t code, std::string& out) {
     if (code < 0x80) {
@@ -56,9 +30,9 @@ bool AppendGb18030(char32_t code, std::string& out) {
     }
     std::string utf8;
     AppendUtf8(code, utf8);
-    for (const auto& pair : kCharactersOutsideTheTable) {
-        if (pair[0] == utf8) {
-            out.append(pair[1]);
+    for (const EncodedChar& character : kCharactersOutsideTheTable) {
+        if (character.utf8 == utf8) {
+            out.append(character.gb18030);
             return true;
         }
     }

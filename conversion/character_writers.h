@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "conversion/codec.h"
+
 namespace tarnwick {
 
 // Appends a character that an escape names, in the script's encoding; false when the encoding
 // has no such character.
 using CharacterWriter = bool (*)(char32_t code, std::string& out);
-
-bool AppendUtf8(char32_t code, std::string& out);
 
 // ASCII, the characters outside the basic plane, and those the forms write as escapes: enough
 // for what Tarnwick writes. A caller with a full GB18030 table passes its own writer.

@@ -46,10 +46,7 @@ constexpr std::array<QuoteRules, 3> kScriptQuotes{{
 constexpr std::array<std::string_view, 2> kScriptComments{"//", "<!--"};
 constexpr std::array<std::string_view, 3> kScriptDeclarations{"var", "let", "const"};
 constexpr std::array<std::string_view, 1> kScriptOutside{"</script"};
-constexpr std::array<EncodedChar, 2> kScriptLineEnds{{
-    {"\u2028", "\x81\x36\xa6\x35"},
-    {"\u2029", "\x81\x36\xa6\x36"},
-}};
+constexpr std::array<EncodedChar, 2> kScriptLineEnds{kLineSeparator, kParagraphSeparator};
 
 // VBScript in Asp and VB.NET: "" is a quote, names are not case-sensitive.
 constexpr std::array<Printer, 1> kAspPrinters{{
@@ -80,14 +77,10 @@ constexpr std::array<TextMarker, 5> kAspMarkers{{
     {.open = "<!-- #", .action = TextAction::Refuse, .kept = true},
 }};
 // VB.NET also takes these as quotes and line ends.
-constexpr std::array<EncodedChar, 6> kVbNetQuotesAndLineEnds{{
-    {"\u201c", "\xa1\xb0", "\x93"},
-    {"\u201d", "\xa1\xb1", "\x94"},
-    {"\uff02", "\xa3\xa2"},
-    {"\u0085", "\x81\x30\x81\x35"},
-    {"\u2028", "\x81\x36\xa6\x35"},
-    {"\u2029", "\x81\x36\xa6\x36"},
-}};
+constexpr std::array<EncodedChar, 6> kVbNetQuotesAndLineEnds{
+    kLeftDoubleQuote, kRightDoubleQuote, kFullWidthQuote,
+    kNextLine,        kLineSeparator,    kParagraphSeparator,
+};
 
 constexpr LiteralRules VbRules(std::string_view form, std::span<const Printer> printers,
                                std::span<const EncodedChar> endsLiteral = {},

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "conversion/codec.h"
 #include "conversion/script_forms.h"
 
 namespace tarnwick {
@@ -88,14 +89,6 @@ struct Printer {
 struct NamedText {
     std::string_view name;
     std::string_view text;
-};
-
-// A character given by its text in each encoding; empty where the encoding has no such
-// character.
-struct EncodedChar {
-    std::string_view utf8;
-    std::string_view gb18030;
-    std::string_view windows1252 = {};
 };
 
 // How a language writes text: its print statements, literals and the rest of what a line of a

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <vector>
 
+#include "conversion/codec.h"
+
 namespace tarnwick {
 namespace {
 
@@ -42,6 +44,11 @@ constexpr Escape kDoubledQuote[] = {{"\"", "\"\""}};
 // What would end a template literal or start a substitution in it.
 constexpr Escape kTemplateTable[] = {{"`", "\\`"}, {"${", "\\${"}};
 
+// A character the encodings write differently, rewritten as a code the language reads.
+constexpr Escape CharacterCode(const EncodedChar& character, std::string_view code) {
+    return {character.utf8, code, character.gb18030, character.windows1252};
+}
+
 // Exact mode: every literal reads back as its source line in the real interpreter, and no
 // text inside a line can close the surrounding script element or server block.
 
@@ -50,9 +57,7 @@ constexpr Escape kTemplateTable[] = {{"`", "\\`"}, {"${", "\\${"}};
 // engines.
 #define TARNWICK_SCRIPT_EXACT(quote, escaped)                             \
     {"\\", "\\\\"}, {quote, escaped}, {"</", "<\\/"}, {"<!--", "<\\!--"}, \
-        {"\u2028", "\\u2028", "\x81\x36\xa6\x35"}, {                      \
-        "\u2029", "\\u2029", "\x81\x36\xa6\x36"                           \
-    }
+        CharacterCode(kLineSeparator, "\\u2028"), CharacterCode(kParagraphSeparator, "\\u2029")
 constexpr Escape kScriptExact[] = {TARNWICK_SCRIPT_EXACT("\"", "\\\"")};
 constexpr Escape kScriptSingleExact[] = {TARNWICK_SCRIPT_EXACT("'", "\\'")};
 #undef TARNWICK_SCRIPT_EXACT
@@ -102,12 +107,12 @@ constexpr Escape kVbNetExact[] = {
     {"\"", "\"\""},
     {"%>", "%\" & \">"},
     {"<!--", "<!-\" & \"-"},
-    {"\u201c", "\" & ChrW(&H201C) & \"", "\xa1\xb0", "\x93"},
-    {"\u201d", "\" & ChrW(&H201D) & \"", "\xa1\xb1", "\x94"},
-    {"\uff02", "\" & ChrW(&HFF02) & \"", "\xa3\xa2"},
-    {"\u0085", "\" & ChrW(&H85) & \"", "\x81\x30\x81\x35"},
-    {"\u2028", "\" & ChrW(&H2028) & \"", "\x81\x36\xa6\x35"},
-    {"\u2029", "\" & ChrW(&H2029) & \"", "\x81\x36\xa6\x36"},
+    CharacterCode(kLeftDoubleQuote, "\" & ChrW(&H201C) & \""),
+    CharacterCode(kRightDoubleQuote, "\" & ChrW(&H201D) & \""),
+    CharacterCode(kFullWidthQuote, "\" & ChrW(&HFF02) & \""),
+    CharacterCode(kNextLine, "\" & ChrW(&H85) & \""),
+    CharacterCode(kLineSeparator, "\" & ChrW(&H2028) & \""),
+    CharacterCode(kParagraphSeparator, "\" & ChrW(&H2029) & \""),
 };
 
 // A Java string constant holds at most 65,535 bytes of modified UTF-8; 16,000 source bytes

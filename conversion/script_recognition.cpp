@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "conversion/ascii.h"
+#include "conversion/codec.h"
 
 namespace tarnwick {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::size_t kLookBytes = std::size_t{1} << 20;
 
 std::size_t FindIgnoringCase(std::string_view text, std::string_view piece, std::size_t from = 0) {

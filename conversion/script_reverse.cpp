@@ -13,6 +13,7 @@
 #include "conversion/ascii.h"
 #include "conversion/byte_scan.h"
 #include "conversion/characters.h"
+#include "conversion/codec.h"
 #include "conversion/refusal_place.h"
 #include "conversion/script_recognition.h"
 
@@ -29,7 +30,6 @@ constexpr std::size_t kNone = std::string_view::npos;
 constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
 // A Java string constant holds at most this many bytes of modified UTF-8.
 constexpr std::size_t kJavaConstantBytes = 65535;
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 const ReverseSink kNoSink;
 
 struct Refused {

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "conversion/codec.h"
 #include "fileio/file_descriptor.h"
 #include "fileio/file_messages.h"
 #include "fileio/utf16_transcoder.h"
@@ -70,7 +72,9 @@ FileResult<DecodedText> ReadTextFileAs(const QString& path, qint64 capacity, Cha
     TextEncoding encoding{charset, false};
     TextEncoding bytesEncoding = encoding;
     if (const std::optional<std::endian> order = Utf16ByteOrder(charset)) {
-        const QByteArrayView mark(order == std::endian::little ? "\xFF\xFE" : "\xFE\xFF", 2);
+        const std::string_view markBytes =
+            order == std::endian::little ? kUtf16LeMark : kUtf16BeMark;
+        const QByteArrayView mark(markBytes.data(), std::ssize(markBytes));
         const qsizetype skip = bytes.startsWith(mark) ? mark.size() : 0;
         Utf16Transcoder transcoder(*order);
         std::string utf8;
@@ -92,7 +96,8 @@ FileResult<DecodedText> ReadTextFileAs(const QString& path, qint64 capacity, Cha
             return Failure(NotTextFileMessage(path));
         }
         if (charset == Charset::Utf8) {
-            encoding.byteOrderMark = bytesEncoding.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+            encoding.byteOrderMark = bytesEncoding.byteOrderMark =
+                bytes.startsWith(QByteArrayView(kUtf8Mark.data(), std::ssize(kUtf8Mark)));
         }
         // Windows-1252 maps every byte; the other two may not hold these bytes.
         if (charset != Charset::Windows1252) {

@@ -7,18 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "conversion/codec.h"
 #include "fileio/file_messages.h"
 
 namespace tarnwick {
 namespace {
-
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
-
-std::size_t Utf8Length(unsigned char lead) {
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-}
 
 // Where a character begins that the end of bytes cuts off, or bytes.size().
 std::size_t Utf8CutAt(std::string_view bytes) {
@@ -26,7 +19,7 @@ std::size_t Utf8CutAt(std::string_view bytes) {
     for (std::size_t at = bytes.size(); at > stop; --at) {
         const auto byte = static_cast<unsigned char>(bytes[at - 1]);
         if ((byte & 0xC0) != 0x80) {
-            return Utf8Length(byte) > bytes.size() - (at - 1) ? at - 1 : bytes.size();
+            return Utf8AnnouncedLength(byte) > bytes.size() - (at - 1) ? at - 1 : bytes.size();
         }
     }
     return bytes.size();
@@ -35,7 +28,7 @@ std::size_t Utf8CutAt(std::string_view bytes) {
 // Qt checks UTF-8 quickly but only whole; a character cut by the end of a piece waits in `cut`.
 bool CheckUtf8(std::string& cut, std::string_view bytes) {
     if (!cut.empty()) {
-        const std::size_t length = Utf8Length(static_cast<unsigned char>(cut.front()));
+        const std::size_t length = Utf8AnnouncedLength(static_cast<unsigned char>(cut.front()));
         const std::size_t take = std::min(length - cut.size(), bytes.size());
         cut.append(bytes.substr(0, take));
         bytes.remove_prefix(take);
@@ -52,72 +45,22 @@ bool CheckUtf8(std::string& cut, std::string_view bytes) {
     return QByteArrayView(bytes.data(), static_cast<qsizetype>(end)).isValidUtf8();
 }
 
-constexpr int kInvalid = -1;
-constexpr int kCutOff = -2;
-
-// Four-byte sequences count up from 0x81 0x30 0x81 0x30; these ranges hold characters.
-constexpr long kLastBmpIndex = 39419;              // 0x84 0x31 0xA4 0x39
-constexpr long kFirstSupplementaryIndex = 189000;  // 0x90 0x30 0x81 0x30
-constexpr long kLastSupplementaryIndex = 1237575;  // 0xE3 0x32 0x9A 0x35
-
-bool InRange(unsigned byte, unsigned low, unsigned high) {
-    return byte >= low && byte <= high;
-}
-
-// The length of the GB18030 character that text starts with (not empty), kInvalid, or kCutOff
-// when text ends inside a character that may yet be valid. Qt has no check of its own and
-// its decoder reads whole texts; this follows what that decoder (ICU's) accepts.
-int Gb18030Length(std::string_view text) {
-    auto at = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned first = at(0);
-    if (first < 0x80) {
-        return 1;
-    }
-    if (!InRange(first, 0x81, 0xFE)) {
-        return kInvalid;
-    }
-    if (text.size() < 2) {
-        return kCutOff;
-    }
-    const unsigned second = at(1);
-    if (InRange(second, 0x40, 0x7E) || InRange(second, 0x80, 0xFE)) {
-        return 2;
-    }
-    if (!InRange(second, 0x30, 0x39)) {
-        return kInvalid;
-    }
-    if (text.size() < 3) {
-        return kCutOff;
-    }
-    const unsigned third = at(2);
-    if (!InRange(third, 0x81, 0xFE)) {
-        return kInvalid;
-    }
-    if (text.size() < 4) {
-        return kCutOff;
-    }
-    const unsigned fourth = at(3);
-    if (!InRange(fourth, 0x30, 0x39)) {
-        return kInvalid;
-    }
-    const long index =
-        ((static_cast<long>(first - 0x81) * 10 + (second - 0x30)) * 126 + (third - 0x81)) * 10 +
-        (fourth - 0x30);
-    return index <= kLastBmpIndex ||
-                   (index >= kFirstSupplementaryIndex && index <= kLastSupplementaryIndex)
-               ? 4
-               : kInvalid;
+// Qt has no check of GB18030 of its own and its decoder reads whole texts; this follows what
+// that decoder (ICU's) accepts.
+int Gb18030CharacterLength(std::string_view text) {
+    const int length = Gb18030Length(text);
+    return length == 4 && !Gb18030FourBytesMapped(text) ? kGb18030Invalid : length;
 }
 
 bool CheckGb18030(std::string& cut, std::string_view bytes) {
     if (!cut.empty()) {
         const std::size_t had = cut.size();
         cut.append(bytes.substr(0, 4 - had));
-        const int length = Gb18030Length(cut);
-        if (length == kInvalid) {
+        const int length = Gb18030CharacterLength(cut);
+        if (length == kGb18030Invalid) {
             return false;
         }
-        if (length == kCutOff) {
+        if (length == kGb18030CutOff) {
             return true;  // the piece was shorter than the rest of the character
         }
         bytes.remove_prefix(static_cast<std::size_t>(length) - had);
@@ -132,11 +75,11 @@ bool CheckGb18030(std::string& cut, std::string_view bytes) {
             at += 8;
             continue;
         }
-        const int length = Gb18030Length(bytes.substr(at));
-        if (length == kInvalid) {
+        const int length = Gb18030CharacterLength(bytes.substr(at));
+        if (length == kGb18030Invalid) {
             return false;
         }
-        if (length == kCutOff) {
+        if (length == kGb18030CutOff) {
             cut.assign(bytes.substr(at));
             return true;
         }
@@ -165,8 +108,8 @@ bool EncodingDetector::Feed(std::string_view bytes) {
 
 void EncodingDetector::Start(std::string_view first) {
     started_ = true;
-    if (first.starts_with(kUtf16LeMark) || first.starts_with(kUtf16BeMark)) {
-        utf16_.emplace(first.starts_with(kUtf16LeMark) ? std::endian::little : std::endian::big);
+    if (const std::optional<std::endian> order = Utf16MarkOrder(first)) {
+        utf16_.emplace(*order);
         markLeft_ = kUtf16LeMark.size();
     }
     utf8Mark_ = first.starts_with(kUtf8Mark);

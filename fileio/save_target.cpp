@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <initializer_list>
+#include <utility>
 
 #include "fileio/file_messages.h"
 #include "fileio/path_text.h"
@@ -39,7 +42,7 @@ std::string FolderOf(const std::string& path, std::string* name) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Links in /proc (/dev/stdout, /proc/self/fd/N) name open files, not paths to follow.
+// Links in /proc (see DescriptorNamed) name open files, not paths to follow.
 bool IsProc(int folder) {
     struct statfs info {};
     return ::fstatfs(folder, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
@@ -68,6 +71,29 @@ std::expected<std::string, int> ReadLink(int folder, const std::string& name,
 }
 
 }  // namespace
+
+std::optional<int> DescriptorNamed(std::string_view path) {
+    constexpr std::pair<std::string_view, int> kStandard[] = {{"/dev/stdin", STDIN_FILENO},
+                                                              {"/dev/stdout", STDOUT_FILENO},
+                                                              {"/dev/stderr", STDERR_FILENO}};
+    for (const auto& [name, fd] : kStandard) {
+        if (path == name) {
+            return fd;
+        }
+    }
+    for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (path.starts_with(folder)) {
+            const char* digits = path.data() + folder.size();
+            const char* end = path.data() + path.size();
+            int fd = -1;
+            const auto parsed = std::from_chars(digits, end, fd);
+            if (parsed.ec == std::errc() && parsed.ptr == end && digits != end) {
+                return fd;
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 FileResult<SaveTarget> FindSaveTarget(const std::string& path) {
     const auto cannot = [&](int errnum) {

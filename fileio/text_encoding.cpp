@@ -3,10 +3,12 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "conversion/codec.h"
+
 namespace tarnwick {
 namespace {
 
-constexpr QByteArrayView kUtf8ByteOrderMark("\xEF\xBB\xBF");
+constexpr QByteArrayView kUtf8ByteOrderMark(kUtf8Mark.data(), kUtf8Mark.size());
 
 // Qt reaches GB18030 and Windows-1252 through ICU, whose Windows-1252 takes the five bytes the
 // code page leaves out as U+0081, U+008D, U+008F, U+0090 and U+009D and writes them back, so

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/codec.h"
 #include "fileio/encoding_detector.h"
 #include "fileio/file_descriptor.h"
 #include "fileio/file_messages.h"
@@ -93,9 +94,9 @@ FileResult<DecodedText> ReadTextFile(const QString& path, qint64 capacity) {
     if (const std::optional<std::endian> order = Utf16ByteOrder(encoding->charset)) {
         Utf16Transcoder transcoder(*order);
         std::string utf8;
-        transcoder.Feed(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())).substr(2),
-            &utf8);
+        transcoder.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))
+                            .substr(kUtf16LeMark.size()),
+                        &utf8);
         bytes = QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size()));
         bytesEncoding = {Charset::Utf8, false};
     }

@@ -1,5 +1,7 @@
 #include "fileio/utf16_transcoder.h"
 
+#include "conversion/codec.h"
+
 namespace tarnwick {
 namespace {
 
@@ -9,25 +11,6 @@ bool IsHighSurrogate(std::uint32_t unit) {
 
 bool IsLowSurrogate(std::uint32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-void AppendUtf8(std::uint32_t code, std::string& out) {
-    auto put = [&out](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
-    if (code < 0x80) {
-        put(code);
-    } else if (code < 0x800) {
-        put(0xC0 | code >> 6);
-        put(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        put(0xE0 | code >> 12);
-        put(0x80 | (code >> 6 & 0x3F));
-        put(0x80 | (code & 0x3F));
-    } else {
-        put(0xF0 | code >> 18);
-        put(0x80 | (code >> 12 & 0x3F));
-        put(0x80 | (code >> 6 & 0x3F));
-        put(0x80 | (code & 0x3F));
-    }
 }
 
 }  // namespace
@@ -91,7 +74,7 @@ bool Utf16Transcoder::Unit(std::uint16_t unit, std::string* out) {
         return false;
     }
     if (out != nullptr) {
-        AppendUtf8(code, *out);
+        AppendUtf8(static_cast<char32_t>(code), *out);
     }
     return true;
 }

@@ -2,9 +2,11 @@
 
 #include <QStringDecoder>
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "conversion/codec.h"
 #include "fileio/encoding_detector.h"
 #include "fileio/text_encoding.h"
 
@@ -167,6 +169,21 @@ TEST(EncodingDetector, TakesAsGb18030ExactlyWhatTheDecoderReads) {
         ASSERT_TRUE(found);
         EXPECT_EQ(found->charset == Charset::Gb18030, !decoder.hasError())
             << sequence.toHex(' ').constData();
+    }
+}
+
+TEST(EncodedChar, HoldsWhatTheDecodersRead) {
+    for (const EncodedChar& c : {kLeftDoubleQuote, kRightDoubleQuote, kFullWidthQuote, kNextLine,
+                                 kLineSeparator, kParagraphSeparator}) {
+        const QString text = QString::fromUtf8(c.utf8.data(), std::ssize(c.utf8));
+        QStringDecoder gb18030("GB18030", QStringConverter::Flag::Stateless);
+        EXPECT_EQ(gb18030.decode(QByteArrayView(c.gb18030.data(), std::ssize(c.gb18030))), text);
+        if (!c.windows1252.empty()) {
+            QStringDecoder windows1252("Windows-1252", QStringConverter::Flag::Stateless);
+            EXPECT_EQ(
+                windows1252.decode(QByteArrayView(c.windows1252.data(), std::ssize(c.windows1252))),
+                text);
+        }
     }
 }
 
