@@ -15,6 +15,7 @@
 #include <string>
 
 #include "convert_process.h"
+#include "folder_test.h"
 
 // The converter's own descriptors turned against it: output fed back as its input, standard
 // input named as the output, descriptors it opened itself, non-blocking input, and names and
@@ -22,49 +23,15 @@
 namespace tarnwick {
 namespace {
 
-using Files = std::map<QString, QByteArray>;  // name in the test folder -> content
-
-const QByteArray kOld = "an older script\r\n";
-const QByteArray kPage = "<p class=\"x\">hi</p>\n";
-const QByteArray kPageInAsp = "<%\r\nResponse.Write \"<p class=\"\"x\"\">hi</p>\"\r\n%>\r\n";
 const QByteArray kBothInAndOut =
     "Input file \"{dir}/page.html\" is the output \"(standard output)\": nothing was written.\n";
 const QByteArray kStdinAsOutput =
     "Cannot create file \"/dev/stdin\". It is the standard input, which is read.\n";
 
-class DescriptorsTest : public testing::Test {
+class DescriptorsTest : public FolderTest {
   protected:
-    void SetUp() override {
-        // Reachable and writable by nobody, who runs every case too.
-        ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0777), 0);
-    }
-
-    QString Path(const QString& name) const { return dir_.filePath(name); }
-
-    void Create(const Files& files) {
-        for (const auto& [name, content] : files) {
-            QFile file(Path(name));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            ASSERT_EQ(file.write(content), content.size());
-            file.close();
-            ASSERT_EQ(::chmod(QFile::encodeName(Path(name)).constData(), 0666), 0);
-        }
-    }
-
-    Files Contents() const {
-        Files files;
-        for (const QString& name : QDir(dir_.path())
-                                       .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                  QDir::NoDotAndDotDot)) {
-            QFile file(Path(name));
-            files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>";
-        }
-        return files;
-    }
-
-    QString Fill(QString text) const { return text.replace("{dir}", dir_.path()); }
-
-    QTemporaryDir dir_;
+    // Reachable and writable by nobody, who runs every case too.
+    void SetUp() override { ShareWithEveryone(); }
 };
 
 struct DescriptorCase {
@@ -272,9 +239,7 @@ TEST_F(DescriptorsTest, RefusesToReadItsOwnOutputAndKeepsTheFiles) {
         }
         for (const DescriptorCase& c : kDescriptorCases) {
             SCOPED_TRACE(std::string(c.what) + (asNobody ? ", as nobody" : ""));
-            QTemporaryDir fresh;
-            std::swap(dir_, fresh);
-            SetUp();
+            Renew();
             Create(c.before);
             QStringList args;
             for (const QString& arg : c.args) {

@@ -14,15 +14,10 @@
 #include <map>
 
 #include "convert_process.h"
+#include "folder_test.h"
 
 namespace tarnwick {
 namespace {
-
-using Files = std::map<QString, QByteArray>;  // name in the test folder -> content
-
-const QByteArray kOld = "an older script\r\n";
-const QByteArray kPage = "<p class=\"x\">hi</p>\n";
-const QByteArray kPageInAsp = "<%\r\nResponse.Write \"<p class=\"\"x\"\">hi</p>\"\r\n%>\r\n";
 
 // A page that is only found not to be text after its first MiB has been converted and written.
 QByteArray LateZeroBytePage() {
@@ -97,47 +92,19 @@ const FileCase kFileCases[] = {
      {{"page.html", LateZeroBytePage()}, {"out.asp", kOld}}},
 };
 
-class ConvertFilesTest : public testing::Test {
+class ConvertFilesTest : public FolderTest {
   protected:
-    QString Path(const QString& name) const { return dir_.filePath(name); }
-    QByteArray NativePath(const QString& name) const { return QFile::encodeName(Path(name)); }
-
-    void Create(const Files& files) {
-        for (const auto& [name, content] : files) {
-            QFile file(Path(name));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            ASSERT_EQ(file.write(content), content.size());
-        }
-    }
-
-    Files Contents() const {
-        Files files;
-        const QStringList names =
-            QDir(dir_.path())
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& name : names) {
-            QFile file(Path(name));
-            files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>";
-        }
-        return files;
-    }
-
     struct stat Lstat(const QString& name) const {
         struct stat info {};
         EXPECT_EQ(::lstat(NativePath(name).constData(), &info), 0);
         return info;
     }
-
-    QString Fill(QString text) const { return text.replace("{dir}", dir_.path()); }
-
-    QTemporaryDir dir_;
 };
 
 TEST_F(ConvertFilesTest, WritesFilesOrKeepsThemAsTheyWere) {
     for (const FileCase& c : kFileCases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir fresh;
-        std::swap(dir_, fresh);
+        Renew();
         Create(c.before);
         QStringList args;
         for (const QString& arg : c.args) {
