@@ -8,6 +8,7 @@
 #include "cli/report.h"
 #include "conversion/conversion_stream.h"
 #include "conversion/heredoc_plan.h"
+#include "fileio/file_error.h"
 #include "fileio/text_encoding.h"
 
 namespace tarnwick {
@@ -36,20 +37,20 @@ FileResult<HeredocPlan> PlanHeredoc(PageReader& page, std::string_view marker) {
 
 }  // namespace
 
-int RunConversion(const Options& options) {
+CommandResult RunConversion(const Options& options) {
     const Escaping mode = options.exact ? Escaping::Exact : Escaping::Table;
     const ScriptStyle& style = StyleOf(options);
     const Dialect& dialect = style.DialectFor(mode);
     const bool planned = !dialect.marker.empty();
     PageReader page;
     if (const FileResult<> opened = page.Open(options.input, options.exact || planned); !opened) {
-        return Report(opened.error().message);
+        return std::unexpected(opened.error());
     }
     std::optional<HeredocPlan> plan;
     if (planned) {
         FileResult<HeredocPlan> made = PlanHeredoc(page, dialect.marker);
         if (!made) {
-            return Report(made.error().message);
+            return std::unexpected(made.error());
         }
         plan = std::move(*made);
     }
@@ -57,7 +58,7 @@ int RunConversion(const Options& options) {
     if (const FileResult<> opened =
             output.Open(options.output, page.Input().Identity(), page.Input().Name());
         !opened) {
-        return Report(opened.error().message);
+        return std::unexpected(opened.error());
     }
 
     // The script is written in the page's own bytes, UTF-16 pages in UTF-8; everything the
@@ -68,7 +69,7 @@ int RunConversion(const Options& options) {
     for (;;) {
         const FileResult<std::string_view> got = page.Next();
         if (!got) {
-            return Report(got.error().message);
+            return std::unexpected(got.error());
         }
         const std::string_view piece = *got;
         if (piece.empty()) {
@@ -80,7 +81,7 @@ int RunConversion(const Options& options) {
             stream.Feed(piece.substr(at, kFeedBytes), script);
             if (script.size() >= kFlushBytes) {
                 if (const FileResult<> written = output.Write(script); !written) {
-                    return Report(written.error().message);
+                    return std::unexpected(written.error());
                 }
                 script.clear();
             }
@@ -91,7 +92,7 @@ int RunConversion(const Options& options) {
     if (written) {
         written = output.Finish();
     }
-    return written ? 0 : Report(written.error().message);
+    return written;
 }
 
 }  // namespace tarnwick

@@ -13,46 +13,51 @@
 
 namespace {
 
-int PrintOrReport(std::string_view text) {
+tarnwick::FileResult<> Print(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
         std::fflush(stdout) == 0) {
-        return 0;
+        return {};
     }
-    return tarnwick::Report(
+    return tarnwick::Failure(
         tarnwick::StreamWriteErrorMessage(QStringLiteral("(standard output)"), errno));
+}
+
+tarnwick::CommandResult Run(const tarnwick::Options& options) {
+    using tarnwick::Options;
+    switch (options.action) {
+        case Options::Action::Help:
+            return Print(tarnwick::UsageText());
+        case Options::Action::Version:
+            return Print("tarnwick-convert " TARNWICK_VERSION "\n");
+        case Options::Action::Convert:
+            break;
+    }
+    return options.reverse ? tarnwick::RunReverse(options) : tarnwick::RunConversion(options);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!tarnwick::HoldClosedStandardDescriptors()) {
-        return 1;
+        return tarnwick::kExitError;
     }
     tarnwick::NoteDescriptorsAtStart();
     // A file size limit then fails the write with EFBIG, reported and recovered from, instead of
     // killing the converter half-way through writing a file over.
     std::signal(SIGXFSZ, SIG_IGN);
-    using tarnwick::Options;
-    const tarnwick::ParsedOptions parsed =
-        tarnwick::ParseOptions(std::span<const char* const>(argv + 1, argc - 1));
-    const Options& options = parsed.options;
-    if (!parsed.error.empty()) {
-        const std::string error =
-            tarnwick::MessageBytes(tarnwick::QuotedControls(tarnwick::PathText(parsed.error)));
+    const auto options = tarnwick::ParseOptions(std::span<const char* const>(argv + 1, argc - 1));
+    if (!options) {
+        const std::string error = tarnwick::MessageBytes(
+            tarnwick::QuotedControls(tarnwick::PathText(options.error().message)));
         std::fprintf(stderr, "tarnwick-convert: %s\n\n%.*s", error.c_str(),
                      static_cast<int>(tarnwick::UsageText().size()), tarnwick::UsageText().data());
-        return 2;
+        return tarnwick::kExitUsage;
     }
-    switch (options.action) {
-        case Options::Action::Help:
-            return PrintOrReport(tarnwick::UsageText());
-        case Options::Action::Version:
-            return PrintOrReport("tarnwick-convert " TARNWICK_VERSION "\n");
-        case Options::Action::Convert:
-            break;
+    const tarnwick::CommandResult done = Run(*options);
+    if (!done && done.error().usage) {
+        std::fprintf(stderr, "tarnwick-convert: %s\n",
+                     tarnwick::MessageBytes(done.error().error.message).c_str());
+        return tarnwick::kExitUsage;
     }
-    if (options.reverse) {
-        return tarnwick::RunReverse(options);
-    }
-    return tarnwick::RunConversion(options);
+    return done ? tarnwick::kExitOk : tarnwick::Report(done.error().error.message);
 }

@@ -96,19 +96,19 @@ class Parser {
   public:
     explicit Parser(std::span<const char* const> args) : args_(args) {}
 
-    ParsedOptions Run() {
-        while (at_ < args_.size() && result_.error.empty()) {
+    std::expected<Options, UsageError> Run() {
+        while (at_ < args_.size() && error_.empty()) {
             const std::string_view arg = args_[at_++];
             if (arg == "--help" || arg == "-h") {
-                result_.options.action = Options::Action::Help;
-                return result_;
+                options_.action = Options::Action::Help;
+                return options_;
             }
             if (arg == "--version") {
-                result_.options.action = Options::Action::Version;
-                return result_;
+                options_.action = Options::Action::Version;
+                return options_;
             }
             if (arg == "--") {
-                while (at_ < args_.size() && result_.error.empty()) {
+                while (at_ < args_.size() && error_.empty()) {
                     Input(args_[at_++]);
                 }
             } else if (arg.size() > 1 && arg.front() == '-') {
@@ -117,20 +117,23 @@ class Parser {
                 Input(arg);
             }
         }
-        if (result_.error.empty() && result_.options.reverse && result_.options.exact) {
+        if (error_.empty() && options_.reverse && options_.exact) {
             Error("--exact has no meaning with --reverse");
         }
-        if (result_.error.empty() && result_.options.keepCode && !result_.options.reverse) {
+        if (error_.empty() && options_.keepCode && !options_.reverse) {
             Error("--keep-code works only with --reverse");
         }
-        if (result_.error.empty() && result_.options.keepCode && result_.options.formChosen &&
-            !CanKeepCode(*result_.options.form)) {
-            Error("--keep-code: " + NoTemplateMessage(*result_.options.form));
+        if (error_.empty() && options_.keepCode && options_.formChosen &&
+            !CanKeepCode(*options_.form)) {
+            Error("--keep-code: " + NoTemplateMessage(*options_.form));
         }
-        if (result_.error.empty() && styleName_) {
+        if (error_.empty() && styleName_) {
             Style(*styleName_);
         }
-        return result_;
+        if (!error_.empty()) {
+            return std::unexpected(UsageError{error_});
+        }
+        return options_;
     }
 
   private:
@@ -153,11 +156,11 @@ class Parser {
             arg = "-o";
         }
         if (arg == "--exact" && !inlineValue) {
-            result_.options.exact = true;
+            options_.exact = true;
         } else if (arg == "--reverse" && !inlineValue) {
-            result_.options.reverse = true;
+            options_.reverse = true;
         } else if (arg == "--keep-code" && !inlineValue) {
-            result_.options.keepCode = true;
+            options_.keepCode = true;
         } else if (arg == "--kind" || arg == "--form") {
             const auto value = Value(arg, inlineValue);
             if (value) {
@@ -176,8 +179,7 @@ class Parser {
             } else if (value) {
                 outputGiven_ = true;
                 // "-" is standard output, as it is standard input for FILE.
-                result_.options.output =
-                    *value == "-" ? std::nullopt : std::optional<std::string>(*value);
+                options_.output = *value == "-" ? std::nullopt : std::optional<std::string>(*value);
             }
         } else {
             Error("unknown option " + std::string(arg));
@@ -190,32 +192,32 @@ class Parser {
             return;
         }
         formChosen_ = true;
-        result_.options.formChosen = true;
+        options_.formChosen = true;
         if (option == "--kind") {
             const auto form = ParseKind(value);
             if (!form) {
                 Error("--kind needs an integer, not \"" + std::string(value) + "\"");
                 return;
             }
-            result_.options.form = *form;
+            options_.form = *form;
         } else {
             const ScriptForm* form = FormNamed(value);
             if (form == nullptr) {
                 Error("unknown form \"" + std::string(value) + "\" (" + PlainFormNames() + ")");
                 return;
             }
-            result_.options.form = form;
+            options_.form = form;
         }
     }
 
     void Style(const std::string& name) {
-        const ScriptForm& form = *result_.options.form;
-        if (result_.options.reverse) {
+        const ScriptForm& form = *options_.form;
+        if (options_.reverse) {
             Error("--style has no meaning with --reverse: every style is read back");
             return;
         }
-        result_.options.style = form.StyleNamed(name);
-        if (result_.options.style == nullptr) {
+        options_.style = form.StyleNamed(name);
+        if (options_.style == nullptr) {
             Error("unknown style \"" + name + "\" for " + std::string(form.plainName) + " (" +
                   StyleNames(form) + ")");
         }
@@ -239,14 +241,15 @@ class Parser {
             return;
         }
         inputGiven_ = true;
-        result_.options.input = std::string(arg);
+        options_.input = std::string(arg);
     }
 
-    void Error(std::string message) { result_.error = std::move(message); }
+    void Error(std::string message) { error_ = std::move(message); }
 
     std::span<const char* const> args_;
     std::size_t at_ = 0;
-    ParsedOptions result_;
+    Options options_;
+    std::string error_;  // the first usage error
     bool formChosen_ = false;
     bool inputGiven_ = false;
     bool outputGiven_ = false;
@@ -255,7 +258,7 @@ class Parser {
 
 }  // namespace
 
-ParsedOptions ParseOptions(std::span<const char* const> args) {
+std::expected<Options, UsageError> ParseOptions(std::span<const char* const> args) {
     return Parser(args).Run();
 }
 

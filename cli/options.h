@@ -1,5 +1,6 @@
 #pragma once
 
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,13 +24,13 @@ struct Options {
     std::optional<std::string> output;
 };
 
-struct ParsedOptions {
-    Options options;
-    std::string error;  // a usage error when not empty
+// What is wrong with the arguments, in one sentence as bytes (it may quote them).
+struct UsageError {
+    std::string message;
 };
 
 // The arguments after the program name.
-ParsedOptions ParseOptions(std::span<const char* const> args);
+std::expected<Options, UsageError> ParseOptions(std::span<const char* const> args);
 
 std::string_view UsageText();
 

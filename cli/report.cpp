@@ -11,7 +11,7 @@ int Report(const QString& message) {
     // As bytes, so that a file name that is not UTF-8 shows as it is.
     const std::string bytes = MessageBytes(MessageAsShown(message)) + '\n';
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    return 1;
+    return kExitError;
 }
 
 }  // namespace tarnwick

@@ -1,13 +1,11 @@
 #include "cli/reverse_command.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/mapped_script.h"
 #include "cli/output_sink.h"
-#include "cli/report.h"
 #include "conversion/codec.h"
 #include "conversion/script_recognition.h"
 #include "conversion/script_reverse.h"
@@ -61,25 +59,24 @@ QString Refusal(const ReverseError& error, Charset charset) {
 
 }  // namespace
 
-int RunReverse(const Options& options) {
+CommandResult RunReverse(const Options& options) {
     MappedScript script;
     if (const FileResult<> opened = script.Open(options.input); !opened) {
-        return Report(opened.error().message);
+        return std::unexpected(opened.error());
     }
     const FileResult<TextEncoding> found = FindEncoding(script);
     if (!found) {
-        return Report(found.error().message);
+        return std::unexpected(found.error());
     }
     if (const std::optional<std::endian> order = Utf16ByteOrder(found->charset)) {
         if (const FileResult<> made = MadeUtf8(script, *order); !made) {
-            return Report(made.error().message);
+            return std::unexpected(made.error());
         }
     }
     const Charset charset = ScriptCharset(*found);
     const LineEncoding encoding = LineEncodingOf(charset);
     const CharacterWriter writer = charset == Charset::Gb18030 ? AppendGb18030Character : nullptr;
-    const QString changed =
-        QStringLiteral("File \"%1\" changed while it was read").arg(script.Name());
+    const QString changed = ChangedWhileReadMessage(script.Name());
 
     // To standard output the script is read once first, so that nothing is written for a
     // script that cannot be reversed; a file is replaced only when all is written anyway.
@@ -88,9 +85,10 @@ int RunReverse(const Options& options) {
     if (options.keepCode && form == nullptr) {
         form = RecogniseForm(script.Bytes());
         if (form != nullptr && !CanKeepCode(*form)) {
-            std::fprintf(stderr, "tarnwick-convert: --keep-code: %s\n",
-                         NoTemplateMessage(*form).c_str());
-            return 2;
+            CommandFailure usage(
+                FileError{QString::fromStdString("--keep-code: " + NoTemplateMessage(*form))});
+            usage.usage = true;
+            return std::unexpected(usage);
         }
     }
     if (!options.output) {
@@ -102,17 +100,17 @@ int RunReverse(const Options& options) {
             },
             mode);
         if (script.Changed()) {
-            return Report(changed);
+            return Failure(changed);
         }
         if (refused) {
-            return Report(Refusal(*refused, charset));
+            return Failure(Refusal(*refused, charset));
         }
     }
 
     OutputSink output;
     if (const FileResult<> opened = output.Open(options.output, script.Identity(), script.Name());
         !opened) {
-        return Report(opened.error().message);
+        return std::unexpected(opened.error());
     }
     FileResult<> written;
     const std::optional<ReverseError> refused = ReverseScript(
@@ -126,15 +124,15 @@ int RunReverse(const Options& options) {
         },
         mode);
     if (script.Changed()) {
-        return Report(changed);
+        return Failure(changed);
     }
     if (refused) {  // with -o
-        return Report(Refusal(*refused, charset));
+        return Failure(Refusal(*refused, charset));
     }
     if (written) {
         written = output.Finish();
     }
-    return written ? 0 : Report(written.error().message);
+    return written;
 }
 
 }  // namespace tarnwick

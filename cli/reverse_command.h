@@ -1,14 +1,17 @@
 #pragma once
 
 #include "cli/options.h"
+#include "cli/report.h"
 
 namespace tarnwick {
 
 // The --reverse run: writes what the script in options.input writes when it runs, in the
-// script's encoding. A first pass learns the encoding (as the window's Import decides) and
-// checks every line, so that nothing is written for a script that cannot be reversed; a
-// second pass writes. A regular file is read twice, anything else is held in memory. Returns
-// the exit status: 0 when the whole text was written, 1 after printing why not.
-int RunReverse(const Options& options);
+// script's encoding. The script is read three times: once to learn its encoding (as the
+// window's Import decides), once to check every statement when the text goes to standard output,
+// so that nothing is written for a script that cannot be reversed (a file given with -o is
+// replaced only once all is written, so that reading is left out), and once to write. A
+// regular file is mapped and read where it is, anything else is held in memory. Fails with why
+// the whole text could not be written.
+CommandResult RunReverse(const Options& options);
 
 }  // namespace tarnwick

@@ -11,8 +11,7 @@ namespace tarnwick {
 namespace {
 
 // A list or a value, read again into a larger buffer while it keeps growing.
-std::expected<std::string, int> ReadGrowing(
-    const std::function<ssize_t(char*, std::size_t)>& read) {
+SystemResult<std::string> ReadGrowing(const std::function<ssize_t(char*, std::size_t)>& read) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const ssize_t size = read(nullptr, 0);
         if (size < 0) {
@@ -51,7 +50,7 @@ bool NoAttributesHere(int errnum) {
 
 }  // namespace
 
-std::expected<void, int> CopyExtendedAttributes(int folder, const std::string& name, int to) {
+SystemResult<> CopyExtendedAttributes(int folder, const std::string& name, int to) {
     // An O_PATH descriptor cannot be asked for attributes, its /proc name can.
     const std::string from = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
     auto list = ReadGrowing(

@@ -4,19 +4,36 @@
 
 #include <expected>
 
+#include "fileio/file_error.h"
+
 namespace tarnwick {
 
-// Why a file operation failed, worded as the window shows it, without the final full stop.
+// Every fallible step gives std::expected: its value, or why it failed. Why is kept as
+// structure for as long as the step does not know what the user asked for: an errno below the
+// layer that has a file name (SystemResult), a ReverseError in conversion/ (standard C++, no
+// text), a UsageError for the converter's arguments. The step that knows the file and the
+// command words it, with fileio/file_messages.h, into a FileError; that is what reaches
+// tarnwick-convert's main and the window's message box, and each shows it in one place
+// (Report, RunHandler).
+
+// Why a file command failed, worded as the window shows it, without the final full stop.
 struct FileError {
     QString message;
+    // Where the fault lies in the text the command read (a refused script's construct), when it
+    // lies in one place; the window selects it.
+    qsizetype start = 0;
+    qsizetype length = 0;
 };
 
-// Every fallible operation in fileio/ gives its value or the reason it failed.
 template <class T = void>
 using FileResult = std::expected<T, FileError>;
 
 inline std::unexpected<FileError> Failure(QString message) {
     return std::unexpected(FileError{std::move(message)});
 }
+
+// A system call's value, or its errno.
+template <class T = void>
+using SystemResult = std::expected<T, int>;
 
 }  // namespace tarnwick

@@ -70,10 +70,6 @@ QString TextExceedsCapacityMessage() {
     return QStringLiteral("Text exceeds memo capacity");
 }
 
-QString UnknownEncodingMessage(const QString& path) {
-    return QStringLiteral("File \"%1\" is neither UTF-8 nor GB18030 text").arg(path);
-}
-
 QString ZeroCharacterMessage(const QString& path) {
     return QStringLiteral("File \"%1\" is not a text file: it holds a zero character").arg(path);
 }
@@ -81,6 +77,37 @@ QString ZeroCharacterMessage(const QString& path) {
 QString NotUtf16TextMessage(const QString& path) {
     return QStringLiteral("File \"%1\" starts with a UTF-16 byte-order mark but is not UTF-16 text")
         .arg(path);
+}
+
+QString ChangedWhileReadMessage(const QString& name) {
+    return QStringLiteral("File \"%1\" changed while it was read").arg(name);
+}
+
+QString ScriptNotInCharsetMessage(const QString& charset) {
+    return QStringLiteral(
+               "The script cannot be read in %1, the encoding of the file imported last: it "
+               "holds characters that %1 cannot represent")
+        .arg(charset);
+}
+
+QString PageNotInCharsetMessage(const QString& charset) {
+    return QStringLiteral("The page that the script writes is not %1 text").arg(charset);
+}
+
+QString BrokenCharacterMessage() {
+    return QStringLiteral(
+        "The script holds a broken character (a lone surrogate) that no encoding can represent");
+}
+
+QString SaveInUtf8Question(qsizetype line, const QString& character, char32_t code,
+                           const QString& charset) {
+    return QStringLiteral(
+               "Line %1 holds the character \u201C%2\u201D (U+%3), which %4 cannot represent, "
+               "so the script cannot be saved in %4.\n\nSave it in UTF-8 instead?")
+        .arg(line)
+        .arg(character)
+        .arg(QString::number(code, 16).toUpper().rightJustified(4, u'0'))
+        .arg(charset);
 }
 
 QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt) {

@@ -45,9 +45,6 @@ QString NotTextFileMessage(const QString& path);
 // For a file larger than the source editor takes.
 QString TextExceedsCapacityMessage();
 
-// For a script whose bytes are neither UTF-8 nor GB18030 (the reverse reads only those).
-QString UnknownEncodingMessage(const QString& path);
-
 // For a UTF-16 file that holds the character U+0000.
 QString ZeroCharacterMessage(const QString& path);
 
@@ -57,6 +54,23 @@ QString NotUtf16TextMessage(const QString& path);
 // For a script that the reverse cannot read without running it: where, and the construct there
 // (decoded by the caller), followed by an ellipsis where it goes on.
 QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt);
+
+// For a script the converter found shorter at its end than when it was opened.
+QString ChangedWhileReadMessage(const QString& name);
+
+// For a script in the window that the charset of the page imported last cannot hold.
+QString ScriptNotInCharsetMessage(const QString& charset);
+
+// For a reversed script whose page is no text in the charset it was read in.
+QString PageNotInCharsetMessage(const QString& charset);
+
+// For a script to save that holds a lone surrogate, which no charset can hold.
+QString BrokenCharacterMessage();
+
+// Asks whether to save the script in UTF-8, since `charset` cannot hold the character (its
+// text and code point) on the line.
+QString SaveInUtf8Question(qsizetype line, const QString& character, char32_t code,
+                           const QString& charset);
 
 // When the output would be the very file being read (`convert page.html >> page.html`).
 QString InputIsOutputMessage(const QString& input, const QString& output);

@@ -13,8 +13,8 @@ namespace {
 
 // Writing over blocks the file already has needs no new ones on ordinary filesystems, so this
 // works even on the full disk that made the new content fail.
-std::expected<void, int> Replace(int file, off_t newSize,
-                                 const std::function<std::expected<void, int>(int)>& writeNew) {
+SystemResult<> Replace(int file, off_t newSize,
+                       const std::function<SystemResult<>(int)>& writeNew) {
     if (auto written = writeNew(file); !written) {
         return written;
     }
@@ -27,7 +27,7 @@ std::expected<void, int> Replace(int file, off_t newSize,
 }  // namespace
 
 FileResult<> OverwriteInPlace(int file, const QString& name, off_t newSize,
-                              const std::function<std::expected<void, int>(int file)>& writeNew) {
+                              const std::function<SystemResult<>(int file)>& writeNew) {
     struct stat info {};
     Spool old;
     if (::fstat(file, &info) != 0) {

@@ -16,6 +16,6 @@ namespace tarnwick {
 // first (see Spool); when the write fails it is written back, and the message says whether that
 // worked. writeNew writes the new content over the start of the file it is given.
 FileResult<> OverwriteInPlace(int file, const QString& name, off_t newSize,
-                              const std::function<std::expected<void, int>(int file)>& writeNew);
+                              const std::function<SystemResult<>(int file)>& writeNew);
 
 }  // namespace tarnwick

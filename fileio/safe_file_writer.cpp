@@ -101,7 +101,7 @@ FileResult<> SafeFileWriter::Open() {
 // group what the mask allowed others). Fails when any of that cannot be had, so that the target is
 // written over in place instead. The new file has no name until Commit where the file system
 // allows (O_TMPFILE), so that nothing of it can be left behind.
-std::expected<void, int> SafeFileWriter::OpenReplacement() {
+SystemResult<> SafeFileWriter::OpenReplacement() {
     const auto& existing = target_.existing;
     if (existing && existing->st_nlink != 1) {
         return std::unexpected(EMLINK);
@@ -136,7 +136,7 @@ std::expected<void, int> SafeFileWriter::OpenReplacement() {
     return {};
 }
 
-std::expected<void, int> SafeFileWriter::OpenNamedReplacement(mode_t mode) {
+SystemResult<> SafeFileWriter::OpenNamedReplacement(mode_t mode) {
     for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
         newName_ = NewFileName();
         const bool made = temporary_name::Make(target_.folder.get(), newName_, [&] {
@@ -157,7 +157,7 @@ std::expected<void, int> SafeFileWriter::OpenNamedReplacement(mode_t mode) {
 }
 
 // The unnamed new file gets a name beside the target, for the rename.
-std::expected<void, int> SafeFileWriter::NameReplacement() {
+SystemResult<> SafeFileWriter::NameReplacement() {
     const std::string self = "/proc/self/fd/" + std::to_string(file_.get());
     for (int attempt = 0; attempt < 100; ++attempt) {
         newName_ = NewFileName();
@@ -239,7 +239,7 @@ FileResult<> SafeFileWriter::CommitReplacement() {
     if (::fsync(file_.get()) != 0) {
         return Failure(StreamWriteErrorMessage(name_, errno));
     }
-    std::expected<void, int> named;
+    SystemResult<> named;
     if (newName_.empty()) {
         named = NameReplacement();
     }

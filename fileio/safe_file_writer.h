@@ -48,9 +48,9 @@ class SafeFileWriter {
   private:
     enum class Way { Direct, Replace, Overwrite };
 
-    std::expected<void, int> OpenReplacement();
-    std::expected<void, int> OpenNamedReplacement(mode_t mode);
-    std::expected<void, int> NameReplacement();
+    SystemResult<> OpenReplacement();
+    SystemResult<> OpenNamedReplacement(mode_t mode);
+    SystemResult<> NameReplacement();
     FileResult<> SyncFolder();
     FileResult<> OpenForOverwrite();
     FileResult<> CommitReplacement();

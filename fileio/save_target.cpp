@@ -50,8 +50,7 @@ bool IsProc(int folder) {
 
 // The whole target of a link: a read that fills the buffer may have been cut off, so it is read
 // again into a larger one.
-std::expected<std::string, int> ReadLink(int folder, const std::string& name,
-                                         const struct stat& link) {
+SystemResult<std::string> ReadLink(int folder, const std::string& name, const struct stat& link) {
     std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(link.st_size) + 1, PATH_MAX);
     for (;;) {
         std::string target(size, '\0');
@@ -143,8 +142,7 @@ FileResult<SaveTarget> FindSaveTarget(const std::string& path) {
         if (!KernelWouldFollow(info, folder)) {
             return Failure(RefusedLinkMessage(PathText(path), PathText(shown)));
         }
-        const std::expected<std::string, int> next =
-            ReadLink(target.folder.get(), target.name, info);
+        const SystemResult<std::string> next = ReadLink(target.folder.get(), target.name, info);
         if (!next) {
             return cannot(next.error());
         }

@@ -13,7 +13,7 @@
 
 namespace tarnwick {
 // Unnamed, so that nothing is left behind however the program ends.
-std::expected<FileDescriptor, int> OpenUnnamedFile() {
+SystemResult<FileDescriptor> OpenUnnamedFile() {
     const std::string folder = TemporaryFolder();
     FileDescriptor file(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (file) {
@@ -36,7 +36,7 @@ std::string TemporaryFolder() {
     return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
-std::expected<void, int> Spool::Append(std::string_view bytes) {
+SystemResult<> Spool::Append(std::string_view bytes) {
     if (!file_ && memory_.size() + bytes.size() > kMemoryBytes) {
         auto file = OpenUnnamedFile();
         if (!file) {
@@ -59,7 +59,7 @@ std::expected<void, int> Spool::Append(std::string_view bytes) {
     return {};
 }
 
-std::expected<void, int> Spool::AppendFrom(int fd, off_t offset, off_t length) {
+SystemResult<> Spool::AppendFrom(int fd, off_t offset, off_t length) {
     const std::unique_ptr<char[]> buffer(new char[kMemoryBytes]);
     while (length > 0) {
         const std::size_t wanted = static_cast<std::size_t>(std::min<off_t>(length, kMemoryBytes));
@@ -79,7 +79,7 @@ std::expected<void, int> Spool::AppendFrom(int fd, off_t offset, off_t length) {
     return {};
 }
 
-std::expected<std::size_t, int> Spool::ReadAt(off_t offset, std::span<char> buffer) const {
+SystemResult<std::size_t> Spool::ReadAt(off_t offset, std::span<char> buffer) const {
     if (file_) {
         return ReadWhole(file_.get(), buffer, offset);
     }
@@ -89,7 +89,7 @@ std::expected<std::size_t, int> Spool::ReadAt(off_t offset, std::span<char> buff
     return rest.size();
 }
 
-std::expected<void, int> Spool::CopyTo(int fd) const {
+SystemResult<> Spool::CopyTo(int fd) const {
     return file_ ? CopyWhole(file_.get(), fd, size_) : WriteWhole(fd, memory_, 0);
 }
 

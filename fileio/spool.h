@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fileio/file_descriptor.h"
+#include "fileio/file_error.h"
 
 namespace tarnwick {
 
@@ -19,13 +20,13 @@ class Spool {
   public:
     static constexpr std::size_t kMemoryBytes = std::size_t{1} << 20;
 
-    std::expected<void, int> Append(std::string_view bytes);
+    SystemResult<> Append(std::string_view bytes);
     // Appends length bytes of fd from offset; kChangedWhileRead when fd ends sooner.
-    std::expected<void, int> AppendFrom(int fd, off_t offset, off_t length);
+    SystemResult<> AppendFrom(int fd, off_t offset, off_t length);
     // Reads what was kept from offset on into buffer; gives the number of bytes read, 0 at the end.
-    std::expected<std::size_t, int> ReadAt(off_t offset, std::span<char> buffer) const;
+    SystemResult<std::size_t> ReadAt(off_t offset, std::span<char> buffer) const;
     // Writes everything kept over the start of fd.
-    std::expected<void, int> CopyTo(int fd) const;
+    SystemResult<> CopyTo(int fd) const;
 
     off_t Size() const { return size_; }
 
@@ -36,7 +37,7 @@ class Spool {
 };
 
 // A file in the temporary folder that has no name, or whose name is already removed.
-std::expected<FileDescriptor, int> OpenUnnamedFile();
+SystemResult<FileDescriptor> OpenUnnamedFile();
 
 // The folder for temporary files, as bytes.
 std::string TemporaryFolder();

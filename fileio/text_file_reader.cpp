@@ -25,25 +25,24 @@ namespace {
 
 // Opened without blocking, so that a FIFO nobody writes to reads as empty instead of freezing
 // the window; then switched back to blocking reads.
-int OpenForReading(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return -errno;
+SystemResult<FileDescriptor> OpenForReading(const QString& path) {
+    FileDescriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file) {
+        return std::unexpected(errno);
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        const int errnum = S_ISDIR(status.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return -errnum;
+    if (::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
+        return std::unexpected(S_ISDIR(status.st_mode) ? EISDIR : errno);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    return file;
 }
 
 // Reads up to capacity + 1 bytes, so that an endless device stops too, and no further than the
-// first piece the detector refuses. Gives the errno on failure.
-int ReadUpTo(int fd, qint64 capacity, QByteArray& bytes, EncodingDetector& detector,
-             bool& refused) {
+// first piece the detector refuses; gives whether the detector refused one.
+SystemResult<bool> ReadUpTo(int fd, qint64 capacity, QByteArray& bytes,
+                            EncodingDetector& detector) {
     struct stat status {};
     ::fstat(fd, &status);
     bytes.reserve(static_cast<qsizetype>(std::min<qint64>(status.st_size, capacity) + 1));
@@ -55,34 +54,33 @@ int ReadUpTo(int fd, qint64 capacity, QByteArray& bytes, EncodingDetector& detec
             [&] { return ::read(fd, bytes.data() + at, static_cast<size_t>(bytes.size() - at)); });
         bytes.resize(at + std::max<qsizetype>(got, 0));
         if (got < 0) {
-            return errno;
+            return std::unexpected(errno);
         }
         if (got == 0) {
             break;
         }
         if (!detector.Feed(
                 std::string_view(bytes.constData() + at, static_cast<std::size_t>(got)))) {
-            refused = true;
-            break;
+            return true;
         }
     }
-    return 0;
+    return false;
 }
 
 }  // namespace
 
 FileResult<DecodedText> ReadTextFile(const QString& path, qint64 capacity) {
-    const FileDescriptor file(OpenForReading(path));
-    if (file.get() < 0) {
-        return Failure(CannotOpenFileMessage(path, -file.get()));
+    const SystemResult<FileDescriptor> file = OpenForReading(path);
+    if (!file) {
+        return Failure(CannotOpenFileMessage(path, file.error()));
     }
     QByteArray bytes;
     EncodingDetector detector;
-    bool refused = false;
-    if (const int errnum = ReadUpTo(file.get(), capacity, bytes, detector, refused)) {
-        return Failure(CannotOpenFileMessage(path, errnum));
+    const SystemResult<bool> refused = ReadUpTo(file->get(), capacity, bytes, detector);
+    if (!refused) {
+        return Failure(CannotOpenFileMessage(path, refused.error()));
     }
-    if (bytes.size() > capacity && !refused) {
+    if (bytes.size() > capacity && !*refused) {
         return Failure(TextExceedsCapacityMessage());
     }
     FileResult<TextEncoding> encoding = detector.Finish(path);

@@ -29,7 +29,7 @@ bool WaitedUntilReady(int fd, short event) {
 
 }  // namespace
 
-std::expected<void, int> WriteWhole(int fd, std::string_view bytes, off_t offset) {
+SystemResult<> WriteWhole(int fd, std::string_view bytes, off_t offset) {
     while (!bytes.empty()) {
         const ssize_t put = RetryingInterrupted([&] {
             return offset < 0 ? ::write(fd, bytes.data(), bytes.size())
@@ -49,7 +49,7 @@ std::expected<void, int> WriteWhole(int fd, std::string_view bytes, off_t offset
     return {};
 }
 
-std::expected<std::size_t, int> ReadWhole(int fd, std::span<char> buffer, off_t offset) {
+SystemResult<std::size_t> ReadWhole(int fd, std::span<char> buffer, off_t offset) {
     std::size_t filled = 0;
     while (filled < buffer.size()) {
         const std::size_t wanted = buffer.size() - filled;
@@ -72,7 +72,7 @@ std::expected<std::size_t, int> ReadWhole(int fd, std::span<char> buffer, off_t 
     return filled;
 }
 
-std::expected<void, int> CopyWhole(int from, int to, off_t length) {
+SystemResult<> CopyWhole(int from, int to, off_t length) {
     constexpr std::size_t kPiece = std::size_t{1} << 20;
     const std::unique_ptr<char[]> buffer(new char[kPiece]);
     for (off_t at = 0; at < length;) {

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "fileio/file_error.h"
+
 namespace tarnwick {
 
 // read() and write() may stop short or be interrupted by a signal; these go on until the whole
@@ -17,13 +19,13 @@ namespace tarnwick {
 inline constexpr int kChangedWhileRead = -1;
 
 // Writes every byte, at the file position (offset < 0) or at offset.
-std::expected<void, int> WriteWhole(int fd, std::string_view bytes, off_t offset = -1);
+SystemResult<> WriteWhole(int fd, std::string_view bytes, off_t offset = -1);
 
 // Fills the buffer unless the end comes first; gives the number of bytes read.
-std::expected<std::size_t, int> ReadWhole(int fd, std::span<char> buffer, off_t offset = -1);
+SystemResult<std::size_t> ReadWhole(int fd, std::span<char> buffer, off_t offset = -1);
 
 // Copies the first length bytes of from to the start of to; kChangedWhileRead when from is
 // shorter.
-std::expected<void, int> CopyWhole(int from, int to, off_t length);
+SystemResult<> CopyWhole(int from, int to, off_t length);
 
 }  // namespace tarnwick

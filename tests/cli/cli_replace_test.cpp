@@ -8,15 +8,12 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -25,6 +22,7 @@
 #include <string>
 
 #include "convert_process.h"
+#include "support/io_faults.h"
 
 // What replacing OUT by a new file must keep or leave: its ACL and extended attributes, nothing
 // of ours after a signal, and an old file that a crash cannot bring back.
@@ -154,25 +152,6 @@ TEST_F(ReplaceTest, KeepsTheAclAndExtendedAttributes) {
     }
 }
 
-// Lets the converter's O_TMPFILE opens fail as on a file system without them (EOPNOTSUPP).
-void WithoutUnnamedFiles() {
-#if defined(__x86_64__)
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-        ::_exit(6);
-    }
-#endif
-}
-
 // A signal while -o OUT is being written: OUT keeps its old content and nothing else is left in
 // its folder, whether the new file had no name (O_TMPFILE) or a temporary one.
 TEST_F(ReplaceTest, ASignalLeavesNothingBehind) {
@@ -193,8 +172,9 @@ TEST_F(ReplaceTest, ASignalLeavesNothingBehind) {
                 ::dup2(pipe[0], 0);
                 ::close(pipe[0]);
                 ::close(pipe[1]);
-                if (named) {
-                    WithoutUnnamedFiles();
+                // As on a file system without O_TMPFILE.
+                if (named && !InjectFailure(IoStep::CreateUnnamed, EOPNOTSUPP)) {
+                    ::_exit(6);
                 }
                 ::execl(TARNWICK_CONVERT, TARNWICK_CONVERT, "-o", out.c_str(), nullptr);
                 ::_exit(127);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +11,7 @@
 namespace tarnwick {
 namespace {
 
-ParsedOptions Parse(const std::vector<const char*>& args) {
+std::expected<Options, UsageError> Parse(const std::vector<const char*>& args) {
     return ParseOptions(args);
 }
 
@@ -62,9 +63,9 @@ const Accepted kAccepted[] = {
 TEST(ParseOptions, AcceptedCommandLinesGiveTheirOptions) {
     for (const Accepted& c : kAccepted) {
         const std::string line = Shown(c.args);
-        const ParsedOptions parsed = Parse(c.args);
-        ASSERT_EQ(parsed.error, "") << line;
-        const Options& o = parsed.options;
+        const auto parsed = Parse(c.args);
+        ASSERT_TRUE(parsed) << line << " gave: " << parsed.error().message;
+        const Options& o = *parsed;
         EXPECT_EQ(o.action, c.action) << line;
         EXPECT_EQ(o.form->plainName, c.form) << line;
         EXPECT_EQ(o.formChosen, c.formChosen) << line;
@@ -98,9 +99,10 @@ const Refused kRefused[] = {
 
 TEST(ParseOptions, RefusalsAreUsageErrorsThatSayWhy) {
     for (const Refused& c : kRefused) {
-        const ParsedOptions parsed = Parse(c.args);
-        EXPECT_TRUE(parsed.error.starts_with(c.error))
-            << Shown(c.args) << " gave: " << parsed.error;
+        const auto parsed = Parse(c.args);
+        ASSERT_FALSE(parsed) << Shown(c.args);
+        EXPECT_TRUE(parsed.error().message.starts_with(c.error))
+            << Shown(c.args) << " gave: " << parsed.error().message;
     }
 }
 
