@@ -6,7 +6,10 @@
 
 namespace tarnwick {
 
-// What the desktop offers for switching input methods per editor.
+// What the desktop offers for switching input methods per editor. The editors' rule (switch to
+// the named input method on focus, back to the default layout after) is the window's, and is
+// tested through a fake platform; only a desktop that lets a program switch needs an
+// implementation that does something, so Linux's does nothing and the rule never applies there.
 class InputMethodPlatform {
   public:
     virtual ~InputMethodPlatform() = default;
