@@ -12,6 +12,7 @@
 #include "bench/html_page.h"
 #include "mainwindow/file_commands.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/window_controls.h"
 
 namespace tarnwick {
 namespace {
@@ -45,7 +46,7 @@ void Run(benchmark::State& state, Load load) {
     Fixture& fixture = Shared();
     for (auto _ : state) {
         state.PauseTiming();
-        fixture.window.Memo1->clear();
+        Controls(fixture.window).Memo1->clear();
         state.ResumeTiming();
         load(fixture);
     }
@@ -63,7 +64,7 @@ void BM_BareReadAndSetPlainText(benchmark::State& state) {
         if (!file.open(QIODevice::ReadOnly)) {
             state.SkipWithError("cannot read the page");
         }
-        fixture.window.Memo1->setPlainText(QString::fromUtf8(file.readAll()));
+        Controls(fixture.window).Memo1->setPlainText(QString::fromUtf8(file.readAll()));
     });
 }
 BENCHMARK(BM_BareReadAndSetPlainText)->Unit(benchmark::kMillisecond)->UseRealTime();

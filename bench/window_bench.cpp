@@ -25,6 +25,7 @@
 #include "conversion/script_conversion.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/program_start.h"
+#include "mainwindow/window_controls.h"
 
 extern char** environ;
 
@@ -86,8 +87,9 @@ BENCHMARK(BM_StartupQtWindowWithChineseLabel)
 struct ConvertFixture {
     ConvertFixture() {
         const std::string page = HtmlLikePage(10 << 20);
-        window.Memo1->setPlainText(QString::fromUtf8(page.data(), qsizetype(page.size())));
-        lines = window.Memo1->blockCount();
+        Controls(window).Memo1->setPlainText(
+            QString::fromUtf8(page.data(), qsizetype(page.size())));
+        lines = Controls(window).Memo1->blockCount();
         const std::string script = ConvertText(ScriptForms().front(), page, "\n");
         output = QString::fromUtf8(script.data(), qsizetype(script.size()));
         window.show();
@@ -109,7 +111,7 @@ void RunFill(benchmark::State& state, Fill fill) {
     ConvertFixture& fixture = Shared();
     for (auto _ : state) {
         state.PauseTiming();
-        fixture.window.Memo2->clear();
+        Controls(fixture.window).Memo2->clear();
         QApplication::processEvents();
         state.ResumeTiming();
         fill(fixture);
@@ -120,13 +122,14 @@ void RunFill(benchmark::State& state, Fill fill) {
 }
 
 void BM_Convert(benchmark::State& state) {
-    RunFill(state, [](ConvertFixture& fixture) { fixture.window.FlatButton1->click(); });
+    RunFill(state, [](ConvertFixture& fixture) { Controls(fixture.window).FlatButton1->click(); });
 }
 BENCHMARK(BM_Convert)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_BareSetPlainText(benchmark::State& state) {
-    RunFill(state,
-            [](ConvertFixture& fixture) { fixture.window.Memo2->setPlainText(fixture.output); });
+    RunFill(state, [](ConvertFixture& fixture) {
+        Controls(fixture.window).Memo2->setPlainText(fixture.output);
+    });
 }
 BENCHMARK(BM_BareSetPlainText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
@@ -139,19 +142,20 @@ struct TypingFixture {
             std::erase(page, '\r');
             std::replace(page.begin(), page.end(), '\n', ' ');
         }
-        window.Memo1->setPlainText(QString::fromUtf8(page.data(), qsizetype(page.size())));
+        Controls(window).Memo1->setPlainText(
+            QString::fromUtf8(page.data(), qsizetype(page.size())));
         window.show();
-        window.Memo1->setFocus();
-        QTextCursor middle = window.Memo1->textCursor();
-        middle.setPosition(window.Memo1->document()->characterCount() / 2);
-        window.Memo1->setTextCursor(middle);
+        Controls(window).Memo1->setFocus();
+        QTextCursor middle = Controls(window).Memo1->textCursor();
+        middle.setPosition(Controls(window).Memo1->document()->characterCount() / 2);
+        Controls(window).Memo1->setTextCursor(middle);
         QApplication::processEvents();
     }
     TForm1 window;
 };
 
 void RunTyping(benchmark::State& state, TypingFixture& fixture) {
-    QWidget* editor = fixture.window.Memo1;
+    QWidget* editor = Controls(fixture.window).Memo1;
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));

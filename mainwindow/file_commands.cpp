@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include "fileio/chosen_encoding_reader.h"
+#include "fileio/file_messages.h"
 #include "fileio/safe_file_writer.h"
 #include "fileio/text_file_reader.h"
 #include "mainwindow/busy_cursor.h"
@@ -24,16 +25,14 @@ FileCommands::FileCommands(QPlainTextEdit& source, QPlainTextEdit& output,
       script_(output, QStringLiteral("\r\n")),
       dialogs_(dialogs) {}
 
-void FileCommands::Import() {
-    if (const auto path = Choose(FileDialogSource::Purpose::Open, lastOpenName_)) {
-        ImportFile(*path);
-    }
+FileResult<> FileCommands::Import() {
+    const auto path = Choose(FileDialogSource::Purpose::Open, lastOpenName_);
+    return path ? ImportFile(*path) : FileResult<>();
 }
 
-void FileCommands::Save() {
-    if (const auto path = Choose(FileDialogSource::Purpose::Save, lastSaveName_)) {
-        SaveFile(*path);
-    }
+FileResult<> FileCommands::Save() {
+    const auto path = Choose(FileDialogSource::Purpose::Save, lastSaveName_);
+    return path ? SaveFile(*path) : FileResult<>();
 }
 
 void FileCommands::Copy() {
@@ -51,29 +50,31 @@ void FileCommands::Clear() {
     }
 }
 
-void FileCommands::ImportFile(const QString& path) {
+FileResult<> FileCommands::ImportFile(const QString& path) {
     const BusyCursor busy;
     FileResult<DecodedText> file = ReadTextFile(path, kMemoCapacity);
     if (!file) {
-        throw UserError(file.error().message);
+        return std::unexpected(file.error());
     }
     // The script already made keeps the encoding it was made for.
     pageEncoding_ = file->encoding;
     lastImportPath_ = path;
     sourceText_.Show(file->text);
+    return {};
 }
 
-void FileCommands::ReloadAs(Charset charset) {
+FileResult<> FileCommands::ReloadAs(Charset charset) {
     if (lastImportPath_.isEmpty()) {
-        return;
+        return {};
     }
     const BusyCursor busy;
     FileResult<DecodedText> file = ReadTextFileAs(lastImportPath_, kMemoCapacity, charset);
     if (!file) {
-        throw UserError(file.error().message);
+        return std::unexpected(file.error());
     }
     pageEncoding_ = file->encoding;
     sourceText_.Show(file->text);
+    return {};
 }
 
 void FileCommands::ShowOutput(const QString& text, Charset charset) {
@@ -81,26 +82,21 @@ void FileCommands::ShowOutput(const QString& text, Charset charset) {
     script_.Show(text);
 }
 
-void FileCommands::SaveFile(const QString& path) {
+FileResult<> FileCommands::SaveFile(const QString& path) {
     // The script's own line breaks, which a heredoc's text relies on; CR LF where typed.
     const QString script = script_.Text();
     std::optional<QByteArray> bytes = EncodeScript(script, scriptCharset_);
     if (!bytes && scriptCharset_ != Charset::Utf8) {
         if (!AskYesNo(source_.window(), UnencodableQuestion(script, scriptCharset_))) {
-            return;
+            return {};
         }
         scriptCharset_ = Charset::Utf8;
         bytes = EncodeScript(script, scriptCharset_);
     }
     if (!bytes) {
-        throw UserError(
-            QStringLiteral("The script holds a broken character (a lone surrogate) "
-                           "that no encoding can represent"));
+        return Failure(BrokenCharacterMessage());
     }
-    if (const FileResult<> saved = SaveFileSafely(QFile::encodeName(path).toStdString(), *bytes);
-        !saved) {
-        throw UserError(saved.error().message);
-    }
+    return SaveFileSafely(QFile::encodeName(path).toStdString(), *bytes);
 }
 
 std::optional<QString> FileCommands::Choose(FileDialogSource::Purpose purpose,

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "fileio/file_error.h"
 #include "fileio/text_encoding.h"
 #include "mainwindow/file_dialogs.h"
 #include "mainwindow/kept_text.h"
@@ -14,7 +15,7 @@ class QPlainTextEdit;
 namespace tarnwick {
 
 // Import, Save, Copy and Clear of the window, the file dropped on it, and the encodings of the
-// two editors' texts. A failure is raised as a UserError for the window to show.
+// two editors' texts. A failure is given back for the window to show.
 class FileCommands {
   public:
     // The most Import puts into the source editor: 32 MiB of file, far beyond any page, and loaded
@@ -25,14 +26,14 @@ class FileCommands {
     FileCommands(const FileCommands&) = delete;
     FileCommands& operator=(const FileCommands&) = delete;
 
-    void Import();
-    void Save();
+    FileResult<> Import();
+    FileResult<> Save();
     void Copy();
     void Clear();
 
-    void ImportFile(const QString& path);
+    FileResult<> ImportFile(const QString& path);
     // The file imported last, read again in the chosen charset; nothing when there is none.
-    void ReloadAs(Charset charset);
+    FileResult<> ReloadAs(Charset charset);
     bool CanReload() const { return !lastImportPath_.isEmpty(); }
     // How the source editor's page is stored: the imported file's encoding, UTF-8 for a typed one.
     TextEncoding PageEncoding() const { return pageEncoding_; }
@@ -44,7 +45,7 @@ class FileCommands {
     QString SourceText() const { return sourceText_.Text(); }
     // Fills the output editor, as one undo step, with text to be saved in `charset`.
     void ShowOutput(const QString& text, Charset charset);
-    void SaveFile(const QString& path);
+    FileResult<> SaveFile(const QString& path);
 
   private:
     std::optional<QString> Choose(FileDialogSource::Purpose purpose, QString& lastName) const;

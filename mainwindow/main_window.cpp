@@ -155,33 +155,33 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     MenuItem1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     addAction(MenuItem1);
     connect(MenuItem1, &QAction::triggered, this,
-            [this] { RunHandler(this, [this] { MenuItem1Click(); }); });
+            [this] { RunHandler(this, [this] { return MenuItem1Click(); }); });
     MenuItem2 = new QAction(QStringLiteral("还原为模板"), this);
     MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
     connect(MenuItem2, &QAction::triggered, this,
-            [this] { RunHandler(this, [this] { MenuItem2Click(); }); });
+            [this] { RunHandler(this, [this] { return MenuItem2Click(); }); });
     AddContextMenu(Memo1, &TForm1::SourceMenu);
     AddContextMenu(Memo2, &TForm1::OutputMenu);
     // A file dropped anywhere on the window is imported, as Import would.
     setAcceptDrops(true);
     const auto import = [this](const QString& path) {
-        RunHandler(this, [this, &path] { files_->ImportFile(path); });
+        RunHandler(this, [this, &path] { return files_->ImportFile(path); });
     };
     ImportDroppedFiles(static_cast<QWidget&>(*this), import);
     ImportDroppedFiles(*Memo1, import);
     ImportDroppedFiles(*Memo2, import);
 
-    Bind(FlatRadioButton1, &TForm1::FlatRadioButton1Click);
-    Bind(FlatRadioButton2, &TForm1::FlatRadioButton2Click);
-    Bind(FlatRadioButton3, &TForm1::FlatRadioButton3Click);
-    Bind(FlatRadioButton4, &TForm1::FlatRadioButton4Click);
-    Bind(FlatRadioButton5, &TForm1::FlatRadioButton5Click);
-    Bind(FlatRadioButton6, &TForm1::FlatRadioButton6Click);
+    const auto options = Options();
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const int kind = static_cast<int>(i) + 1;
+        connect(options[i], &QAbstractButton::clicked, this,
+                [this, kind] { FlatRadioButtonClick(kind); });
+    }
     AddShortcuts();
 
     // The window opens on the form it will convert to.
     FlatRadioButton1->setChecked(true);
-    FlatRadioButton1Click();
+    FlatRadioButtonClick(1);
     FlatRadioButton1->setFocus();
 
     scrollArea_ = new QScrollArea;
@@ -218,7 +218,7 @@ QMenu* TForm1::SourceMenu() {
     menu->addAction(MenuItem2);
     AddEncodingMenu(*menu, kReloadMenu, files_->PageEncoding().charset, files_->CanReload(),
                     [this](Charset charset) {
-                        RunHandler(this, [this, charset] { files_->ReloadAs(charset); });
+                        RunHandler(this, [this, charset] { return files_->ReloadAs(charset); });
                     });
     return menu;
 }
@@ -291,9 +291,9 @@ QPlainTextEdit* TForm1::MakeEditor(const char* name, const QRect& place, const Q
     return editor;
 }
 
-void TForm1::Bind(QAbstractButton* control, void (TForm1::*handler)()) {
+void TForm1::Bind(QAbstractButton* control, FileResult<> (TForm1::*handler)()) {
     connect(control, &QAbstractButton::clicked, this,
-            [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
+            [this, handler] { RunHandler(this, [this, handler] { return (this->*handler)(); }); });
 }
 
 std::array<FlatOption*, kFormCount> TForm1::Options() const {
@@ -331,7 +331,7 @@ bool TForm1::focusNextPrevChild(bool next) {
     return true;
 }
 
-void TForm1::FlatButton1Click() {
+FileResult<> TForm1::FlatButton1Click() {
     const BusyCursor busy;
     // ScriptKind holds a number: 1 to 6 choose their own form, every other one the first.
     const ConvertedPage converted =
@@ -342,70 +342,59 @@ void TForm1::FlatButton1Click() {
     // steps; appending line by line is many times slower.
     Files().ShowOutput(converted.script, converted.charset);
     Memo2->moveCursor(QTextCursor::End);
+    return {};
 }
 
-void TForm1::MenuItem1Click() {
-    ShowReversed(ReverseMode::Page);
+FileResult<> TForm1::MenuItem1Click() {
+    return ShowReversed(ReverseMode::Page);
 }
 
-void TForm1::MenuItem2Click() {
-    ShowReversed(ReverseMode::KeepCode);
+FileResult<> TForm1::MenuItem2Click() {
+    return ShowReversed(ReverseMode::KeepCode);
 }
 
-void TForm1::ShowReversed(ReverseMode mode) {
+FileResult<> TForm1::ShowReversed(ReverseMode mode) {
     const BusyCursor busy;
     // The output editor keeps what it held when the script cannot be reversed; the construct
     // that stopped it is selected.
     // The kept text, as Convert reads it: the editor would give a U+2029 as a line break.
     const TextEncoding encoding = files_->PageEncoding();
-    QString page;
-    try {
-        page = ReversedPage(files_->SourceText(), encoding, mode);
-    } catch (const RefusedScript& refused) {
-        QTextCursor cursor = Memo1->textCursor();
-        cursor.setPosition(static_cast<int>(refused.start));
-        cursor.setPosition(static_cast<int>(refused.start + refused.length),
-                           QTextCursor::KeepAnchor);
-        Memo1->setTextCursor(cursor);
-        throw;
+    const FileResult<QString> page = ReversedPage(files_->SourceText(), encoding, mode);
+    if (!page) {
+        if (page.error().length > 0) {
+            QTextCursor cursor = Memo1->textCursor();
+            cursor.setPosition(static_cast<int>(page.error().start));
+            cursor.setPosition(static_cast<int>(page.error().start + page.error().length),
+                               QTextCursor::KeepAnchor);
+            Memo1->setTextCursor(cursor);
+        }
+        return std::unexpected(page.error());
     }
-    files_->ShowOutput(page, ScriptCharset(encoding));
+    files_->ShowOutput(*page, ScriptCharset(encoding));
     Memo2->moveCursor(QTextCursor::End);
+    return {};
 }
 
-void TForm1::FlatButton2Click() {
-    files_->Import();
+FileResult<> TForm1::FlatButton2Click() {
+    return files_->Import();
 }
 
-void TForm1::FlatButton3Click() {
-    files_->Save();
+FileResult<> TForm1::FlatButton3Click() {
+    return files_->Save();
 }
 
-void TForm1::FlatButton4Click() {
+FileResult<> TForm1::FlatButton4Click() {
     files_->Clear();
+    return {};
 }
 
-void TForm1::FlatButton5Click() {
+FileResult<> TForm1::FlatButton5Click() {
     files_->Copy();
+    return {};
 }
 
-void TForm1::FlatRadioButton1Click() {
-    ScriptKind = 1;
-}
-void TForm1::FlatRadioButton2Click() {
-    ScriptKind = 2;
-}
-void TForm1::FlatRadioButton3Click() {
-    ScriptKind = 3;
-}
-void TForm1::FlatRadioButton4Click() {
-    ScriptKind = 4;
-}
-void TForm1::FlatRadioButton5Click() {
-    ScriptKind = 5;
-}
-void TForm1::FlatRadioButton6Click() {
-    ScriptKind = 6;
+void TForm1::FlatRadioButtonClick(int kind) {
+    ScriptKind = kind;
 }
 
 }  // namespace tarnwick

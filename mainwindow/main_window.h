@@ -7,6 +7,7 @@
 
 #include "conversion/script_forms.h"
 #include "conversion/script_reverse.h"
+#include "fileio/file_error.h"
 #include "mainwindow/file_commands.h"
 #include "mainwindow/file_dialogs.h"
 #include "mainwindow/flat_option.h"
@@ -37,6 +38,33 @@ class TForm1 : public QWidget {
     explicit TForm1(InputMethodPlatform& inputMethods = SystemInputMethods(),
                     FileDialogSource& fileDialogs = SystemFileDialogs(), QWidget* parent = nullptr);
 
+    FileCommands& Files() { return *files_; }
+
+    // The editors' context menus, made afresh each time, so that their checks show the present
+    // encodings; the caller owns them.
+    QMenu* SourceMenu();
+    QMenu* OutputMenu();
+
+    // The handlers, bound to the controls' clicks; each may fail, and the window then shows why
+    // and goes on.
+    FileResult<> FlatButton1Click();  // Convert
+    FileResult<> FlatButton2Click();  // Import
+    FileResult<> FlatButton3Click();  // Save
+    FileResult<> FlatButton4Click();  // Clear
+    FileResult<> FlatButton5Click();  // Copy
+    FileResult<> MenuItem1Click();    // Reverse: the script in Memo1 back to the page it writes
+    FileResult<> MenuItem2Click();    // The same, as a template that keeps the script's code
+    // Each option's click: ScriptKind becomes its form's number, 1 to 6.
+    void FlatRadioButtonClick(int kind);
+
+  protected:
+    bool focusNextPrevChild(bool next) override;
+    // Keeps the stored place where the window fits its screen, else moves it just enough.
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    // The controls, named as in the form's layout; tests find them by these object names
+    // (see WindowControls).
     QGroupBox* FlatGroupBox1;
     FlatOption* FlatRadioButton1;
     FlatOption* FlatRadioButton2;
@@ -58,39 +86,11 @@ class TForm1 : public QWidget {
     FlatCheckBox* FlatCheckBox1;  // exact escaping, read by Convert
     QAction* MenuItem1;           // "还原为原文" in Memo1's context menu, Ctrl+Shift+R
     QAction* MenuItem2;           // "还原为模板" beside it, for the template forms' scripts
+    QAction* MenuItem2;           // "还原为模板" beside it, for the template forms' scripts
 
-    FileCommands& Files() { return *files_; }
-
-    // The editors' context menus, made afresh each time, so that their checks show the present
-    // encodings; the caller owns them.
-    QMenu* SourceMenu();
-    QMenu* OutputMenu();
-
-  public slots:
-    // Each may raise an error; the window shows it and goes on.
-    void FlatButton1Click();  // Convert
-    void FlatButton2Click();  // Import
-    void FlatButton3Click();  // Save
-    void FlatButton4Click();  // Clear
-    void FlatButton5Click();  // Copy
-    void MenuItem1Click();    // Reverse: the script in Memo1 back to the page it writes
-    void MenuItem2Click();    // The same, as a template that keeps the script's code
-    void FlatRadioButton1Click();
-    void FlatRadioButton2Click();
-    void FlatRadioButton3Click();
-    void FlatRadioButton4Click();
-    void FlatRadioButton5Click();
-    void FlatRadioButton6Click();
-
-  protected:
-    bool focusNextPrevChild(bool next) override;
-    // Keeps the stored place where the window fits its screen, else moves it just enough.
-    void showEvent(QShowEvent* event) override;
-
-  private:
-    void ShowReversed(ReverseMode mode);
+    FileResult<> ShowReversed(ReverseMode mode);
     QPlainTextEdit* MakeEditor(const char* name, const QRect& place, const QColor& background);
-    void Bind(QAbstractButton* control, void (TForm1::*handler)());
+    void Bind(QAbstractButton* control, FileResult<> (TForm1::*handler)());
     void AddShortcuts();
     void AddContextMenu(QPlainTextEdit* editor, QMenu* (TForm1::*make)());
     std::array<FlatOption*, kFormCount> Options() const;

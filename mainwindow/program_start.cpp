@@ -54,7 +54,7 @@ std::unique_ptr<TForm1> OpenAtStart(QApplication& application, const QString& fi
     if (!file.isEmpty()) {
         // Over the window, so that an error box about the file has something to stand on.
         AfterFirstPaint(*window, [form = window.get(), path = QFileInfo(file).absoluteFilePath()] {
-            RunHandler(form, [form, &path] { form->Files().ImportFile(path); });
+            RunHandler(form, [form, &path] { return form->Files().ImportFile(path); });
         });
     }
     return window;

@@ -19,14 +19,12 @@ bool CanKeepAsTemplate(const QString& script) {
     return form != nullptr && CanKeepCode(*form);
 }
 
-QString ReversedPage(const QString& script, const TextEncoding& page, ReverseMode mode) {
+FileResult<QString> ReversedPage(const QString& script, const TextEncoding& page,
+                                 ReverseMode mode) {
     const Charset charset = ScriptCharset(page);
     const std::optional<QByteArray> bytes = EncodeText(script, page);
     if (!bytes) {
-        throw UserError(QStringLiteral("The script cannot be read in %1, the encoding of the file "
-                                       "imported last: it holds characters that %1 cannot "
-                                       "represent")
-                            .arg(CharsetName(charset)));
+        return Failure(ScriptNotInCharsetMessage(CharsetName(charset)));
     }
     const std::string_view bytesView(bytes->constData(), static_cast<std::size_t>(bytes->size()));
     const ScriptForm* form = nullptr;
@@ -35,7 +33,7 @@ QString ReversedPage(const QString& script, const TextEncoding& page, ReverseMod
         if (form != nullptr && !CanKeepCode(*form)) {
             QString message = QString::fromStdString(NoTemplateMessage(*form));
             message[0] = message[0].toUpper();
-            throw UserError(message);
+            return Failure(message);
         }
     }
     const ReversedText reversed =
@@ -48,8 +46,9 @@ QString ReversedPage(const QString& script, const TextEncoding& page, ReverseMod
                               {charset, false});
         };
         const QString excerpt = decoded(error.excerpt);
-        throw RefusedScript(ReverseRefusalMessage(error, excerpt),
-                            decoded(bytesView.substr(0, error.offset)).size(), excerpt.size());
+        return std::unexpected(FileError{.message = ReverseRefusalMessage(error, excerpt),
+                                         .start = decoded(bytesView.substr(0, error.offset)).size(),
+                                         .length = excerpt.size()});
     }
     const QByteArrayView text(reversed.text.data(), static_cast<qsizetype>(reversed.text.size()));
     // Escapes may write bytes that are no text in UTF-8 or GB18030; Windows-1252 maps them all.
@@ -58,8 +57,7 @@ QString ReversedPage(const QString& script, const TextEncoding& page, ReverseMod
                              QStringConverter::Flag::Stateless);
         const QString decoded = check.decode(text);
         if (check.hasError()) {
-            throw UserError(QStringLiteral("The page that the script writes is not %1 text")
-                                .arg(CharsetName(charset)));
+            return Failure(PageNotInCharsetMessage(CharsetName(charset)));
         }
     }
     return DecodeText(text, {charset, false});

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QStringEncoder>
 
+#include "fileio/file_messages.h"
+
 namespace tarnwick {
 
 std::optional<QByteArray> EncodeScript(QStringView text, Charset charset) {
@@ -51,13 +53,8 @@ QString UnencodableQuestion(QStringView text, Charset charset) {
     }
     const QStringView character = text.sliced(start, bad - start);
     const qsizetype line = text.first(start).count(u'\n') + 1;
-    return QStringLiteral(
-               "Line %1 holds the character \u201C%2\u201D (U+%3), which %4 cannot represent, "
-               "so the script cannot be saved in %4.\n\nSave it in UTF-8 instead?")
-        .arg(line)
-        .arg(character.toString())
-        .arg(QString::number(character.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0'))
-        .arg(CharsetName(charset));
+    return SaveInUtf8Question(line, character.toString(), character.toUcs4().value(0),
+                              CharsetName(charset));
 }
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 #include "mainwindow/editor_text.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/window_controls.h"
 
 namespace tarnwick {
 
@@ -37,7 +38,7 @@ class ConvertTest : public QObject {
         QFETCH(QString, script);
         ChooseOption(option);
         Convert();
-        QCOMPARE(EditorText(*window_->Memo2), script);
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), script);
     }
 
     // Statements follow the source's lines; a final line break adds no empty line.
@@ -68,58 +69,59 @@ class ConvertTest : public QObject {
         QFETCH(QString, source);
         QFETCH(QString, statements);
         ChooseOption(3);
-        window_->Memo1->setPlainText(source);
+        Controls(*window_).Memo1->setPlainText(source);
         Convert();
-        QCOMPARE(EditorText(*window_->Memo2), "<?php\n" + statements + "?>\n");
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), "<?php\n" + statements + "?>\n");
     }
 
     void aLineWiderThanTheEditorStaysOneStatement() {
         const QString line(3000, u'x');
-        window_->Memo1->setPlainText(line);
-        QVERIFY(window_->Memo1->document()->documentLayout()->documentSize().height() > 1);
+        Controls(*window_).Memo1->setPlainText(line);
+        QVERIFY(Controls(*window_).Memo1->document()->documentLayout()->documentSize().height() >
+                1);
         ChooseOption(5);
         Convert();
-        QCOMPARE(EditorText(*window_->Memo2), "print \"" + line + "\\n\";\n");
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), "print \"" + line + "\\n\";\n");
     }
 
     void sourceStaysAsItWas() {
         const QString source = QString::fromUtf8("<p>\"x\"\u00a0</p>\n\n");
-        window_->Memo1->setPlainText(source);
-        const int revision = window_->Memo1->document()->revision();
+        Controls(*window_).Memo1->setPlainText(source);
+        const int revision = Controls(*window_).Memo1->document()->revision();
         Convert();
-        QCOMPARE(EditorText(*window_->Memo1), source);
-        QCOMPARE(window_->Memo1->document()->revision(), revision);
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), source);
+        QCOMPARE(Controls(*window_).Memo1->document()->revision(), revision);
     }
 
     void convertingTwiceGivesTheSameText() {
-        window_->Memo1->setPlainText("<b>\"1\"</b>\n<i>2</i>");
+        Controls(*window_).Memo1->setPlainText("<b>\"1\"</b>\n<i>2</i>");
         Convert();
-        const QString first = EditorText(*window_->Memo2);
-        window_->Memo2->appendPlainText("hand edit");
+        const QString first = EditorText(*Controls(*window_).Memo2);
+        Controls(*window_).Memo2->appendPlainText("hand edit");
         Convert();
-        QCOMPARE(EditorText(*window_->Memo2), first);
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), first);
     }
 
     void choosingAnOptionConvertsNothing() {
-        window_->Memo1->setPlainText("a");
+        Controls(*window_).Memo1->setPlainText("a");
         Convert();
-        const QString javaScript = EditorText(*window_->Memo2);
+        const QString javaScript = EditorText(*Controls(*window_).Memo2);
         for (int option = 2; option <= 6; ++option) {
             ChooseOption(option);
-            QCOMPARE(EditorText(*window_->Memo2), javaScript);
+            QCOMPARE(EditorText(*Controls(*window_).Memo2), javaScript);
         }
         Convert();
-        QCOMPARE(EditorText(*window_->Memo2), "<%\nResponse.Write (\"a\");\n%>\n");
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), "<%\nResponse.Write (\"a\");\n%>\n");
     }
 
     // The options write only 1 to 6; any other number in ScriptKind still converts.
     void otherKindsConvertAsJavaScript() {
-        window_->Memo1->setPlainText("\"");
+        Controls(*window_).Memo1->setPlainText("\"");
         for (int kind :
              {0, 7, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
             ScriptKind = kind;
             Convert();
-            QCOMPARE(EditorText(*window_->Memo2),
+            QCOMPARE(EditorText(*Controls(*window_).Memo2),
                      "<script language=\"JavaScript\">\n<!--\ndocument.writeln(\"\\\"\");\n"
                      "//-->\n</script>\n");
         }
@@ -130,10 +132,10 @@ class ConvertTest : public QObject {
         for (int i = 0; i < 200; ++i) {
             lines << QString::number(i);
         }
-        window_->Memo1->setPlainText(lines.join('\n'));
+        Controls(*window_).Memo1->setPlainText(lines.join('\n'));
         int changes = 0;
         QList<Qt::CursorShape> cursors;
-        connect(window_->Memo2, &QPlainTextEdit::textChanged, this, [&] {
+        connect(Controls(*window_).Memo2, &QPlainTextEdit::textChanged, this, [&] {
             ++changes;
             const QCursor* cursor = QApplication::overrideCursor();
             cursors << (cursor ? cursor->shape() : Qt::ArrowCursor);
@@ -144,8 +146,8 @@ class ConvertTest : public QObject {
             QCOMPARE(shape, Qt::WaitCursor);
         }
         QCOMPARE(QApplication::overrideCursor(), nullptr);
-        QCOMPARE(window_->Memo2->blockCount(), 4 + 200 + 1);
-        QVERIFY(window_->Memo2->textCursor().atEnd());
+        QCOMPARE(Controls(*window_).Memo2->blockCount(), 4 + 200 + 1);
+        QVERIFY(Controls(*window_).Memo2->textCursor().atEnd());
     }
 
   private:
@@ -154,7 +156,7 @@ class ConvertTest : public QObject {
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
         QCOMPARE(ScriptKind, option);
     }
-    void Convert() { QTest::mouseClick(window_->FlatButton1, Qt::LeftButton); }
+    void Convert() { QTest::mouseClick(Controls(*window_).FlatButton1, Qt::LeftButton); }
 
     std::unique_ptr<TForm1> window_;
 };

@@ -10,6 +10,7 @@
 #include "mainwindow/flat_check_box.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/readable_palette.h"
+#include "mainwindow/window_controls.h"
 
 namespace tarnwick {
 namespace {
@@ -88,7 +89,7 @@ class DarkPaletteTest : public QObject {
             QVERIFY(ContrastRatio(greyed, palette.color(QPalette::Window)) < 4.5);
             QVERIFY(ContrastRatio(greyed, palette.color(QPalette::Window)) > 2.0);
         }
-        std::unique_ptr<QMenu> menu(window_->Memo1->createStandardContextMenu());
+        std::unique_ptr<QMenu> menu(Controls(*window_).Memo1->createStandardContextMenu());
         for (QAction* action : menu->actions()) {
             if (action->text().startsWith(QStringLiteral("&Redo")) ||
                 action->text().startsWith(QStringLiteral("重做"))) {
@@ -118,20 +119,21 @@ class DarkPaletteTest : public QObject {
         };
         // The frame lines are black whatever the palette.
         check("lines", Qt::black, content);
-        for (QWidget* text :
-             std::initializer_list<QWidget*>{w.Label1, w.Label2, w.Label3, w.FlatGroupBox1,
-                                             w.FlatRadioButton1, w.FlatCheckBox1}) {
+        for (QWidget* text : std::initializer_list<QWidget*>{
+                 Controls(w).Label1, Controls(w).Label2, Controls(w).Label3,
+                 Controls(w).FlatGroupBox1, Controls(w).FlatRadioButton1,
+                 Controls(w).FlatCheckBox1}) {
             check(text->metaObject()->className(), text->palette().color(QPalette::WindowText),
                   content);
         }
-        for (QPushButton* button : {w.FlatButton1, w.FlatButton5}) {
+        for (QPushButton* button : {Controls(w).FlatButton1, Controls(w).FlatButton5}) {
             for (const auto state :
                  {QPalette::Button, QPalette::Light, QPalette::Midlight, QPalette::Mid}) {
                 check("button", button->palette().color(QPalette::ButtonText),
                       button->palette().color(state));
             }
         }
-        for (QPlainTextEdit* editor : {w.Memo1, w.Memo2}) {
+        for (QPlainTextEdit* editor : {Controls(w).Memo1, Controls(w).Memo2}) {
             const QPalette colours = editor->palette();
             for (const auto group : {QPalette::Active, QPalette::Inactive}) {
                 check("editor", colours.color(group, QPalette::Text),

@@ -8,6 +8,7 @@
 #include "mainwindow/editor_text.h"
 #include "mainwindow/error_display.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/window_controls.h"
 
 namespace tarnwick {
 namespace {
@@ -74,8 +75,9 @@ class ErrorDisplayTest : public QObject {
 
         ShownBox shown;
         CloseNextBoxInto(shown);
-        RunHandler(&window,
-                   [] { throw UserError(QStringLiteral("无法创建文件 \"/x\"。没有权限")); });
+        RunHandler(&window, [] {
+            return FileResult<>(Failure(QStringLiteral("无法创建文件 \"/x\"。没有权限")));
+        });
         QCOMPARE(shown.title, QStringLiteral("Tarnwick"));
         QCOMPARE(shown.text, QStringLiteral("无法创建文件 \"/x\"。没有权限."));
         QCOMPARE(shown.icon, QMessageBox::Critical);
@@ -84,11 +86,12 @@ class ErrorDisplayTest : public QObject {
 
         // The window stays and handles the next click, also a second error.
         QVERIFY(window.isVisible());
-        window.Memo1->setPlainText("a");
-        QTest::mouseClick(window.FlatButton1, Qt::LeftButton);
-        QVERIFY(EditorText(*window.Memo2).contains("document.writeln(\"a\");"));
+        Controls(window).Memo1->setPlainText("a");
+        QTest::mouseClick(Controls(window).FlatButton1, Qt::LeftButton);
+        QVERIFY(EditorText(*Controls(window).Memo2).contains("document.writeln(\"a\");"));
         CloseNextBoxInto(shown);
-        RunHandler(&window, [] { throw std::runtime_error("Stream write error"); });
+        RunHandler(&window,
+                   [] { return FileResult<>(Failure(QStringLiteral("Stream write error"))); });
         QCOMPARE(shown.text, QStringLiteral("Stream write error."));
         QVERIFY(window.isVisible());
     }
@@ -122,7 +125,7 @@ class ErrorDisplayTest : public QObject {
             }
             box->button(QMessageBox::Ok)->click();
         });
-        RunHandler(&window, [&text] { throw UserError(text); });
+        RunHandler(&window, [&text] { return FileResult<>(Failure(text)); });
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(label, WithFullStop(text));
     }

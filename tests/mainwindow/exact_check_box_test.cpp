@@ -10,6 +10,7 @@
 #include "mainwindow/flat_option.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/tool_tip.h"
+#include "mainwindow/window_controls.h"
 
 namespace tarnwick {
 namespace {
@@ -38,13 +39,13 @@ class ExactCheckBoxTest : public QObject {
     void cleanup() { window_.reset(); }
 
     void sitsOnTheBottomRowOffWithAChineseTip() {
-        FlatCheckBox* box = window_->FlatCheckBox1;
+        FlatCheckBox* box = Controls(*window_).FlatCheckBox1;
         QCOMPARE(box->objectName(), QStringLiteral("FlatCheckBox1"));
         QCOMPARE(box->text(), QStringLiteral("精确转义"));
         QCOMPARE(box->mapTo(window_.get(), QPoint(0, 0)), QPoint(136, 478));
         const QRect place(box->mapTo(window_.get(), QPoint(0, 0)), box->size());
-        for (QWidget* neighbour : {static_cast<QWidget*>(window_->FlatButton1),
-                                   static_cast<QWidget*>(window_->FlatButton5)}) {
+        for (QWidget* neighbour : {static_cast<QWidget*>(Controls(*window_).FlatButton1),
+                                   static_cast<QWidget*>(Controls(*window_).FlatButton5)}) {
             const QRect other(neighbour->mapTo(window_.get(), QPoint(0, 0)), neighbour->size());
             QVERIFY(!place.intersects(other));
         }
@@ -92,9 +93,9 @@ class ExactCheckBoxTest : public QObject {
     }
 
     void takesTheFocusOnlyByAClickLikeTheButtons() {
-        FlatCheckBox* box = window_->FlatCheckBox1;
+        FlatCheckBox* box = Controls(*window_).FlatCheckBox1;
         QCOMPARE(box->focusPolicy(), Qt::ClickFocus);
-        window_->Memo1->setFocus();
+        Controls(*window_).Memo1->setFocus();
         for (int i = 0; i < 6; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QVERIFY(QApplication::focusWidget() != box);
@@ -102,22 +103,22 @@ class ExactCheckBoxTest : public QObject {
         QTest::mouseClick(box, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
         QTest::keyClick(box, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Memo1));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Controls(*window_).Memo1));
     }
 
     void aClickAnywhereOnItTicksItAndConvertsNothing() {
-        FlatCheckBox* box = window_->FlatCheckBox1;
-        window_->Memo1->setPlainText(QStringLiteral("$x"));
-        const QString before = EditorText(*window_->Memo2);
+        FlatCheckBox* box = Controls(*window_).FlatCheckBox1;
+        Controls(*window_).Memo1->setPlainText(QStringLiteral("$x"));
+        const QString before = EditorText(*Controls(*window_).Memo2);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() / 2));
         QVERIFY(box->isChecked());
-        QCOMPARE(EditorText(*window_->Memo2), before);
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), before);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() / 2));
         QVERIFY(!box->isChecked());
     }
 
     void showsABlackSquareWhenTicked() {
-        FlatCheckBox* box = window_->FlatCheckBox1;
+        FlatCheckBox* box = Controls(*window_).FlatCheckBox1;
         QStyleOptionButton option;
         option.initFrom(box);
         const QPoint mark =
@@ -142,15 +143,16 @@ class ExactCheckBoxTest : public QObject {
         QFETCH(int, kind);
         QFETCH(bool, exact);
         QFETCH(QString, statement);
-        QTest::mouseClick(kind == 3 ? window_->FlatRadioButton3 : window_->FlatRadioButton5,
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            kind == 3 ? Controls(*window_).FlatRadioButton3 : Controls(*window_).FlatRadioButton5,
+            Qt::LeftButton);
         if (exact) {
-            QTest::mouseClick(window_->FlatCheckBox1, Qt::LeftButton);
+            QTest::mouseClick(Controls(*window_).FlatCheckBox1, Qt::LeftButton);
         }
-        window_->Memo1->setPlainText(QStringLiteral("$x \"q\" \\n\n"));
-        QTest::mouseClick(window_->FlatButton1, Qt::LeftButton);
-        QVERIFY2(EditorText(*window_->Memo2).contains(statement),
-                 qPrintable(EditorText(*window_->Memo2)));
+        Controls(*window_).Memo1->setPlainText(QStringLiteral("$x \"q\" \\n\n"));
+        QTest::mouseClick(Controls(*window_).FlatButton1, Qt::LeftButton);
+        QVERIFY2(EditorText(*Controls(*window_).Memo2).contains(statement),
+                 qPrintable(EditorText(*Controls(*window_).Memo2)));
     }
 
   private:

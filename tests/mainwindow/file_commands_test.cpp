@@ -29,9 +29,13 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/program_start.h"
 #include "mainwindow/qt_translations.h"
+#include "mainwindow/window_controls.h"
+#include "page_folder.h"
 
+using tarnwick::Controls;
 using tarnwick::EditorText;
 using tarnwick::FileCommands;
+using tarnwick::PageFolder;
 using tarnwick::TForm1;
 
 namespace {
@@ -133,28 +137,16 @@ class FileCommandsTest : public QObject {
     Q_OBJECT
 
   private:
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_->filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            qFatal("cannot write a test file");
-        }
-        return path;
-    }
-    static QByteArray Read(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-    }
     FileCommands& Commands() { return window_->Files(); }
     void ChooseWithoutDialog(const std::optional<QString>& path) { dialogs_.Give(path); }
     void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     void Import(const QString& path) {
         ChooseWithoutDialog(path);
-        Click(window_->FlatButton2);
+        Click(Controls(*window_).FlatButton2);
     }
     void Save(const QString& path) {
         ChooseWithoutDialog(path);
-        Click(window_->FlatButton3);
+        Click(Controls(*window_).FlatButton3);
     }
     // The message box a click raises, dismissed with Return; empty when none came.
     QString MessageOf(const std::function<void()>& action) {
@@ -168,7 +160,7 @@ class FileCommandsTest : public QObject {
     // accepted with.
     Qt::DropAction Drop(QMimeData* data, QWidget* target = nullptr) {
         if (target == nullptr) {
-            target = window_->Memo1->viewport();
+            target = Controls(*window_).Memo1->viewport();
         }
         const QPoint at(10, 10);
         const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
@@ -181,7 +173,7 @@ class FileCommandsTest : public QObject {
         return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
     }
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<PageFolder> dir_;
     ChosenFiles dialogs_;
     std::unique_ptr<TForm1> window_;
 
@@ -193,7 +185,7 @@ class FileCommandsTest : public QObject {
     }
 
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<PageFolder>();
         dialogs_ = ChosenFiles();
         window_ = std::make_unique<TForm1>(tarnwick::SystemInputMethods(), dialogs_);
         window_->show();
@@ -215,9 +207,9 @@ class FileCommandsTest : public QObject {
     }
     void importGivesTheSameLinesForEveryLineBreak() {
         QFETCH(QByteArray, bytes);
-        Import(Write("page.html", bytes));
-        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("<p>\n\"a\"\n\n</p>\n"));
-        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("\n"));  // nothing converts
+        Import(dir_->Write("page.html", bytes));
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("<p>\n\"a\"\n\n</p>\n"));
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), QStringLiteral("\n"));  // nothing converts
     }
 
     void importReplacesTheWholeText_data() {
@@ -229,19 +221,19 @@ class FileCommandsTest : public QObject {
     void importReplacesTheWholeText() {
         QFETCH(QString, before);
         QFETCH(QByteArray, file);
-        window_->Memo1->setPlainText(before);
-        Import(Write("page.html", file));
-        QCOMPARE(EditorText(*window_->Memo1), QString::fromUtf8(file));
+        Controls(*window_).Memo1->setPlainText(before);
+        Import(dir_->Write("page.html", file));
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QString::fromUtf8(file));
     }
 
     void importOfEqualTextLeavesTheEditorAlone() {
-        QPlainTextEdit& memo = *window_->Memo1;
+        QPlainTextEdit& memo = *Controls(*window_).Memo1;
         memo.setPlainText(QStringLiteral("a\nb"));
         memo.setFocus();
         memo.moveCursor(QTextCursor::End);
         QTest::keyClicks(&memo, QStringLiteral("c"));
         memo.moveCursor(QTextCursor::Start);
-        Import(Write("page.html", "a\r\nbc"));
+        Import(dir_->Write("page.html", "a\r\nbc"));
         QCOMPARE(EditorText(memo), QStringLiteral("a\nbc"));
         QVERIFY(memo.document()->isUndoAvailable());
         QCOMPARE(memo.textCursor().position(), 0);
@@ -267,13 +259,13 @@ class FileCommandsTest : public QObject {
         QFETCH(QString, message);
         QString path = name.isEmpty() ? dir_->path() : dir_->filePath(name);
         if (!bytes.isEmpty()) {
-            path = Write(name, bytes);
+            path = dir_->Write(name, bytes);
         }
-        window_->Memo1->setPlainText(QStringLiteral("source"));
-        window_->Memo2->setPlainText(QStringLiteral("output"));
+        Controls(*window_).Memo1->setPlainText(QStringLiteral("source"));
+        Controls(*window_).Memo2->setPlainText(QStringLiteral("output"));
         QCOMPARE(MessageOf([&] { Import(path); }), Filled(message, path));
-        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("source"));
-        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("output"));
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("source"));
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), QStringLiteral("output"));
     }
 
     // Import, Convert and Save give back the page's own bytes in every statement.
@@ -285,25 +277,26 @@ class FileCommandsTest : public QObject {
     }
     void aGb18030PageRoundTripsByteForByte() {
         QFETCH(int, kind);
-        Import(Write("page.html", kGbPage));
-        QAbstractButton* const forms[] = {window_->FlatRadioButton1, window_->FlatRadioButton2,
-                                          window_->FlatRadioButton3, window_->FlatRadioButton4,
-                                          window_->FlatRadioButton5, window_->FlatRadioButton6};
+        Import(dir_->Write("page.html", kGbPage));
+        QAbstractButton* const forms[] = {
+            Controls(*window_).FlatRadioButton1, Controls(*window_).FlatRadioButton2,
+            Controls(*window_).FlatRadioButton3, Controls(*window_).FlatRadioButton4,
+            Controls(*window_).FlatRadioButton5, Controls(*window_).FlatRadioButton6};
         QTest::mouseClick(forms[kind - 1], Qt::LeftButton);
-        Click(window_->FlatButton1);
-        const QString target = Write("page.js", "an older script");
+        Click(Controls(*window_).FlatButton1);
+        const QString target = dir_->Write("page.js", "an older script");
         Save(target);
-        QCOMPARE(Read(target), Converted(kind, kGbPageLf));
+        QCOMPARE(PageFolder::Read(target), Converted(kind, kGbPageLf));
     }
 
     // The script prints the mark back as its first bytes and wears none of its own.
     void aUtf8FileWithAByteOrderMarkKeepsIt() {
-        Import(Write("page.html", "\xEF\xBB\xBF<p>\"\xE4\xBD\xA0\"</p>\n"));
-        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("<p>\"你\"</p>\n"));
-        Click(window_->FlatButton1);
+        Import(dir_->Write("page.html", "\xEF\xBB\xBF<p>\"\xE4\xBD\xA0\"</p>\n"));
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("<p>\"你\"</p>\n"));
+        Click(Controls(*window_).FlatButton1);
         const QString target = dir_->filePath("page.js");
         Save(target);
-        QCOMPARE(Read(target), Converted(1, "\xEF\xBB\xBF<p>\"\xE4\xBD\xA0\"</p>\n"));
+        QCOMPARE(PageFolder::Read(target), Converted(1, "\xEF\xBB\xBF<p>\"\xE4\xBD\xA0\"</p>\n"));
     }
 
     void saveWritesTheOutputWithCrLf_data() {
@@ -312,16 +305,16 @@ class FileCommandsTest : public QObject {
         QTest::newRow("right after start-up")
             << std::function<void(TForm1&)>() << QByteArray("\r\n");
         QTest::newRow("after Clear") << std::function<void(TForm1&)>([](TForm1& window) {
-            QTest::mouseClick(window.FlatButton4, Qt::LeftButton);
+            QTest::mouseClick(Controls(window).FlatButton4, Qt::LeftButton);
         }) << QByteArray();
         QTest::newRow("hand edits, UTF-8 when nothing was imported")
             << std::function<void(TForm1&)>([](TForm1& window) {
-                   window.Memo2->setPlainText(QStringLiteral("x\n你\u00A0\n"));
+                   Controls(window).Memo2->setPlainText(QStringLiteral("x\n你\u00A0\n"));
                })
             << QByteArray("x\r\n\xE4\xBD\xA0\xC2\xA0\r\n");
         QTest::newRow("after Convert") << std::function<void(TForm1&)>([](TForm1& window) {
-            window.Memo1->setPlainText(QStringLiteral("<a href=\"#\">\n"));
-            QTest::mouseClick(window.FlatButton1, Qt::LeftButton);
+            Controls(window).Memo1->setPlainText(QStringLiteral("<a href=\"#\">\n"));
+            QTest::mouseClick(Controls(window).FlatButton1, Qt::LeftButton);
         }) << Converted(1, "<a href=\"#\">\n");
     }
     void saveWritesTheOutputWithCrLf() {
@@ -331,9 +324,9 @@ class FileCommandsTest : public QObject {
             before(*window_);
         }
         // The name exactly as chosen, replaced without a question.
-        const QString target = Write("script", "an older, longer script");
+        const QString target = dir_->Write("script", "an older, longer script");
         Save(target);
-        QCOMPARE(Read(target), bytes);
+        QCOMPARE(PageFolder::Read(target), bytes);
     }
 
     void saveRefusesWithAMessage_data() {
@@ -358,7 +351,7 @@ class FileCommandsTest : public QObject {
         QFETCH(QString, output);
         QFETCH(QString, message);
         const QString path = target.startsWith(u'/') ? target : dir_->filePath(target);
-        window_->Memo2->setPlainText(output);
+        Controls(*window_).Memo2->setPlainText(output);
         QCOMPARE(MessageOf([&] { Save(path); }), Filled(message, path));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList());
@@ -367,70 +360,65 @@ class FileCommandsTest : public QObject {
     // The file size limit makes the write fail part-way, as a full disk does; a child process
     // takes the limit so that the tests themselves keep writing.
     void aFailedWriteKeepsTheOldFile() {
-        const QString target = Write("page.js", "old content\r\n");
-        window_->Memo2->setPlainText(QString(64 * 1024, u'x'));
+        const QString target = dir_->Write("page.js", "old content\r\n");
+        Controls(*window_).Memo2->setPlainText(QString(64 * 1024, u'x'));
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
             const rlimit limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             std::signal(SIGXFSZ, SIG_IGN);
-            int code = 1;
-            try {
-                Commands().SaveFile(target);
-            } catch (const tarnwick::UserError& error) {
-                code =
-                    QString::fromUtf8(error.what()) ==
+            const tarnwick::FileResult<> saved = Commands().SaveFile(target);
+            ::_exit(saved ? 1
+                    : saved.error().message ==
                             QStringLiteral("Stream write error. \"%1\": File too large").arg(target)
                         ? 0
-                        : 2;
-            }
-            ::_exit(code);
+                        : 2);
         }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
-        QCOMPARE(Read(target), QByteArray("old content\r\n"));
+        QCOMPARE(PageFolder::Read(target), QByteArray("old content\r\n"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"page.js"});
     }
 
     void cancelChangesNothing() {
-        const QString existing = Write("page.html", "<p>");
-        window_->Memo1->setPlainText(QStringLiteral("source"));
-        window_->Memo2->setPlainText(QStringLiteral("output"));
+        const QString existing = dir_->Write("page.html", "<p>");
+        Controls(*window_).Memo1->setPlainText(QStringLiteral("source"));
+        Controls(*window_).Memo2->setPlainText(QStringLiteral("output"));
         ChooseWithoutDialog(std::nullopt);
-        Click(window_->FlatButton2);
-        Click(window_->FlatButton3);
-        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("source"));
-        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("output"));
+        Click(Controls(*window_).FlatButton2);
+        Click(Controls(*window_).FlatButton3);
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("source"));
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), QStringLiteral("output"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"page.html"});
     }
 
     // The text Save would write: the script's lines end in CR LF.
     void copyPutsTheWholeOutputOnTheClipboard() {
-        window_->Memo1->setPlainText(QStringLiteral("<p>\"你\"\u00A0</p>"));
-        Click(window_->FlatButton1);
-        const QString output = EditorText(*window_->Memo2);
+        Controls(*window_).Memo1->setPlainText(QStringLiteral("<p>\"你\"\u00A0</p>"));
+        Click(Controls(*window_).FlatButton1);
+        const QString output = EditorText(*Controls(*window_).Memo2);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        Click(window_->FlatButton5);
+        Click(Controls(*window_).FlatButton5);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString(output).replace("\n", "\r\n"));
-        QCOMPARE(window_->Memo2->textCursor().selectionStart(), 0);
-        QCOMPARE(window_->Memo2->textCursor().selectionEnd(), output.size());
+        QCOMPARE(Controls(*window_).Memo2->textCursor().selectionStart(), 0);
+        QCOMPARE(Controls(*window_).Memo2->textCursor().selectionEnd(), output.size());
     }
 
     void clearEmptiesTheOutputOnly() {
-        window_->Memo1->setPlainText(QStringLiteral("source"));
-        window_->Memo2->setPlainText(QStringLiteral("output"));
-        Click(window_->FlatButton4);
-        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("source"));
-        QCOMPARE(EditorText(*window_->Memo2), QString());
+        Controls(*window_).Memo1->setPlainText(QStringLiteral("source"));
+        Controls(*window_).Memo2->setPlainText(QStringLiteral("output"));
+        Click(Controls(*window_).FlatButton4);
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("source"));
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), QString());
     }
 
     // Through Qt's own dialog: placed on the monitor, blocking the window, in Chinese, and each
     // of the two opening again on its own last name.
     void theRealDialogsChooseAndRememberTheirNamesApart() {
-        Write("page.html", "<p>1</p>");
+        dir_->Write("page.html", "<p>1</p>");
         QString placement, title, acceptText, name;
         bool windowBlocked = false;
         const auto look = [&](QWidget& modal) {
@@ -453,7 +441,7 @@ class FileCommandsTest : public QObject {
                 look(modal);
                 choose(modal);
             }});
-            Click(window_->FlatButton2);
+            Click(Controls(*window_).FlatButton2);
             QVERIFY(answers.AllAnswered());
         }
         QCOMPARE(placement.section(u' ', 0, 0), placement.section(u' ', 2, 2));
@@ -463,20 +451,21 @@ class FileCommandsTest : public QObject {
         QCOMPARE(title, QStringLiteral("打开"));
         QCOMPARE(acceptText, QStringLiteral("打开(&O)"));
         QVERIFY(windowBlocked);
-        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("<p>1</p>"));
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("<p>1</p>"));
         {
             const auto choose = TypeName(dir_->path(), QStringLiteral("out.js"));
             ModalAnswers answers({[&](QWidget& modal) {
                 name = modal.objectName();
                 choose(modal);
             }});
-            Click(window_->FlatButton3);
+            Click(Controls(*window_).FlatButton3);
         }
         QCOMPARE(name, QStringLiteral("SaveDialog1"));
-        QCOMPARE(Read(dir_->filePath("out.js")), QByteArray("\r\n"));
+        QCOMPARE(PageFolder::Read(dir_->filePath("out.js")), QByteArray("\r\n"));
 
-        window_->Memo2->setPlainText(QStringLiteral("changed"));
-        for (QPushButton* button : {window_->FlatButton2, window_->FlatButton3}) {
+        Controls(*window_).Memo2->setPlainText(QStringLiteral("changed"));
+        for (QPushButton* button :
+             {Controls(*window_).FlatButton2, Controls(*window_).FlatButton3}) {
             QString shownName, shownFolder;
             ModalAnswers answers({[&](QWidget& modal) {
                 shownName = FileNameEdit(modal).text();
@@ -484,18 +473,18 @@ class FileCommandsTest : public QObject {
                 QTest::keyClick(&FileNameEdit(modal), Qt::Key_Escape);
             }});
             Click(button);
-            QCOMPARE(shownName, button == window_->FlatButton2 ? "page.html" : "out.js");
+            QCOMPARE(shownName, button == Controls(*window_).FlatButton2 ? "page.html" : "out.js");
             QCOMPARE(shownFolder, dir_->path());
         }
-        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("<p>1</p>"));
-        QCOMPARE(Read(dir_->filePath("out.js")), QByteArray("\r\n"));
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("<p>1</p>"));
+        QCOMPARE(PageFolder::Read(dir_->filePath("out.js")), QByteArray("\r\n"));
     }
 
     void theRealDialogReportsAMissingFile() {
         QString message;
         ModalAnswers answers(
             {TypeName(dir_->path(), QStringLiteral("missing.html")), ReadMessage(message)});
-        Click(window_->FlatButton2);
+        Click(Controls(*window_).FlatButton2);
         QCOMPARE(message, QStringLiteral("Cannot open file \"%1\". No such file or directory.")
                               .arg(dir_->filePath("missing.html")));
     }
@@ -503,9 +492,9 @@ class FileCommandsTest : public QObject {
     // tarnwick FILE: the page is in the source editor once the window is up; a file that cannot
     // be read is reported over the window.
     void aFileNamedAtStartIsImported() {
-        const QString path = Write("page.html", "\xC4\xE3\r\n");
+        const QString path = dir_->Write("page.html", "\xC4\xE3\r\n");
         const auto window = tarnwick::OpenAtStart(*qApp, path);
-        QTRY_COMPARE(EditorText(*window->Memo1), QStringLiteral("你\n"));
+        QTRY_COMPARE(EditorText(*Controls(*window).Memo1), QStringLiteral("你\n"));
         QCOMPARE(window->Files().PageEncoding().charset, tarnwick::Charset::Gb18030);
     }
     void aMissingFileNamedAtStartIsReported() {
@@ -538,14 +527,14 @@ class FileCommandsTest : public QObject {
         while (!target->acceptDrops()) {
             target = target->parentWidget();
         }
-        window_->Memo2->setPlainText(QStringLiteral("kept"));
-        const QString path = Write("page.html", "\xC4\xE3\r\n");
+        Controls(*window_).Memo2->setPlainText(QStringLiteral("kept"));
+        const QString path = dir_->Write("page.html", "\xC4\xE3\r\n");
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
         data.setText(path);                             // file managers send the path as text too
         QCOMPARE(Drop(&data, target), Qt::CopyAction);  // never a move: the file stays
-        QTRY_COMPARE(EditorText(*window_->Memo1), QStringLiteral("你\n"));
-        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("kept"));
+        QTRY_COMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("你\n"));
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), QStringLiteral("kept"));
     }
 
     void aDroppedMissingFileIsReported() {
@@ -558,7 +547,7 @@ class FileCommandsTest : public QObject {
         QTRY_VERIFY(answers.AllAnswered());
         QCOMPARE(message,
                  QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(path));
-        QCOMPARE(EditorText(*window_->Memo1), QString());
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QString());
     }
 
     // Text from another program goes in where it is dropped, and its source is told Copy, so

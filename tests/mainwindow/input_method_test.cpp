@@ -3,6 +3,7 @@
 
 #include "mainwindow/input_method.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/window_controls.h"
 
 namespace tarnwick {
 namespace {
@@ -69,12 +70,12 @@ class InputMethodTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QVERIFY(platform.calls.isEmpty());  // the focus starts on an option
 
-        window.Memo1->setFocus();
+        Controls(window).Memo1->setFocus();
         QTRY_COMPARE(platform.calls, QStringList{"switch to " + kPinyin});
-        window.Memo2->setFocus();
+        Controls(window).Memo2->setFocus();
         QTRY_COMPARE(platform.calls, (QStringList{"switch to " + kPinyin, "default layout",
                                                   "switch to " + kPinyin}));
-        window.FlatRadioButton1->setFocus();
+        Controls(window).FlatRadioButton1->setFocus();
         QTRY_COMPARE(platform.calls.size(), 4);
         QCOMPARE(platform.calls.back(), QStringLiteral("default layout"));
     }
@@ -83,16 +84,16 @@ class InputMethodTest : public QObject {
         QVERIFY(!SystemInputMethods().CanSwitch());
         TForm1 window;
         window.show();
-        window.Memo1->setFocus();
-        QVERIFY(window.Memo1->testAttribute(Qt::WA_InputMethodEnabled));
+        Controls(window).Memo1->setFocus();
+        QVERIFY(Controls(window).Memo1->testAttribute(Qt::WA_InputMethodEnabled));
         // The system's input method composes, then commits; only the commit is text.
         QInputMethodEvent composing(QStringLiteral("zhongwen"), {});
-        QApplication::sendEvent(window.Memo1, &composing);
-        QCOMPARE(window.Memo1->toPlainText(), QString());
+        QApplication::sendEvent(Controls(window).Memo1, &composing);
+        QCOMPARE(Controls(window).Memo1->toPlainText(), QString());
         QInputMethodEvent commit;
         commit.setCommitString(QStringLiteral("中文"));
-        QApplication::sendEvent(window.Memo1, &commit);
-        QCOMPARE(window.Memo1->toPlainText(), QStringLiteral("中文"));
+        QApplication::sendEvent(Controls(window).Memo1, &commit);
+        QCOMPARE(Controls(window).Memo1->toPlainText(), QStringLiteral("中文"));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "mainwindow/flat_option.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/style_choice.h"
+#include "mainwindow/window_controls.h"
 #include "support/encoded_pages.h"
 
 namespace tarnwick {
@@ -124,15 +125,16 @@ class PageRoundTripTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         dialogs.Give(pageFile.fileName());
-        QTest::mouseClick(window.FlatButton2, Qt::LeftButton);
-        QTest::mouseClick(kind == 3 ? window.FlatRadioButton3 : window.FlatRadioButton5,
-                          Qt::LeftButton);
-        QTest::mouseClick(window.FlatCheckBox1, Qt::LeftButton);
-        QVERIFY(window.FlatCheckBox1->isChecked());
-        QTest::mouseClick(window.FlatButton1, Qt::LeftButton);
+        QTest::mouseClick(Controls(window).FlatButton2, Qt::LeftButton);
+        QTest::mouseClick(
+            kind == 3 ? Controls(window).FlatRadioButton3 : Controls(window).FlatRadioButton5,
+            Qt::LeftButton);
+        QTest::mouseClick(Controls(window).FlatCheckBox1, Qt::LeftButton);
+        QVERIFY(Controls(window).FlatCheckBox1->isChecked());
+        QTest::mouseClick(Controls(window).FlatButton1, Qt::LeftButton);
         const QString script = dir.filePath(QStringLiteral("page.script"));
         dialogs.Give(script);
-        QTest::mouseClick(window.FlatButton3, Qt::LeftButton);
+        QTest::mouseClick(Controls(window).FlatButton3, Qt::LeftButton);
         QVERIFY(QFile::exists(script));
 
         QProcess run;

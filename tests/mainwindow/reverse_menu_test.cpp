@@ -9,6 +9,7 @@
 #include "mainwindow/editor_text.h"
 #include "mainwindow/file_commands.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/window_controls.h"
 
 namespace tarnwick {
 
@@ -25,17 +26,18 @@ class ReverseMenuTest : public QObject {
 
     // Ctrl+Shift+R anywhere in the window; the page replaces what the lower editor held.
     void theShortcutPutsThePageInTheLowerEditor() {
-        window_->Memo1->setPlainText(
+        Controls(*window_).Memo1->setPlainText(
             "<?php\n// a comment\necho \"<p class=\\\"x\\\">hi</p>\\n\";\necho '\\\\';\n?>");
-        window_->Memo2->setPlainText("an older script");
-        window_->FlatButton1->setFocus();
+        Controls(*window_).Memo2->setPlainText("an older script");
+        Controls(*window_).FlatButton1->setFocus();
         QTest::keyClick(window_.get(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("<p class=\"x\">hi</p>\n\\"));
+        QCOMPARE(EditorText(*Controls(*window_).Memo2),
+                 QStringLiteral("<p class=\"x\">hi</p>\n\\"));
     }
 
     void theSourceEditorsMenuHoldsTheEntry() {
-        window_->Memo1->setPlainText("<%\nResponse.Write \"a\" & vbCrLf\n%>");
-        emit window_->Memo1->customContextMenuRequested(QPoint(10, 10));
+        Controls(*window_).Memo1->setPlainText("<%\nResponse.Write \"a\" & vbCrLf\n%>");
+        emit Controls(*window_).Memo1->customContextMenuRequested(QPoint(10, 10));
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu != nullptr);
         QAction* entry = nullptr;
@@ -50,11 +52,11 @@ class ReverseMenuTest : public QObject {
         QVERIFY(menu->actions().size() > 2);
         entry->trigger();
         menu->close();
-        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("a\n"));
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), QStringLiteral("a\n"));
     }
 
     QAction* SourceMenuEntry(const QString& text) {
-        emit window_->Memo1->customContextMenuRequested(QPoint(10, 10));
+        emit Controls(*window_).Memo1->customContextMenuRequested(QPoint(10, 10));
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QAction* entry = nullptr;
         for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>()) {
@@ -70,21 +72,21 @@ class ReverseMenuTest : public QObject {
 
     // "还原为模板" beside it: for a template form's script, the template that keeps its code.
     void theTemplateEntryKeepsTheCode() {
-        window_->Memo1->setPlainText(
+        Controls(*window_).Memo1->setPlainText(
             "<?php\nforeach ($a as $x) {\n  echo \"<li>$x</li>\\n\";\n}\n");
-        window_->Memo2->setPlainText("an older script");
+        Controls(*window_).Memo2->setPlainText("an older script");
         QAction* entry = SourceMenuEntry(QStringLiteral("还原为模板"));
         QVERIFY(entry != nullptr);
         QVERIFY(entry->isEnabled());
         entry->trigger();
         QCOMPARE(
-            EditorText(*window_->Memo2),
+            EditorText(*Controls(*window_).Memo2),
             QStringLiteral("<?php foreach ($a as $x) {\n  ?><li><?= $x ?></li>\n<?php }\n?>\n"));
     }
 
     // It cannot apply to JavaScript or Perl: greyed out, and a message if run all the same.
     void theTemplateEntryIsDisabledForOtherForms() {
-        window_->Memo1->setPlainText("print \"a\\n\";\n");
+        Controls(*window_).Memo1->setPlainText("print \"a\\n\";\n");
         QAction* entry = SourceMenuEntry(QStringLiteral("还原为模板"));
         QVERIFY(entry != nullptr);
         QVERIFY(!entry->isEnabled());
@@ -95,15 +97,15 @@ class ReverseMenuTest : public QObject {
             shown = box->text();
             box->button(QMessageBox::Ok)->click();
         });
-        window_->MenuItem2->setEnabled(true);
-        window_->MenuItem2->trigger();
+        Controls(*window_).MenuItem2->setEnabled(true);
+        Controls(*window_).MenuItem2->trigger();
         QCOMPARE(shown, QStringLiteral("Only asp, php, jsp or vbnet scripts can be kept as "
                                        "templates; this one is perl."));
     }
 
     void theConstructThatIsNotALiteralIsNamedSelectedAndNothingChanges() {
-        window_->Memo1->setPlainText("print \"a\\n\";\nprint \"Hello $name\\n\";");
-        window_->Memo2->setPlainText("kept");
+        Controls(*window_).Memo1->setPlainText("print \"a\\n\";\nprint \"Hello $name\\n\";");
+        Controls(*window_).Memo2->setPlainText("kept");
         QString shown;
         QTimer::singleShot(0, [&shown] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -111,12 +113,12 @@ class ReverseMenuTest : public QObject {
             shown = box->text();
             box->button(QMessageBox::Ok)->click();
         });
-        window_->MenuItem1->trigger();
+        Controls(*window_).MenuItem1->trigger();
         QCOMPARE(shown, QStringLiteral("Line 2, column 14: $name is not a literal."));
-        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("kept"));
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), QStringLiteral("kept"));
         // The construct is selected in the script.
-        QCOMPARE(window_->Memo1->textCursor().selectedText(), QStringLiteral("$name"));
-        QCOMPARE(window_->Memo1->textCursor().selectionStart(), 13 + 13);
+        QCOMPARE(Controls(*window_).Memo1->textCursor().selectedText(), QStringLiteral("$name"));
+        QCOMPARE(Controls(*window_).Memo1->textCursor().selectionStart(), 13 + 13);
     }
 
     // A GBK script: read in GB18030, as Save would write it, so \x escapes give its bytes back.
@@ -128,8 +130,8 @@ class ReverseMenuTest : public QObject {
         file.write("<?php\r\necho \"\\x81\\x5c\xd6\xd0\\n\";\r\n?>\r\n");
         file.close();
         window_->Files().ImportFile(path);
-        window_->MenuItem1->trigger();
-        QCOMPARE(EditorText(*window_->Memo2), QStringLiteral("\u4e57\u4e2d\n"));
+        Controls(*window_).MenuItem1->trigger();
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), QStringLiteral("\u4e57\u4e2d\n"));
     }
 
   private:

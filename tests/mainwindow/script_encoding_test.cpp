@@ -12,6 +12,8 @@
 #include "mainwindow/editor_text.h"
 #include "mainwindow/file_commands.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/window_controls.h"
+#include "page_folder.h"
 
 namespace tarnwick {
 namespace {
@@ -67,18 +69,6 @@ class ScriptEncodingTest : public QObject {
     Q_OBJECT
 
   private:
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir_->filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            qFatal("cannot write a test file");
-        }
-        return path;
-    }
-    static QByteArray Read(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     // Chooses an entry of one of the editors' encoding submenus, as a user would.
     void Choose(QMenu* (TForm1::*make)(), const QString& submenu, const QString& encoding) {
         std::unique_ptr<QMenu> menu((window_.get()->*make)());
@@ -110,15 +100,15 @@ class ScriptEncodingTest : public QObject {
         if (name == QStringLiteral("import")) {
             const QHash<QString, QByteArray> pages = {
                 {"utf8", kUtf8Page}, {"gbk", kGbkPage}, {"latin", kLatinPage}};
-            window_->Files().ImportFile(Write(argument + ".html", pages.value(argument)));
+            window_->Files().ImportFile(dir_->Write(argument + ".html", pages.value(argument)));
         } else if (name == QStringLiteral("type")) {
-            window_->Memo1->setPlainText(argument);
+            Controls(*window_).Memo1->setPlainText(argument);
         } else if (name == QStringLiteral("convert")) {
-            QTest::mouseClick(window_->FlatButton1, Qt::LeftButton);
+            QTest::mouseClick(Controls(*window_).FlatButton1, Qt::LeftButton);
         } else if (name == QStringLiteral("clear")) {
-            QTest::mouseClick(window_->FlatButton4, Qt::LeftButton);
+            QTest::mouseClick(Controls(*window_).FlatButton4, Qt::LeftButton);
         } else if (name == QStringLiteral("undo-output")) {
-            window_->Memo2->undo();
+            Controls(*window_).Memo2->undo();
         } else if (name == QStringLiteral("save-in")) {
             Choose(&TForm1::OutputMenu, QStringLiteral("保存编码"), argument);
         } else {
@@ -126,12 +116,12 @@ class ScriptEncodingTest : public QObject {
         }
     }
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<PageFolder> dir_;
     std::unique_ptr<TForm1> window_;
 
   private slots:
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<PageFolder>();
         window_ = std::make_unique<TForm1>();
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -176,7 +166,7 @@ class ScriptEncodingTest : public QObject {
         }
         const QString saved = dir_->filePath("saved");
         window_->Files().SaveFile(saved);
-        QCOMPARE(Read(saved), Encoded(EditorText(*window_->Memo2), script));
+        QCOMPARE(PageFolder::Read(saved), Encoded(EditorText(*Controls(*window_).Memo2), script));
         bool enabled = false;
         QCOMPARE(Checked(&TForm1::OutputMenu, QStringLiteral("保存编码"), enabled), script);
         QVERIFY(enabled);
@@ -189,25 +179,25 @@ class ScriptEncodingTest : public QObject {
         QCOMPARE(Checked(&TForm1::SourceMenu, QStringLiteral("以其他编码重新载入"), enabled),
                  QStringLiteral("UTF-8"));
         QVERIFY(!enabled);  // nothing imported to read again
-        window_->Files().ImportFile(Write("page.html", kAmbiguousPage));
-        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("Stra\u905D na\u98D7e"));
+        window_->Files().ImportFile(dir_->Write("page.html", kAmbiguousPage));
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("Stra\u905D na\u98D7e"));
         Choose(&TForm1::SourceMenu, QStringLiteral("以其他编码重新载入"),
                QStringLiteral("Windows-1252"));
-        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("Straße naïve"));
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("Straße naïve"));
         QCOMPARE(window_->Files().PageEncoding().charset, Charset::Windows1252);
         // One undo step back to the first reading.
-        window_->Memo1->undo();
-        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("Stra\u905D na\u98D7e"));
+        Controls(*window_).Memo1->undo();
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("Stra\u905D na\u98D7e"));
     }
 
     void aReloadInAnEncodingTheBytesAreNotInSaysSo() {
-        const QString path = Write("page.html", kGbkPage);
+        const QString path = dir_->Write("page.html", kGbkPage);
         window_->Files().ImportFile(path);
         QString shown;
         AnswerNextBox(shown, QMessageBox::Ok);
         Choose(&TForm1::SourceMenu, QStringLiteral("以其他编码重新载入"), QStringLiteral("UTF-8"));
         QCOMPARE(shown, QStringLiteral("File \"%1\" is not UTF-8 text.").arg(path));
-        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("<p>你好</p>\n"));
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("<p>你好</p>\n"));
         QCOMPARE(window_->Files().PageEncoding().charset, Charset::Gb18030);
     }
 
@@ -219,16 +209,16 @@ class ScriptEncodingTest : public QObject {
     }
     void aCharacterTheEncodingLacksIsNamedAndUtf8Offered() {
         QFETCH(bool, yes);
-        window_->Memo1->setPlainText("<p>caf\u00E9</p>\n<p>\U0001F600 \u4F60</p>");
-        QTest::mouseClick(window_->FlatButton1, Qt::LeftButton);
+        Controls(*window_).Memo1->setPlainText("<p>caf\u00E9</p>\n<p>\U0001F600 \u4F60</p>");
+        QTest::mouseClick(Controls(*window_).FlatButton1, Qt::LeftButton);
         Choose(&TForm1::OutputMenu, QStringLiteral("保存编码"), QStringLiteral("Windows-1252"));
         const QString saved = dir_->filePath("saved.js");
         QString shown;
         AnswerNextBox(shown, yes ? QMessageBox::Yes : QMessageBox::No);
         window_->Files().SaveFile(saved);
         const qsizetype line =
-            EditorText(*window_->Memo2)
-                .first(EditorText(*window_->Memo2).indexOf(QStringLiteral("\U0001F600")))
+            EditorText(*Controls(*window_).Memo2)
+                .first(EditorText(*Controls(*window_).Memo2).indexOf(QStringLiteral("\U0001F600")))
                 .count(u'\n') +
             1;
         QCOMPARE(shown, QStringLiteral("Line %1 holds the character \u201C\U0001F600\u201D "
@@ -238,7 +228,8 @@ class ScriptEncodingTest : public QObject {
                             .arg(line));
         QCOMPARE(QFile::exists(saved), yes);
         if (yes) {
-            QCOMPARE(Read(saved), Encoded(EditorText(*window_->Memo2), "UTF-8"));
+            QCOMPARE(PageFolder::Read(saved),
+                     Encoded(EditorText(*Controls(*window_).Memo2), "UTF-8"));
             QCOMPARE(window_->Files().ScriptEncoding(), Charset::Utf8);
         }
     }
@@ -247,11 +238,11 @@ class ScriptEncodingTest : public QObject {
     // page it gives is saved as the script prints it, line breaks included.
     void theReverseReadsAndGivesTheKeptText() {
         window_->Files().ImportFile(
-            Write("old.php", "<?php\r\necho \"x\xE2\x80\xA9y\\n\";\r\n?>\r\n"));
-        window_->MenuItem1->trigger();
+            dir_->Write("old.php", "<?php\r\necho \"x\xE2\x80\xA9y\\n\";\r\n?>\r\n"));
+        Controls(*window_).MenuItem1->trigger();
         const QString saved = dir_->filePath("page.html");
         window_->Files().SaveFile(saved);
-        QCOMPARE(Read(saved), QByteArray("x\xE2\x80\xA9y\n"));
+        QCOMPARE(PageFolder::Read(saved), QByteArray("x\xE2\x80\xA9y\n"));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "mainwindow/flat_option.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/style_choice.h"
+#include "mainwindow/window_controls.h"
 
 namespace tarnwick {
 
@@ -38,7 +39,7 @@ class StyleMenuTest : public QObject {
     // Convert writes in the one picked.
     void theMenuChoosesTheStyleConvertUses() {
         QVERIFY(kConfigured);
-        QTest::mouseClick(window_->FlatRadioButton3, Qt::LeftButton);
+        QTest::mouseClick(Controls(*window_).FlatRadioButton3, Qt::LeftButton);
         QMenu* styles = StyleMenu();
         QVERIFY(styles != nullptr);
         const ScriptForm& php = *FormNamed("php");
@@ -47,9 +48,9 @@ class StyleMenuTest : public QObject {
         styles->actions().back()->trigger();
         QApplication::activePopupWidget()->close();
 
-        window_->Memo1->setPlainText(QStringLiteral("<p>$x</p>\n"));
-        QTest::mouseClick(window_->FlatButton1, Qt::LeftButton);
-        QCOMPARE(EditorText(*window_->Memo2),
+        Controls(*window_).Memo1->setPlainText(QStringLiteral("<p>$x</p>\n"));
+        QTest::mouseClick(Controls(*window_).FlatButton1, Qt::LeftButton);
+        QCOMPARE(EditorText(*Controls(*window_).Memo2),
                  QStringLiteral("<?php\necho <<<'HTML'\n<p>$x</p>\n\nHTML;\n?>\n"));
         // The other forms keep their own choice.
         QCOMPARE(&ChosenStyle(*FormNamed("perl")), &FormNamed("perl")->DefaultStyle());
@@ -61,7 +62,7 @@ class StyleMenuTest : public QObject {
         ChooseStyle(script, *script.StyleNamed("template"));
         window_ = std::make_unique<TForm1>();
         window_->show();
-        QTest::mouseClick(window_->FlatRadioButton1, Qt::LeftButton);
+        QTest::mouseClick(Controls(*window_).FlatRadioButton1, Qt::LeftButton);
         QMenu* styles = StyleMenu();
         QVERIFY(styles != nullptr);
         QAction* checked = nullptr;
@@ -71,16 +72,16 @@ class StyleMenuTest : public QObject {
         QVERIFY(checked != nullptr);
         QCOMPARE(checked->text(), QString::fromUtf8(script.StyleNamed("template")->label));
         QApplication::activePopupWidget()->close();
-        window_->Memo1->setPlainText(QStringLiteral("a`b\n"));
-        QTest::mouseClick(window_->FlatButton1, Qt::LeftButton);
-        QVERIFY2(
-            EditorText(*window_->Memo2).contains(QStringLiteral("const html = `\\\na\\`b\n`;")),
-            qPrintable(EditorText(*window_->Memo2)));
+        Controls(*window_).Memo1->setPlainText(QStringLiteral("a`b\n"));
+        QTest::mouseClick(Controls(*window_).FlatButton1, Qt::LeftButton);
+        QVERIFY2(EditorText(*Controls(*window_).Memo2)
+                     .contains(QStringLiteral("const html = `\\\na\\`b\n`;")),
+                 qPrintable(EditorText(*Controls(*window_).Memo2)));
     }
 
   private:
     QMenu* StyleMenu() {
-        emit window_->Memo2->customContextMenuRequested(QPoint(10, 10));
+        emit Controls(*window_).Memo2->customContextMenuRequested(QPoint(10, 10));
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (menu == nullptr) {
             return nullptr;

@@ -6,6 +6,7 @@
 #include "mainwindow/editor_text.h"
 #include "mainwindow/file_commands.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/window_controls.h"
 
 namespace tarnwick {
 
@@ -33,9 +34,9 @@ class UndoTest : public QObject {
     void ctrlZBringsTheTextBack() {
         QFETCH(QString, command);
         QFETCH(bool, output);
-        QPlainTextEdit* editor = output ? window_->Memo2 : window_->Memo1;
-        window_->Memo1->setPlainText("<p>typed</p>");
-        window_->Memo2->setPlainText("an edited script");
+        QPlainTextEdit* editor = output ? Controls(*window_).Memo2 : Controls(*window_).Memo1;
+        Controls(*window_).Memo1->setPlainText("<p>typed</p>");
+        Controls(*window_).Memo2->setPlainText("an edited script");
         // A hand edit, so that the text to bring back is not only what a command put there.
         editor->setFocus();
         editor->moveCursor(QTextCursor::End);
@@ -51,9 +52,9 @@ class UndoTest : public QObject {
             file.close();
             window_->Files().ImportFile(path);
         } else {
-            QTest::mouseClick(
-                command == QStringLiteral("clear") ? window_->FlatButton4 : window_->FlatButton1,
-                Qt::LeftButton);
+            QTest::mouseClick(command == QStringLiteral("clear") ? Controls(*window_).FlatButton4
+                                                                 : Controls(*window_).FlatButton1,
+                              Qt::LeftButton);
         }
         QVERIFY(EditorText(*editor) != before);
         editor->setFocus();

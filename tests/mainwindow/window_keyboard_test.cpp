@@ -7,6 +7,7 @@
 #include "mainwindow/flat_check_box.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/window_controls.h"
 
 namespace tarnwick {
 namespace {
@@ -37,8 +38,8 @@ class WindowKeyboardTest : public QObject {
     void cleanup() { window_.reset(); }
 
     void startsOnJavaScriptWithTheFocusAndTheKindToMatch() {
-        QVERIFY(window_->FlatRadioButton1->isChecked());
-        QCOMPARE(QApplication::focusWidget(), window_->FlatRadioButton1);
+        QVERIFY(Controls(*window_).FlatRadioButton1->isChecked());
+        QCOMPARE(QApplication::focusWidget(), Controls(*window_).FlatRadioButton1);
         QCOMPARE(ScriptKind, 1);
         for (QRadioButton* other : Options().mid(1)) {
             QVERIFY(!other->isChecked());
@@ -48,10 +49,10 @@ class WindowKeyboardTest : public QObject {
     // Qt draws the focus mark only once the window has seen keyboard focus moves.
     void theFocusedOptionShowsItsMarkFromTheStart() {
         QVERIFY(window_->testAttribute(Qt::WA_KeyboardFocusChange));
-        QVERIFY(window_->FlatRadioButton1->hasFocus());
-        const QImage marked = window_->FlatRadioButton1->grab().toImage();
+        QVERIFY(Controls(*window_).FlatRadioButton1->hasFocus());
+        const QImage marked = Controls(*window_).FlatRadioButton1->grab().toImage();
         window_->setAttribute(Qt::WA_KeyboardFocusChange, false);
-        QVERIFY(window_->FlatRadioButton1->grab().toImage() != marked);
+        QVERIFY(Controls(*window_).FlatRadioButton1->grab().toImage() != marked);
     }
 
     void shortcutsRunTheCommandsFromAnywhere_data() {
@@ -77,14 +78,14 @@ class WindowKeyboardTest : public QObject {
         QFETCH(QString, focus);
         QFETCH(QKeySequence, keys);
         QFETCH(QString, command);
-        window_->Memo1->setPlainText(QStringLiteral("a"));
-        window_->Memo2->setPlainText(QStringLiteral("output"));
+        Controls(*window_).Memo1->setPlainText(QStringLiteral("a"));
+        Controls(*window_).Memo2->setPlainText(QStringLiteral("output"));
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         auto* target = window_->findChild<QWidget*>(focus);
         target->setFocus();
         QTest::keySequence(target, keys);
 
-        const QString output = EditorText(*window_->Memo2);
+        const QString output = EditorText(*Controls(*window_).Memo2);
         const QString effect = output.contains("document.writeln(\"a\");")        ? "Convert"
                                : dialogs_.asked == QStringList{"open"}            ? "Import"
                                : dialogs_.asked == QStringList{"save"}            ? "Save"
@@ -92,7 +93,7 @@ class WindowKeyboardTest : public QObject {
                                : output.isEmpty()                                 ? "Clear"
                                                                                   : "nothing";
         QCOMPARE(effect, command);
-        QCOMPARE(EditorText(*window_->Memo1), QStringLiteral("a"));  // never typed into
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("a"));  // never typed into
     }
 
     void eachButtonsToolTipNamesItsShortcut_data() {
@@ -135,29 +136,31 @@ class WindowKeyboardTest : public QObject {
         QVERIFY(Options()[kind - 1]->isChecked());
         QCOMPARE(Options()[kind - 1]->toolTip(),
                  QStringLiteral("%1 (Alt+%2)").arg(Options()[kind - 1]->text()).arg(kind));
-        QCOMPARE(EditorText(*window_->Memo1), QString());  // never typed into
+        QCOMPARE(EditorText(*Controls(*window_).Memo1), QString());  // never typed into
     }
 
     // Ctrl+E ticks and unticks 精确转义 from anywhere; its tip names the key.
     void ctrlETogglesExactEscaping() {
-        window_->Memo1->setFocus();
-        QTest::keyClick(window_->Memo1, Qt::Key_E, Qt::ControlModifier);
-        QVERIFY(window_->FlatCheckBox1->isChecked());
-        QTest::keyClick(window_->Memo1, Qt::Key_E, Qt::ControlModifier);
-        QVERIFY(!window_->FlatCheckBox1->isChecked());
-        QTRY_VERIFY(
-            window_->FlatCheckBox1->toolTip().startsWith(QStringLiteral("精确转义 (Ctrl+E)\n")));
+        Controls(*window_).Memo1->setFocus();
+        QTest::keyClick(Controls(*window_).Memo1, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(Controls(*window_).FlatCheckBox1->isChecked());
+        QTest::keyClick(Controls(*window_).Memo1, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(!Controls(*window_).FlatCheckBox1->isChecked());
+        QTRY_VERIFY(Controls(*window_).FlatCheckBox1->toolTip().startsWith(
+            QStringLiteral("精确转义 (Ctrl+E)\n")));
     }
 
     void tabCyclesSelectedOptionAndBothEditors() {
-        Click(window_->FlatRadioButton4);
-        const QList<QWidget*> forward{window_->Memo1, window_->Memo2, window_->FlatRadioButton4,
-                                      window_->Memo1};
+        Click(Controls(*window_).FlatRadioButton4);
+        const QList<QWidget*> forward{Controls(*window_).Memo1, Controls(*window_).Memo2,
+                                      Controls(*window_).FlatRadioButton4,
+                                      Controls(*window_).Memo1};
         for (QWidget* expected : forward) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
         }
-        const QList<QWidget*> backward{window_->FlatRadioButton4, window_->Memo2, window_->Memo1};
+        const QList<QWidget*> backward{Controls(*window_).FlatRadioButton4,
+                                       Controls(*window_).Memo2, Controls(*window_).Memo1};
         for (QWidget* expected : backward) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
             QCOMPARE(QApplication::focusWidget(), expected);
@@ -187,7 +190,7 @@ class WindowKeyboardTest : public QObject {
         QTest::keyClick(start, Qt::Key(key),
                         key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
         QCOMPARE(QApplication::focusWidget(), window_->findChild<QWidget*>(to));
-        QVERIFY(window_->FlatRadioButton1->isChecked());
+        QVERIFY(Controls(*window_).FlatRadioButton1->isChecked());
     }
 
     void onlyTheSelectedOptionAndTheEditorsAreTabStops() {
@@ -197,9 +200,9 @@ class WindowKeyboardTest : public QObject {
         for (QRadioButton* option : Options()) {
             QCOMPARE(bool(option->focusPolicy() & Qt::TabFocus), option->isChecked());
         }
-        Click(window_->FlatRadioButton6);
-        QVERIFY(window_->FlatRadioButton6->focusPolicy() & Qt::TabFocus);
-        QVERIFY(!(window_->FlatRadioButton1->focusPolicy() & Qt::TabFocus));
+        Click(Controls(*window_).FlatRadioButton6);
+        QVERIFY(Controls(*window_).FlatRadioButton6->focusPolicy() & Qt::TabFocus);
+        QVERIFY(!(Controls(*window_).FlatRadioButton1->focusPolicy() & Qt::TabFocus));
     }
 
     void arrowsMoveTheFocusRoundTheGroupWithoutSelecting_data() {
@@ -221,18 +224,18 @@ class WindowKeyboardTest : public QObject {
         Options()[start - 1]->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QCOMPARE(QApplication::focusWidget(), Options()[next - 1]);
-        QVERIFY(window_->FlatRadioButton1->isChecked());
+        QVERIFY(Controls(*window_).FlatRadioButton1->isChecked());
         QCOMPARE(ScriptKind, 1);
     }
 
     void keyboardNeverSelectsAnOption() {
-        QTest::keyClick(window_->FlatRadioButton1, Qt::Key_Right);
+        QTest::keyClick(Controls(*window_).FlatRadioButton1, Qt::Key_Right);
         for (Qt::Key key : {Qt::Key_Space, Qt::Key_Select, Qt::Key_Return, Qt::Key_Enter}) {
-            QTest::keyClick(window_->FlatRadioButton2, key);
+            QTest::keyClick(Controls(*window_).FlatRadioButton2, key);
         }
-        QCOMPARE(QApplication::focusWidget(), window_->FlatRadioButton2);
-        QVERIFY(!window_->FlatRadioButton2->isChecked());
-        QVERIFY(window_->FlatRadioButton1->isChecked());
+        QCOMPARE(QApplication::focusWidget(), Controls(*window_).FlatRadioButton2);
+        QVERIFY(!Controls(*window_).FlatRadioButton2->isChecked());
+        QVERIFY(Controls(*window_).FlatRadioButton1->isChecked());
         QCOMPARE(ScriptKind, 1);
     }
 
@@ -256,32 +259,32 @@ class WindowKeyboardTest : public QObject {
 
     void clickOnTheSelectedOptionStillSetsTheKind() {
         ScriptKind = 0;
-        Click(window_->FlatRadioButton1);
+        Click(Controls(*window_).FlatRadioButton1);
         QCOMPARE(ScriptKind, 1);
-        QVERIFY(window_->FlatRadioButton1->isChecked());
+        QVERIFY(Controls(*window_).FlatRadioButton1->isChecked());
     }
 
     void theWholeOptionTakesTheClick() {
-        QRadioButton* php = window_->FlatRadioButton3;
+        QRadioButton* php = Controls(*window_).FlatRadioButton3;
         QTest::mouseClick(php, Qt::LeftButton, {}, QPoint(php->width() - 2, php->height() / 2));
         QVERIFY(php->isChecked());
         QCOMPARE(ScriptKind, 3);
     }
 
     void buttonTakesTheFocusAndKeepsItSoSpaceRepeats() {
-        window_->Memo1->setPlainText("x");
-        QTest::mouseClick(window_->FlatButton1, Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), window_->FlatButton1);
-        QVERIFY(EditorText(*window_->Memo2).contains("document.writeln(\"x\");"));
+        Controls(*window_).Memo1->setPlainText("x");
+        QTest::mouseClick(Controls(*window_).FlatButton1, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), Controls(*window_).FlatButton1);
+        QVERIFY(EditorText(*Controls(*window_).Memo2).contains("document.writeln(\"x\");"));
 
-        window_->Memo2->setPlainText("edited by hand");
-        QTest::keyClick(window_->FlatButton1, Qt::Key_Space);
-        QCOMPARE(QApplication::focusWidget(), window_->FlatButton1);
-        QVERIFY(EditorText(*window_->Memo2).contains("document.writeln(\"x\");"));
+        Controls(*window_).Memo2->setPlainText("edited by hand");
+        QTest::keyClick(Controls(*window_).FlatButton1, Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), Controls(*window_).FlatButton1);
+        QVERIFY(EditorText(*Controls(*window_).Memo2).contains("document.writeln(\"x\");"));
     }
 
     void returnMakesANewLineInTheEditors() {
-        for (QPlainTextEdit* memo : {window_->Memo1, window_->Memo2}) {
+        for (QPlainTextEdit* memo : {Controls(*window_).Memo1, Controls(*window_).Memo2}) {
             memo->setFocus();
             memo->clear();
             QTest::keyClicks(memo, "ab");
@@ -294,12 +297,14 @@ class WindowKeyboardTest : public QObject {
 
   private:
     QList<QRadioButton*> Options() const {
-        return {window_->FlatRadioButton1, window_->FlatRadioButton2, window_->FlatRadioButton3,
-                window_->FlatRadioButton4, window_->FlatRadioButton5, window_->FlatRadioButton6};
+        return {Controls(*window_).FlatRadioButton1, Controls(*window_).FlatRadioButton2,
+                Controls(*window_).FlatRadioButton3, Controls(*window_).FlatRadioButton4,
+                Controls(*window_).FlatRadioButton5, Controls(*window_).FlatRadioButton6};
     }
     QList<QPushButton*> Buttons() const {
-        return {window_->FlatButton1, window_->FlatButton2, window_->FlatButton3,
-                window_->FlatButton4, window_->FlatButton5};
+        return {Controls(*window_).FlatButton1, Controls(*window_).FlatButton2,
+                Controls(*window_).FlatButton3, Controls(*window_).FlatButton4,
+                Controls(*window_).FlatButton5};
     }
     // A click near the option's circular mark, as a user aims.
     static void Click(QRadioButton* option) {

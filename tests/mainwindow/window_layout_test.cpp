@@ -12,6 +12,7 @@
 #include "mainwindow/flat_option.h"
 #include "mainwindow/flat_style.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/window_controls.h"
 
 namespace tarnwick {
 namespace {
@@ -85,16 +86,16 @@ class WindowLayoutTest : public QObject {
 
     void membersCarryTheirNames() {
         const std::pair<QObject*, const char*> members[] = {
-            {window_->FlatGroupBox1, "FlatGroupBox1"},
-            {window_->FlatRadioButton1, "FlatRadioButton1"},
-            {window_->FlatRadioButton6, "FlatRadioButton6"},
-            {window_->FlatButton1, "FlatButton1"},
-            {window_->FlatButton5, "FlatButton5"},
-            {window_->Label1, "Label1"},
-            {window_->Label2, "Label2"},
-            {window_->Label3, "Label3"},
-            {window_->Memo1, "Memo1"},
-            {window_->Memo2, "Memo2"},
+            {Controls(*window_).FlatGroupBox1, "FlatGroupBox1"},
+            {Controls(*window_).FlatRadioButton1, "FlatRadioButton1"},
+            {Controls(*window_).FlatRadioButton6, "FlatRadioButton6"},
+            {Controls(*window_).FlatButton1, "FlatButton1"},
+            {Controls(*window_).FlatButton5, "FlatButton5"},
+            {Controls(*window_).Label1, "Label1"},
+            {Controls(*window_).Label2, "Label2"},
+            {Controls(*window_).Label3, "Label3"},
+            {Controls(*window_).Memo1, "Memo1"},
+            {Controls(*window_).Memo2, "Memo2"},
         };
         for (const auto& [member, name] : members) {
             QCOMPARE(member->objectName(), QString::fromLatin1(name));
@@ -114,20 +115,20 @@ class WindowLayoutTest : public QObject {
 
     void smallerWindowScrollsTheWholeContent() {
         auto* area = window_->findChild<QScrollArea*>("ScrollArea");
-        const QRect memo2 = window_->Memo2->geometry();
+        const QRect memo2 = Controls(*window_).Memo2->geometry();
         window_->resize(400, 300);
         QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
         QVERIFY(area->verticalScrollBar()->isVisible());
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-        QCOMPARE(window_->Memo2->geometry(), memo2);
-        QVERIFY(ClientPosition(window_->Memo2, window_.get()).y() < 277);
+        QCOMPARE(Controls(*window_).Memo2->geometry(), memo2);
+        QVERIFY(ClientPosition(Controls(*window_).Memo2, window_.get()).y() < 277);
 
         window_->showMaximized();
         window_->resize(1200, 900);
         QTRY_VERIFY(!area->verticalScrollBar()->isVisible());
         QVERIFY(!area->horizontalScrollBar()->isVisible());
-        QCOMPARE(window_->Memo2->geometry(), memo2);
-        QCOMPARE(ClientPosition(window_->Memo2, window_.get()), QPoint(16, 277));
+        QCOMPARE(Controls(*window_).Memo2->geometry(), memo2);
+        QCOMPARE(ClientPosition(Controls(*window_).Memo2, window_.get()), QPoint(16, 277));
     }
 
     void everyControlHasItsFontWithLinuxFallbacks() {
@@ -141,26 +142,29 @@ class WindowLayoutTest : public QObject {
             QVERIFY2(font.families().contains(QFontInfo(font).family()),
                      qPrintable(QFontInfo(font).family()));
         };
-        expect(window_->Label2, "楷体_GB2312", "AR PL UKai CN", 19);
-        for (QWidget* memo : {window_->Memo1, window_->Memo2}) {
+        expect(Controls(*window_).Label2, "楷体_GB2312", "AR PL UKai CN", 19);
+        for (QWidget* memo : {Controls(*window_).Memo1, Controls(*window_).Memo2}) {
             QTRY_COMPARE(memo->font().pixelSize(), 13);  // once the window has painted
             expect(memo, "宋体", "AR PL UMing CN", 13);
         }
         for (QWidget* control : QList<QWidget*>{
-                 window_->FlatGroupBox1, window_->FlatRadioButton1, window_->FlatRadioButton2,
-                 window_->FlatRadioButton3, window_->FlatRadioButton4, window_->FlatRadioButton5,
-                 window_->FlatRadioButton6, window_->FlatButton1, window_->FlatButton2,
-                 window_->FlatButton3, window_->FlatButton4, window_->FlatButton5, window_->Label1,
-                 window_->Label3}) {
+                 Controls(*window_).FlatGroupBox1, Controls(*window_).FlatRadioButton1,
+                 Controls(*window_).FlatRadioButton2, Controls(*window_).FlatRadioButton3,
+                 Controls(*window_).FlatRadioButton4, Controls(*window_).FlatRadioButton5,
+                 Controls(*window_).FlatRadioButton6, Controls(*window_).FlatButton1,
+                 Controls(*window_).FlatButton2, Controls(*window_).FlatButton3,
+                 Controls(*window_).FlatButton4, Controls(*window_).FlatButton5,
+                 Controls(*window_).Label1, Controls(*window_).Label3}) {
             expect(control, "MS Sans Serif", "Noto Sans CJK SC", 11);
         }
         // The credit fits its label without being cut.
-        QVERIFY(QFontMetrics(window_->Label3->font()).horizontalAdvance(window_->Label3->text()) <=
-                window_->Label3->width());
+        QVERIFY(QFontMetrics(Controls(*window_).Label3->font())
+                    .horizontalAdvance(Controls(*window_).Label3->text()) <=
+                Controls(*window_).Label3->width());
     }
 
     void editorsAreSetUpAlike() {
-        for (QPlainTextEdit* memo : {window_->Memo1, window_->Memo2}) {
+        for (QPlainTextEdit* memo : {Controls(*window_).Memo1, Controls(*window_).Memo2}) {
             QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
             QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
             QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -174,18 +178,18 @@ class WindowLayoutTest : public QObject {
             QCOMPARE(colours.color(QPalette::Inactive, QPalette::HighlightedText),
                      colours.color(QPalette::Text));
         }
-        QCOMPARE(window_->Memo1->palette().color(QPalette::Base),
+        QCOMPARE(Controls(*window_).Memo1->palette().color(QPalette::Base),
                  QApplication::palette().color(QPalette::Base));
-        QCOMPARE(window_->Memo2->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(Controls(*window_).Memo2->palette().color(QPalette::Base), QColor(Qt::white));
     }
 
     void flatControlsAreDrawnWithBlackLines() {
         const QImage image = window_->grab().toImage();
         const auto black = [&](QPoint at) { return image.pixelColor(at) == QColor(Qt::black); };
         // Each button's frame at rest.
-        for (QPushButton* button :
-             {window_->FlatButton1, window_->FlatButton2, window_->FlatButton3,
-              window_->FlatButton4, window_->FlatButton5}) {
+        for (QPushButton* button : {Controls(*window_).FlatButton1, Controls(*window_).FlatButton2,
+                                    Controls(*window_).FlatButton3, Controls(*window_).FlatButton4,
+                                    Controls(*window_).FlatButton5}) {
             const QRect r(ClientPosition(button, window_.get()), button->size());
             QVERIFY2(black(r.topLeft()) && black(r.bottomRight()),
                      qPrintable(button->objectName()));
@@ -198,7 +202,7 @@ class WindowLayoutTest : public QObject {
         QVERIFY(!black({16 + 9, top}));  // the gap before the caption
         QVERIFY(black({16 + 600, top}));
         // The outline of an option's circular mark, on its left side.
-        const QPoint option = ClientPosition(window_->FlatRadioButton2, window_.get());
+        const QPoint option = ClientPosition(Controls(*window_).FlatRadioButton2, window_.get());
         bool outline = false;
         for (int x = 0; x < 8; ++x) {
             outline = outline || black(option + QPoint(x, 8));
@@ -210,7 +214,7 @@ class WindowLayoutTest : public QObject {
     // as trying every stretch from 100 down finds it.
     void fittedFontIsTheWidestStretchThatFits() {
         const QString text = QStringLiteral("example.com  2026.12.15");
-        const QFont base = window_->Label3->font();
+        const QFont base = Controls(*window_).Label3->font();
         const auto advance = [&](int stretch) {
             QFont font = base;
             font.setStretch(stretch);
