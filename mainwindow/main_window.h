@@ -27,6 +27,32 @@ namespace tarnwick {
 
 class FlatCheckBox;
 
+// The window's controls in the order of the form's layout: each one's type and name. OpenDialog1
+// and SaveDialog1 come from the FileDialogSource; FlatCheckBox1 is exact escaping, read by
+// Convert; MenuItem1 is "还原为原文" in Memo1's context menu (Ctrl+Shift+R), MenuItem2
+// "还原为模板" beside it, for the template forms' scripts.
+#define TARNWICK_TFORM1_CONTROLS(X) \
+    X(QGroupBox, FlatGroupBox1)     \
+    X(FlatOption, FlatRadioButton1) \
+    X(FlatOption, FlatRadioButton2) \
+    X(FlatOption, FlatRadioButton3) \
+    X(FlatOption, FlatRadioButton4) \
+    X(FlatOption, FlatRadioButton5) \
+    X(FlatOption, FlatRadioButton6) \
+    X(QPushButton, FlatButton1)     \
+    X(QPushButton, FlatButton2)     \
+    X(QPushButton, FlatButton3)     \
+    X(QPushButton, FlatButton4)     \
+    X(QPushButton, FlatButton5)     \
+    X(QLabel, Label1)               \
+    X(QPlainTextEdit, Memo1)        \
+    X(QPlainTextEdit, Memo2)        \
+    X(QLabel, Label2)               \
+    X(QLabel, Label3)               \
+    X(FlatCheckBox, FlatCheckBox1)  \
+    X(QAction, MenuItem1)           \
+    X(QAction, MenuItem2)
+
 // The output form chosen last: written only by the option handlers, read only by Convert.
 extern int ScriptKind;
 
@@ -63,30 +89,10 @@ class TForm1 : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
-    // The controls, named as in the form's layout; tests find them by these object names
-    // (see WindowControls).
-    QGroupBox* FlatGroupBox1;
-    FlatOption* FlatRadioButton1;
-    FlatOption* FlatRadioButton2;
-    FlatOption* FlatRadioButton3;
-    FlatOption* FlatRadioButton4;
-    FlatOption* FlatRadioButton5;
-    FlatOption* FlatRadioButton6;
-    QPushButton* FlatButton1;
-    QPushButton* FlatButton2;
-    QPushButton* FlatButton3;
-    QPushButton* FlatButton4;
-    QPushButton* FlatButton5;
-    QLabel* Label1;
-    // OpenDialog1 and SaveDialog1 come from the FileDialogSource.
-    QPlainTextEdit* Memo1;
-    QPlainTextEdit* Memo2;
-    QLabel* Label2;
-    QLabel* Label3;
-    FlatCheckBox* FlatCheckBox1;  // exact escaping, read by Convert
-    QAction* MenuItem1;           // "还原为原文" in Memo1's context menu, Ctrl+Shift+R
-    QAction* MenuItem2;           // "还原为模板" beside it, for the template forms' scripts
-    QAction* MenuItem2;           // "还原为模板" beside it, for the template forms' scripts
+    // Each control's type and name, which is also its object name (see WindowControls).
+#define TARNWICK_CONTROL_MEMBER(Type, name) Type* name;
+    TARNWICK_TFORM1_CONTROLS(TARNWICK_CONTROL_MEMBER)
+#undef TARNWICK_CONTROL_MEMBER
 
     FileResult<> ShowReversed(ReverseMode mode);
     QPlainTextEdit* MakeEditor(const char* name, const QRect& place, const QColor& background);
