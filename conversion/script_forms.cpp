@@ -319,7 +319,8 @@ constexpr ScriptStyle kJspStyles[] = {
                .groupStatements = kJavaGroupStatements,
                .groupOpening = kJspGroupOpening,
                .groupClosing = kJspGroupClosing,
-               .groupCall = kJspGroupCall}},
+               .groupCall = kJspGroupCall,
+               .trimsBlankText = true}},
 };
 
 constexpr Dialect kPerlHeredoc = {.opening = kPerlHeredocOpening,
@@ -470,6 +471,18 @@ std::string JoinedNames(std::span<const std::string_view> names) {
         joined += names[i];
     }
     return joined;
+}
+
+std::string_view TextAfterClosing(const Dialect& dialect, bool textFollows) {
+    if (dialect.closing.empty() || dialect.closing.back() != "%>" || dialect.lastLineBare ||
+        (dialect.trimsBlankText && !textFollows)) {
+        return {};
+    }
+    return "\r\n";
+}
+
+bool DirectiveTrimsBlankText(std::string_view directive) {
+    return directive.find("trimDirectiveWhitespaces=\"true\"") != std::string_view::npos;
 }
 
 std::string PlainFormNames() {

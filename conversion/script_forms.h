@@ -73,6 +73,8 @@ struct Dialect {
 
     // No line break after the last closing line: a server prints what follows its closing tag.
     bool lastLineBare = false;
+    // The opening's page directive drops template text that is only white space.
+    bool trimsBlankText = false;
 
     // A heredoc's end marker as it stands in the opening and closing lines; the writer puts in
     // its place one that no line of the page could end the body with (MarkerFor).
@@ -142,6 +144,14 @@ std::string PlainFormNames();
 // Whether a line is one that the form's default style writes around its statements in either
 // mode: an opening or closing line, or a group's line with any number for its '#'.
 bool IsFrameLine(const ScriptForm& form, std::string_view line);
+
+// What a server prints after the script's last closing line: the line end after a closing
+// "%>", unless the script ends without one, or the directive drops it because no other text
+// follows.
+std::string_view TextAfterClosing(const Dialect& dialect, bool textFollows = false);
+
+// Whether a Jsp page directive's text asks to drop template text that is only white space.
+bool DirectiveTrimsBlankText(std::string_view directive);
 
 // The style names of a form as a list for messages.
 std::string StyleNames(const ScriptForm& form);

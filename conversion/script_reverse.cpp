@@ -452,8 +452,7 @@ class Reverser {
                         Refuse(opened, RefusalKind::UnclosedComment);
                     }
                     if (rules_.javaSource &&
-                        text_.substr(at_, close - at_).find("trimDirectiveWhitespaces=\"true\"") !=
-                            kNone) {
+                        DirectiveTrimsBlankText(text_.substr(at_, close - at_))) {
                         trimWhitespace_ = true;
                     }
                     at_ = close + marker->close.size();
@@ -656,8 +655,7 @@ class Reverser {
             if (close == kNone) {
                 Refuse(opened, RefusalKind::UnclosedComment);
             }
-            if (rules_.javaSource &&
-                text_.substr(at_, close - at_).find("trimDirectiveWhitespaces=\"true\"") != kNone) {
+            if (rules_.javaSource && DirectiveTrimsBlankText(text_.substr(at_, close - at_))) {
                 trimWhitespace_ = true;
             }
             at_ = close + marker.close.size();
@@ -2239,7 +2237,7 @@ class Reverser {
     std::size_t at_ = 0;
     std::size_t literalEnd_ = kNone;
     bool lineStart_ = true;
-    bool trimWhitespace_ = false;  // Jsp's trimDirectiveWhitespaces
+    bool trimWhitespace_ = false;  // by a Jsp page directive
     bool afterMarker_ = true;
     std::size_t heredocLineEnd_ = kNone;
     std::size_t heredocBodyEnd_ = kNone;

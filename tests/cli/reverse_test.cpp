@@ -204,11 +204,9 @@ TEST_F(ReverseFilesTest, AnExactScriptComesBackAsItsPage) {
         const ConvertRun fromStream = RunConvert({"--reverse"}, {.input = Read("script")});
         EXPECT_EQ(fromStream.out, Read("back.html"));
         QByteArray expected = page;
-        // The server writes what follows its closing "%>" as text.
-        const QByteArray script = Read("script");
-        if (script.trimmed().endsWith("%>") && !script.contains("trimDirectiveWhitespaces")) {
-            expected += script.mid(script.lastIndexOf("%>") + 2);
-        }
+        const std::string_view after =
+            TextAfterClosing(FormNamed(form)->DialectFor(Escaping::Exact));
+        expected.append(after.data(), static_cast<qsizetype>(after.size()));
         EXPECT_EQ(Read("back.html").toStdString(), expected.toStdString());
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -29,6 +30,12 @@ TEST(FormTable, EveryRowIsWhole) {
             EXPECT_TRUE(styles.insert(style.name).second) << form.name << " " << style.name;
             EXPECT_FALSE(style.label.empty()) << form.name << " " << style.name;
             EXPECT_EQ(form.StyleNamed(style.name), &style);
+            // The trimming that tests expect follows the directive that the script writes.
+            for (const Dialect* dialect : {&style.table, &style.exact}) {
+                EXPECT_EQ(dialect->trimsBlankText,
+                          std::ranges::any_of(dialect->opening, DirectiveTrimsBlankText))
+                    << form.name << " " << style.name;
+            }
         }
     }
 }

@@ -341,20 +341,6 @@ TEST(ScriptReverse, EachEncodingReadsItsCharactersWhole) {
         ReverseText("<%Response.Write(ChrW(&H4E2D))%>", &vbNet, LineEncoding::Windows1252).error);
 }
 
-// Asp, Jsp and VB.NET print the line break after their closing "%>"; Php takes it as part of
-// its "?>".
-std::string TextAfterClosing(const ScriptForm& form, Escaping mode) {
-    // ... unless a Jsp page directive trims text that is only blanks.
-    const Dialect& dialect = form.DialectFor(mode);
-    const bool trimmed = std::ranges::any_of(dialect.opening, [](std::string_view line) {
-        return line.find("trimDirectiveWhitespaces=\"true\"") != std::string_view::npos;
-    });
-    return !dialect.closing.empty() && dialect.closing.back() == "%>" && !trimmed &&
-                   !dialect.lastLineBare
-               ? "\r\n"
-               : "";
-}
-
 // What Tarnwick writes comes back: in the exact mode the page itself, each line followed by
 // the line break the form writes.
 TEST(ScriptReverse, ExactConversionsComeBackAsThePage) {
@@ -372,7 +358,7 @@ TEST(ScriptReverse, ExactConversionsComeBackAsThePage) {
         for (const std::string& line : page) {
             expected += line + std::string(form.DialectFor(Escaping::Exact).writesAfterLine);
         }
-        expected += TextAfterClosing(form, Escaping::Exact);
+        expected += TextAfterClosing(form.DialectFor(Escaping::Exact));
         std::string script = Script(ConvertLines(form, page, Escaping::Exact));
         if (form.DialectFor(Escaping::Exact).lastLineBare) {
             script.resize(script.size() - 2);  // as the converter writes it

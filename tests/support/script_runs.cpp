@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include "conversion/script_forms.h"
+
 namespace tarnwick {
 
 namespace fs = std::filesystem;
@@ -133,7 +135,7 @@ constexpr std::string_view kJspWriter =
 }  // namespace
 
 std::string JspAsJava(std::string_view jsp) {
-    const bool trim = jsp.find("trimDirectiveWhitespaces=\"true\"") != std::string_view::npos;
+    const bool trim = DirectiveTrimsBlankText(jsp);
     std::string members;
     std::string body;
     while (!jsp.empty()) {
