@@ -767,13 +767,7 @@ class Reverser {
     // A print statement whose arguments are split where the language joins texts; false,
     // and where it stood, for one that has to stay code as a whole.
     bool KeptPrint() {
-        const Printer* printer = nullptr;
-        for (const Printer& candidate : rules_.printers) {
-            if (EatName(candidate.name, rules_.printersIgnoreCase)) {
-                printer = &candidate;
-                break;
-            }
-        }
+        const Printer* printer = EatPrinter();
         if (printer == nullptr) {
             return false;
         }
@@ -1209,14 +1203,17 @@ class Reverser {
         Refuse(start);
     }
 
-    bool PrintStatement() {
-        const Printer* printer = nullptr;
-        for (const Printer& candidate : rules_.printers) {
-            if (EatName(candidate.name, rules_.printersIgnoreCase)) {
-                printer = &candidate;
-                break;
+    const Printer* EatPrinter() {
+        for (const Printer& printer : rules_.printers) {
+            if (EatName(printer.name, rules_.printersIgnoreCase)) {
+                return &printer;
             }
         }
+        return nullptr;
+    }
+
+    bool PrintStatement() {
+        const Printer* printer = EatPrinter();
         if (printer == nullptr) {
             return false;
         }
