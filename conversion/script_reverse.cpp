@@ -688,6 +688,14 @@ class Reverser {
             OpenCode();
         }
         for (;;) {
+            // One code block may be the whole script. Its last byte stays, for CloseCode looks
+            // back at it.
+            if (out_ == &text_out_ && text_out_.size() >= kFlushBytes) {
+                const char last = text_out_.back();
+                text_out_.pop_back();
+                Flush();
+                text_out_.push_back(last);
+            }
             const std::size_t space = at_;
             SkipSpace(!Vb());
             KeptSpace(space, at_);

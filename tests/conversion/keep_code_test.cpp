@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -118,6 +119,34 @@ TEST(KeepCode, BrokenScriptsAreRefusedAtTheirPlace) {
                                                   nullptr, ReverseMode::KeepCode);
         EXPECT_TRUE(reversed.error) << script;
     }
+}
+
+// A script that is one long code block is handed on in pieces, and the pieces make the template
+// that the whole gives.
+TEST(KeepCode, ALongCodeBlockIsWrittenInPieces) {
+    std::string script = "<?php\n";
+    for (int i = 0; i < 40000; ++i) {
+        script += "if ($x) {\n    echo \"<li>\" . $x . \"</li>\\n\";\n}\nf();\n";
+    }
+    script += "?>\n";
+    std::string pieces;
+    std::size_t largest = 0;
+    const ScriptForm* form = FormNamed("php");
+    const auto refused = ReverseScript(
+        script, form, LineEncoding::Utf8, nullptr,
+        [&](std::string& text, std::size_t) {
+            largest = std::max(largest, text.size());
+            pieces += text;
+            text.clear();
+        },
+        ReverseMode::KeepCode);
+    ASSERT_FALSE(refused);
+    const ReversedText whole =
+        ReverseText(script, form, LineEncoding::Utf8, nullptr, ReverseMode::KeepCode);
+    ASSERT_FALSE(whole.error);
+    EXPECT_EQ(pieces, whole.text);
+    EXPECT_GT(whole.text.size(), std::size_t{1} << 20);
+    EXPECT_LT(largest, std::size_t{1} << 18);
 }
 
 TEST(KeepCode, OnlyTemplateFormsKeepCode) {
