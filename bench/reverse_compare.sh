@@ -41,7 +41,7 @@ mb=$(du -m page.php | cut -f1)
 echo "Script: $mb MB; $runs runs"
 time_in_turn "$runs" "tarnwick-convert --reverse page.php > out" run_reverse
 awk -v mb="$mb" -v ms="${median[tarnwick-convert --reverse page.php > out]}" \
-    'BEGIN { printf "%.0f MB/s of script, read twice (a check, then the writing)\n", mb * 1000 / ms }'
+    'BEGIN { printf "%.0f MB/s of script, read three times (its encoding, a check, then the writing)\n", mb * 1000 / ms }'
 
 if [ -x /usr/bin/time ]; then
     echo "peak RSS, --reverse page.php:          $(rss "$convert" --reverse page.php) KiB (target < 65536)"
