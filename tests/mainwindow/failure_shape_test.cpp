@@ -73,6 +73,11 @@ class FailureShapeTest : public QObject {
 #if !defined(__x86_64__)
         QSKIP("failures are injected with an x86-64 seccomp filter");
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+        // The window's half forks a Qt process whose threads are running; under the sanitizer
+        // that crashes the test itself. The plain build runs it.
+        QSKIP("the window's forked child and AddressSanitizer do not go together");
+#endif
     }
 
     void bothFrontEndsSayTheSame_data() {
