@@ -906,7 +906,9 @@ class Reverser {
         std::vector<Piece> parts;
         std::size_t run = 1;
         const auto addRun = [&](std::size_t end) {
-            const std::string literal = "\"" + std::string(source.substr(run, end - run)) + "\"";
+            // Built in steps: GCC 12 warns falsely (-Wrestrict) about `"\"" + std::string(...)`.
+            std::string literal(1, '"');
+            literal.append(source.substr(run, end - run)).push_back('"');
             std::string written;
             Reverser part(literal, form_, encoding_, write_, kNoSink);
             part.out_ = &written;
