@@ -12,6 +12,19 @@
 #include "mainwindow/window_controls.h"
 
 namespace tarnwick {
+namespace {
+
+// Keeps the text of the message box that comes up next and closes it with OK.
+void ReadTheNextMessageBox(QString& shown) {
+    QTimer::singleShot(0, [&shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        shown = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+}  // namespace
 
 class ReverseMenuTest : public QObject {
     Q_OBJECT
@@ -91,12 +104,7 @@ class ReverseMenuTest : public QObject {
         QVERIFY(entry != nullptr);
         QVERIFY(!entry->isEnabled());
         QString shown;
-        QTimer::singleShot(0, [&shown] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box != nullptr);
-            shown = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        ReadTheNextMessageBox(shown);
         Controls(*window_).MenuItem2->setEnabled(true);
         Controls(*window_).MenuItem2->trigger();
         QCOMPARE(shown, QStringLiteral("Only asp, php, jsp or vbnet scripts can be kept as "
@@ -107,12 +115,7 @@ class ReverseMenuTest : public QObject {
         Controls(*window_).Memo1->setPlainText("print \"a\\n\";\nprint \"Hello $name\\n\";");
         Controls(*window_).Memo2->setPlainText("kept");
         QString shown;
-        QTimer::singleShot(0, [&shown] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box != nullptr);
-            shown = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        ReadTheNextMessageBox(shown);
         Controls(*window_).MenuItem1->trigger();
         QCOMPARE(shown, QStringLiteral("Line 2, column 14: $name is not a literal."));
         QCOMPARE(EditorText(*Controls(*window_).Memo2), QStringLiteral("kept"));
