@@ -382,13 +382,14 @@ class Reverser {
         }
     }
 
-    void Flush() {
+    // holdLast keeps the last byte back, for kept code looks back at it before a closing tag.
+    void Flush(bool holdLast = false) {
         scratch_.clear();
         if (!sink_) {
             return;
         }
         // A chomped variable's last line break is not known to be written until its end.
-        if (holdLastByte_ > 0 && !text_out_.empty()) {
+        if ((holdLast || holdLastByte_ > 0) && !text_out_.empty()) {
             const char last = text_out_.back();
             text_out_.pop_back();
             sink_(text_out_, at_);
@@ -688,13 +689,9 @@ class Reverser {
             OpenCode();
         }
         for (;;) {
-            // One code block may be the whole script. Its last byte stays, for CloseCode looks
-            // back at it.
+            // One code block may be the whole script.
             if (out_ == &text_out_ && text_out_.size() >= kFlushBytes) {
-                const char last = text_out_.back();
-                text_out_.pop_back();
-                Flush();
-                text_out_.push_back(last);
+                Flush(true);
             }
             const std::size_t space = at_;
             SkipSpace(!Vb());
