@@ -15,19 +15,11 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/style_choice.h"
 #include "mainwindow/window_controls.h"
+#include "own_settings.h"
 #include "support/encoded_pages.h"
 
 namespace tarnwick {
 namespace {
-
-// The style choices go to a folder of the test's own.
-QTemporaryDir& ConfigHome() {
-    static QTemporaryDir dir;
-    return dir;
-}
-const bool kConfigured = [] {
-    return qputenv("XDG_CONFIG_HOME", ConfigHome().path().toLocal8Bit());
-}();
 
 // Chooses the path given last without showing a dialog.
 class ChosenFile final : public FileDialogSource {

@@ -11,17 +11,9 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/style_choice.h"
 #include "mainwindow/window_controls.h"
+#include "own_settings.h"
 
 namespace tarnwick {
-
-// The user's settings go to a folder of the test's own.
-static QTemporaryDir& ConfigHome() {
-    static QTemporaryDir dir;
-    return dir;
-}
-static const bool kConfigured = [] {
-    return qputenv("XDG_CONFIG_HOME", ConfigHome().path().toLocal8Bit());
-}();
 
 class StyleMenuTest : public QObject {
     Q_OBJECT
