@@ -1,0 +1,74 @@
+#include "conversion/reverse/java_source.h"
+
+#include "conversion/ascii.h"
+
+namespace tarnwick::reverse {
+
+std::size_t JavaConstantBytes(std::uint32_t code) {
+    return code == 0 ? 2 : code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 6;
+}
+
+std::size_t JavaConstantBytes(std::string_view character, LineEncoding encoding) {
+    const auto first = static_cast<unsigned char>(character[0]);
+    if (encoding == LineEncoding::Windows1252) {
+        return first < 0x80 ? 1 : 3;
+    }
+    if (encoding == LineEncoding::Utf8) {
+        return character.size() == 4 ? 6 : character.size();
+    }
+    return character.size() == 1 ? 1 : character.size() == 2 ? 3 : (first >= 0x90 ? 6 : 3);
+}
+
+namespace {
+
+// One \u...HHHH from its backslash; the end is past it, or npos where four digits do not follow.
+JavaUnicodeEscape ReadUnit(std::string_view text, std::size_t backslash) {
+    std::size_t at = backslash + 1;
+    while (at < text.size() && text[at] == 'u') {
+        ++at;
+    }
+    std::uint32_t value = 0;
+    for (int digit = 0; digit < 4; ++digit, ++at) {
+        const int hex =
+            at < text.size() ? ascii::HexValue(static_cast<unsigned char>(text[at])) : -1;
+        if (hex < 0) {
+            return {0, std::string_view::npos};
+        }
+        value = value * 16 + static_cast<std::uint32_t>(hex);
+    }
+    return {value, at};
+}
+
+bool IsHighSurrogate(std::uint32_t code) {
+    return code >= 0xD800 && code <= 0xDBFF;
+}
+
+bool IsLowSurrogate(std::uint32_t code) {
+    return code >= 0xDC00 && code <= 0xDFFF;
+}
+
+}  // namespace
+
+std::expected<JavaUnicodeEscape, RefusalKind> ReadJavaUnicode(std::string_view text,
+                                                              std::size_t backslash) {
+    const JavaUnicodeEscape first = ReadUnit(text, backslash);
+    if (first.end == std::string_view::npos) {
+        return std::unexpected(RefusalKind::BadEscape);
+    }
+    if (IsHighSurrogate(first.code) && text.substr(first.end).starts_with("\\u")) {
+        const JavaUnicodeEscape second = ReadUnit(text, first.end);
+        if (second.end == std::string_view::npos) {
+            return std::unexpected(RefusalKind::BadEscape);
+        }
+        if (IsLowSurrogate(second.code)) {
+            return JavaUnicodeEscape{
+                0x10000 + ((first.code - 0xD800) << 10) + (second.code - 0xDC00), second.end};
+        }
+    }
+    if (IsHighSurrogate(first.code) || IsLowSurrogate(first.code)) {
+        return std::unexpected(RefusalKind::NoSuchCharacter);
+    }
+    return first;
+}
+
+}  // namespace tarnwick::reverse

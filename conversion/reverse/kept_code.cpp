@@ -1,0 +1,616 @@
+#include "conversion/reverse/reverser.h"
+
+#include "conversion/reverse/java_source.h"
+
+namespace tarnwick::reverse {
+namespace {
+
+const ReverseSink kNoSink;
+
+}  // namespace
+
+void Reverser::OpenCode(std::string_view next) {
+    if (!inCode_) {
+        Emit(rules_.blockOpen);
+        if (next.empty() || !IsSpace(static_cast<unsigned char>(next.front()))) {
+            EmitByte(' ');
+        }
+        inCode_ = true;
+        tail_.clear();
+    }
+}
+
+void Reverser::CloseCode() {
+    if (inCode_) {
+        if (out_->empty() || !IsSpace(static_cast<unsigned char>(out_->back()))) {
+            EmitByte(' ');
+        }
+        Emit(rules_.blockClose);
+        inCode_ = false;
+        afterClose_ = true;
+    }
+}
+
+void Reverser::KeptCodeText(std::string_view code) {
+    OpenCode(code);
+    Emit(code);
+}
+
+void Reverser::KeptSpace(std::size_t from, std::size_t to) {
+    const std::string_view space = text_.substr(from, to - from);
+    if (space.find_first_not_of(" \t\v\f\r\n") != kNone) {
+        KeptCodeText(space);
+    } else if (inCode_) {
+        Emit(space);
+    }
+}
+
+std::string_view Reverser::EchoOpen() const {
+    for (const TextMarker& marker : rules_.textMarkers) {
+        if (marker.action == TextAction::Echo) {
+            return marker.open;
+        }
+    }
+    return {};
+}
+
+void Reverser::KeptEcho(std::string_view expression) {
+    CloseCode();
+    Emit(EchoOpen());
+    EmitByte(' ');
+    Emit(expression);
+    EmitByte(' ');
+    Emit(rules_.blockClose);
+    afterClose_ = true;
+    tail_.clear();
+}
+
+std::string Reverser::Quoted(char c) const {
+    const QuoteRules& quote = rules_.quotes.front();
+    std::string literal(1, quote.quote);
+    if (c == quote.quote || (c == '\\' && quote.backslash)) {
+        literal += quote.doubledQuote ? c : '\\';
+    }
+    literal += c;
+    literal += quote.quote;
+    return literal;
+}
+
+bool Reverser::OpensAt(std::string_view text, std::size_t at, bool partial,
+                       std::size_t longer) const {
+    return std::ranges::any_of(rules_.textMarkers, [&](const TextMarker& marker) {
+        const std::string_view rest = text.substr(at);
+        if (marker.open.size() <= longer) {
+            return false;
+        }
+        if (rest.size() >= marker.open.size()) {
+            return ascii::StartsWith(rest, marker.open, true);
+        }
+        return partial && ascii::StartsWith(marker.open, rest, true);
+    });
+}
+
+bool Reverser::OpensAcross(std::string_view text) const {
+    for (std::size_t back = 1; back <= tail_.size(); ++back) {
+        std::string joined = tail_.substr(tail_.size() - back);
+        joined.append(text.substr(0, 8));
+        if (OpensAt(joined, 0, false, back)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Reverser::KeptText(std::string_view text, bool literal) {
+    while (!text.empty()) {
+        CloseCode();
+        if (afterClose_ && rules_.closeTakesLineEnd && (text[0] == '\n' || text[0] == '\r')) {
+            EmitByte('\n');  // for the one that the closing tag takes
+        }
+        afterClose_ = false;
+        std::size_t escape = OpensAcross(text) ? 0 : kNone;
+        for (std::size_t at = 0; literal && escape == kNone && at < text.size(); ++at) {
+            if (OpensAt(text, at, true)) {
+                escape = at;
+            }
+        }
+        const std::string_view plain = text.substr(0, std::min(escape, text.size()));
+        Emit(plain);
+        tail_.append(plain.substr(plain.size() - std::min<std::size_t>(plain.size(), 8)));
+        tail_.erase(0, tail_.size() > 8 ? tail_.size() - 8 : 0);
+        if (escape == kNone) {
+            return;
+        }
+        KeptEcho(Quoted(text[escape]));
+        text.remove_prefix(escape + 1);
+    }
+}
+
+bool Reverser::KeptMarker(const TextMarker& marker, std::size_t opened) {
+    if (marker.action == TextAction::Skip ||
+        (marker.action == TextAction::Refuse && marker.kept && !marker.close.empty())) {
+        const std::size_t close = text_.find(marker.close, at_);
+        if (close == kNone) {
+            Refuse(opened, RefusalKind::UnclosedComment);
+        }
+        if (rules_.javaSource && DirectiveTrimsBlankText(text_.substr(at_, close - at_))) {
+            trimWhitespace_ = true;
+        }
+        at_ = close + marker.close.size();
+        CloseCode();
+        afterClose_ = false;
+        Emit(text_.substr(opened, at_ - opened));
+        tail_.clear();
+        return true;
+    }
+    if (marker.action == TextAction::Writes ||
+        (marker.action == TextAction::Refuse && marker.kept)) {
+        KeptText(marker.open, false);
+        return true;
+    }
+    if (marker.action == TextAction::Code) {
+        KeptCode(opened);
+        return true;
+    }
+    if (marker.action == TextAction::Echo) {
+        KeptEchoBlock(opened);
+        return true;
+    }
+    return false;
+}
+
+void Reverser::KeptCode(std::size_t opened) {
+    // Trimmed whitespace is text between markers: each block keeps its own tags.
+    if (trimWhitespace_) {
+        CloseCode();
+        OpenCode();
+    }
+    for (;;) {
+        // One code block may be the whole script.
+        if (out_ == &text_out_ && text_out_.size() >= kFlushBytes) {
+            Flush(true);
+        }
+        const std::size_t space = at_;
+        SkipSpace(!Vb());
+        KeptSpace(space, at_);
+        if (AtEnd()) {
+            if (!rules_.closeTakesLineEnd) {
+                Refuse(opened, RefusalKind::UnclosedComment);
+            }
+            return;
+        }
+        if (const std::size_t end = Vb() ? LineEndAt(at_) : 0) {
+            KeptSpace(at_, at_ + end);
+            at_ += end;
+            continue;
+        }
+        if (At(rules_.blockClose)) {
+            const std::size_t close = at_;
+            EatClose();
+            // Code that goes on in text closes where the script did, with the line end
+            // that its tag takes.
+            if (inCode_ || trimWhitespace_) {
+                CloseCode();
+                Emit(text_.substr(close + rules_.blockClose.size(),
+                                  at_ - close - rules_.blockClose.size()));
+                afterClose_ = false;
+            }
+            return;
+        }
+        const std::size_t start = at_;
+        if (!trimWhitespace_ && KeptPrint()) {
+            continue;
+        }
+        at_ = start;
+        CopyStatement();
+        KeptCodeText(text_.substr(start, at_ - start));
+    }
+}
+
+void Reverser::KeptEchoBlock(std::size_t opened) {
+    std::vector<Piece> pieces;
+    bool split = !trimWhitespace_;
+    do {
+        split = split && KeptArgument(pieces);
+    } while (split && rules_.printers.front().takesList && Eat(","));
+    SkipSpace(!Vb());
+    if (split && rules_.semicolonRequired && !rules_.javaSource && Eat(";")) {
+        SkipSpace();
+    }
+    if (split && At(rules_.blockClose)) {
+        EatClose();
+        KeptPieces(pieces);
+        return;
+    }
+    at_ = opened;
+    const std::size_t close = text_.find(rules_.blockClose, at_);
+    if (close == kNone) {
+        Refuse(opened, RefusalKind::UnclosedComment);
+    }
+    CloseCode();
+    at_ = close;
+    EatClose();
+    Emit(text_.substr(opened, at_ - opened));  // with the line end that its tag takes
+    afterClose_ = false;
+    tail_.clear();
+}
+
+void Reverser::KeptPieces(const std::vector<Piece>& pieces) {
+    for (const Piece& piece : pieces) {
+        if (piece.literal) {
+            KeptText(piece.text, true);
+        } else {
+            KeptEcho(ascii::Trimmed(text_.substr(piece.from, piece.to - piece.from)));
+        }
+    }
+}
+
+bool Reverser::KeptPrint() {
+    const Printer* printer = EatPrinter();
+    if (printer == nullptr) {
+        return false;
+    }
+    SkipSpace(!Vb());
+    const bool call = printer->needsParentheses && Eat("(");
+    if (printer->needsParentheses && !call) {
+        return false;
+    }
+    std::vector<Piece> pieces;
+    do {
+        if (!KeptArgument(pieces)) {
+            return false;
+        }
+    } while (printer->takesList && Eat(","));
+    SkipSpace(!Vb());
+    if (call && !Eat(")")) {
+        return false;
+    }
+    SkipSpace(!Vb());
+    if (!(Eat(";") || (!rules_.javaSource && At(rules_.blockClose)) ||
+          (Vb() && (AtEnd() || LineEndAt(at_) != 0 ||
+                    Eat(std::string_view(&rules_.statementSeparator, 1)))))) {
+        return false;
+    }
+    const bool dynamic =
+        std::ranges::any_of(pieces, [](const Piece& piece) { return !piece.literal; });
+    if (printer->numbersAreCodes && dynamic) {
+        return false;
+    }
+    pieces.push_back({at_, at_, true, std::string(printer->writesAfter)});
+    KeptPieces(pieces);
+    return true;
+}
+
+bool Reverser::KeptArgument(std::vector<Piece>& pieces) {
+    const char join = rules_.concatenation.front();
+    const std::size_t first = pieces.size();
+    for (;;) {
+        SkipSpace(!Vb());
+        const std::size_t from = at_;
+        if (!KeptOperand(join)) {
+            return false;
+        }
+        if (at_ == from) {
+            return false;
+        }
+        Piece piece{from, at_, false, {}};
+        piece.literal = KeptLiteral(piece);
+        if (piece.literal || !PhpInterpolated(piece, pieces)) {
+            pieces.push_back(std::move(piece));
+        }
+        if (Peek() != static_cast<unsigned char>(join)) {
+            break;
+        }
+        ++at_;
+    }
+    // ("a" & name): the parentheses' inside.
+    if (pieces.size() == first + 1 && !pieces[first].literal && ByteAt(pieces[first].from) == '(') {
+        const std::size_t after = at_;
+        std::vector<Piece> inner;
+        at_ = pieces[first].from + 1;
+        if (KeptArgument(inner) && Eat(")")) {
+            SkipSpace(!Vb());
+            if (at_ == pieces[first].to) {
+                pieces.pop_back();
+                std::ranges::move(inner, std::back_inserter(pieces));
+                at_ = after;
+                return true;
+            }
+        }
+        at_ = after;
+    }
+    // Java adds numbers up to the first string and joins texts after it.
+    if (join == '+') {
+        std::size_t text = first;
+        while (text < pieces.size() &&
+               !(pieces[text].literal && ByteAt(pieces[text].from) == '"')) {
+            ++text;
+        }
+        if (text > first + 1) {
+            pieces[first].to = pieces[text - 1].to;
+            pieces[first].literal = false;
+            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                         pieces.begin() + static_cast<std::ptrdiff_t>(text));
+        } else if (text == first + 1 && pieces[first].literal) {
+            pieces[first].literal = false;  // a char or a number before any string
+        }
+    }
+    return true;
+}
+
+bool Reverser::KeptLiteral(Piece& piece) {
+    const std::size_t saved = at_;
+    std::string* const out = out_;
+    out_ = &piece.text;
+    at_ = piece.from;
+    bool literal = true;
+    javaBytes_ = 0;
+    try {
+        Item();
+        SkipSpace(!Vb());
+        literal = at_ == piece.to && javaBytes_ <= kJavaConstantBytes;
+    } catch (const Refused&) {
+        literal = false;
+    }
+    out_ = out;
+    at_ = saved;
+    if (!literal) {
+        piece.text.clear();
+    }
+    return literal;
+}
+
+bool Reverser::PhpInterpolated(const Piece& piece, std::vector<Piece>& pieces) {
+    if (rules_.heredoc != Heredoc::Php) {
+        return false;
+    }
+    const std::string_view source = ascii::Trimmed(text_.substr(piece.from, piece.to - piece.from));
+    if (source.size() < 2 || source.front() != '"' || source.back() != '"') {
+        return false;
+    }
+    const std::size_t base = static_cast<std::size_t>(source.data() - text_.data());
+    std::vector<Piece> parts;
+    std::size_t run = 1;
+    const auto addRun = [&](std::size_t end) {
+        // Built in steps: GCC 12 warns falsely (-Wrestrict) about `"\"" + std::string(...)`.
+        std::string literal(1, '"');
+        literal.append(source.substr(run, end - run)).push_back('"');
+        std::string written;
+        Reverser part(literal, form_, encoding_, write_, kNoSink);
+        part.out_ = &written;
+        try {
+            part.Item();
+        } catch (const Refused&) {
+            return false;
+        }
+        if (part.at_ != literal.size()) {
+            return false;
+        }
+        parts.push_back({base + run, base + end, true, std::move(written)});
+        return true;
+    };
+    for (std::size_t at = 1; at + 1 < source.size(); ++at) {
+        if (source[at] == '\\') {
+            ++at;
+            continue;
+        }
+        const bool braced = source[at] == '{' && source[at + 1] == '$';
+        if (source[at] != '$' && !braced) {
+            continue;
+        }
+        std::size_t end = at + 1;
+        if (braced) {
+            // {$expression}, without strings or braces of its own.
+            end = source.find_first_of("}{\"'", at + 2);
+            if (end == kNone || source[end] != '}') {
+                return false;
+            }
+        } else {
+            if (!(IsAlpha(source[end]) || source[end] == '_' ||
+                  static_cast<unsigned char>(source[end]) >= 0x80)) {
+                continue;  // a dollar sign of its own
+            }
+            while (end + 1 < source.size() &&
+                   (IsNameChar(source[end]) || static_cast<unsigned char>(source[end]) >= 0x80) &&
+                   source[end] != '$') {
+                ++end;
+            }
+            if (source[end] == '[' || source.substr(end, 2) == "->") {
+                return false;  // an index or property without quotes reads differently
+            }
+        }
+        if (!addRun(at)) {
+            return false;
+        }
+        parts.push_back({base + at + (braced ? 1 : 0), base + end, false, {}});
+        run = end + (braced ? 1 : 0);
+        at = run - 1;
+    }
+    if (parts.empty() || !addRun(source.size() - 1)) {
+        return false;
+    }
+    for (Piece& part : parts) {
+        pieces.push_back(std::move(part));
+    }
+    return true;
+}
+
+bool Reverser::KeptOperand(char join) {
+    int depth = 0;
+    for (;;) {
+        const std::size_t before = at_;
+        SkipSpace(!Vb());
+        if (AtEnd() || At(rules_.blockClose) || (Vb() && LineEndAt(at_) != 0)) {
+            at_ = depth == 0 ? at_ : before;
+            return depth == 0;
+        }
+        const unsigned char c = Peek();
+        if (SkipCodeToken()) {
+            continue;
+        }
+        if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            if (depth == 0) {
+                return true;
+            }
+            --depth;
+        } else if (depth == 0) {
+            if (c == ',' || c == ';' ||
+                c == static_cast<unsigned char>(rules_.statementSeparator)) {
+                return true;
+            }
+            if (c == static_cast<unsigned char>(join) && Peek(1) != '=' && Peek(1) != c &&
+                !(join == '.' && IsDigit(Peek(1)) && at_ > 0 && IsDigit(ByteAt(at_ - 1))) &&
+                !(join == '&' &&
+                  (Peek(1) == 'H' || Peek(1) == 'h' || Peek(1) == 'O' || Peek(1) == 'o'))) {
+                return true;
+            }
+            if ((c == '-' && Peek(1) == '>') || (c == ':' && Peek(1) == ':')) {
+                at_ += 2;
+                continue;
+            }
+            if (std::string_view("?=<>!|^&:").find(static_cast<char>(c)) != kNone) {
+                return false;
+            }
+            if (IsAlpha(c) || c == '_') {
+                const std::size_t word = at_;
+                while (IsNameChar(Peek()) && Peek() != '$') {
+                    ++at_;
+                }
+                const std::string_view name = text_.substr(word, at_ - word);
+                for (std::string_view loose : {"and", "or", "xor", "not", "is", "like",
+                                               "instanceof", "eqv", "imp", "print"}) {
+                    if (ascii::SameIgnoringCase(name, loose)) {
+                        return false;
+                    }
+                }
+                continue;
+            }
+        }
+        ++at_;
+    }
+}
+
+bool Reverser::SkipCodeToken() {
+    const unsigned char c = Peek();
+    for (const QuoteRules& quote : rules_.quotes) {
+        if (c == static_cast<unsigned char>(quote.quote)) {
+            SkipQuoted(quote);
+            return true;
+        }
+    }
+    if (rules_.javaSource && c == '\'') {
+        static constexpr QuoteRules kCharacter{.quote = '\'', .backslash = true};
+        SkipQuoted(kCharacter);
+        return true;
+    }
+    if (rules_.heredoc == Heredoc::Php && At("<<<")) {
+        SkipPhpHeredoc();
+        return true;
+    }
+    return false;
+}
+
+void Reverser::SkipQuoted(const QuoteRules& quote) {
+    const std::size_t opened = at_++;
+    for (;;) {
+        if (AtEnd()) {
+            Refuse(opened, RefusalKind::UnterminatedString);
+        }
+        const unsigned char c = Peek();
+        if (c == '\\' && quote.backslash) {
+            at_ += 2;
+            continue;
+        }
+        if (c == static_cast<unsigned char>(quote.quote)) {
+            if (quote.doubledQuote && Peek(1) == c) {
+                at_ += 2;
+                continue;
+            }
+            ++at_;
+            return;
+        }
+        if (!quote.multiline && LineEndAt(at_) != 0) {
+            Refuse(opened, RefusalKind::UnterminatedString);
+        }
+        for (std::string_view outside : rules_.outsideLiterals) {
+            if (ascii::StartsWith(Rest(), outside, true)) {
+                Refuse(at_);
+            }
+        }
+        ++at_;
+    }
+}
+
+void Reverser::SkipPhpHeredoc() {
+    const std::size_t start = at_;
+    at_ += 3;
+    while (IsBlank(Peek())) {
+        ++at_;
+    }
+    const bool quoted = Eat("\"") || Eat("'");
+    const std::size_t name = at_;
+    while (IsNameChar(Peek()) && Peek() != '$') {
+        ++at_;
+    }
+    const std::string_view tag = text_.substr(name, at_ - name);
+    if (tag.empty() || (quoted && !(Eat("\"") || Eat("'"))) || LineEndAt(at_) == 0) {
+        Refuse(start);
+    }
+    for (std::size_t line = LineAt(at_).after; line < text_.size();) {
+        const Line current = LineAt(line);
+        std::size_t content = line;
+        while (content < current.end && IsBlank(ByteAt(content))) {
+            ++content;
+        }
+        if (text_.substr(content).starts_with(tag) && !IsNameChar(ByteAt(content + tag.size()))) {
+            at_ = content + tag.size();
+            return;
+        }
+        if (current.after == current.end) {
+            break;
+        }
+        line = current.after;
+    }
+    Refuse(start, RefusalKind::UnterminatedString);
+}
+
+bool Reverser::EndsAtColon(std::size_t start) const {
+    const std::string_view rest = text_.substr(start, 8);
+    for (std::string_view word :
+         {"case", "default", "else", "elseif", "if", "foreach", "for", "while", "switch"}) {
+        if (ascii::StartsWith(rest, word, true) && !IsNameChar(ByteAt(start + word.size()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Reverser::CopyStatement() {
+    const std::size_t start = at_;
+    const bool colon = EndsAtColon(start);
+    int depth = 0;
+    for (;;) {
+        SkipSpace(!Vb());
+        if (AtEnd() || At(rules_.blockClose) || (Vb() && LineEndAt(at_) != 0)) {
+            return;
+        }
+        if (SkipCodeToken()) {
+            continue;
+        }
+        const unsigned char c = Peek();
+        ++at_;
+        if (c == '(' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == ']') {
+            depth = std::max(depth - 1, 0);
+        } else if (depth == 0 && (Vb() ? c == static_cast<unsigned char>(rules_.statementSeparator)
+                                       : (c == ';' || c == '{' || c == '}' ||
+                                          (c == ':' && colon && Peek() != ':')))) {
+            return;
+        }
+    }
+}
+
+}  // namespace tarnwick::reverse

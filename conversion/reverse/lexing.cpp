@@ -1,0 +1,168 @@
+#include "conversion/reverse/reverser.h"
+
+namespace tarnwick::reverse {
+
+std::size_t Reverser::LineEndAt(std::size_t at) const {
+    const unsigned char c = ByteAt(at);
+    if (c == '\n') {
+        return 1;
+    }
+    if (c == '\r') {
+        return !rules_.carriageReturnEndsLines ? 0 : ByteAt(at + 1) == '\n' ? 2 : 1;
+    }
+    if (c >= 0x80) {
+        for (const EncodedChar& e : extraLineEnds_) {
+            const std::string_view end = In(e);
+            if (!end.empty() && text_.substr(at).starts_with(end)) {
+                return end.size();
+            }
+        }
+    }
+    return 0;
+}
+
+std::size_t Reverser::LineEndFrom(std::size_t at) const {
+    while (at < text_.size() && LineEndAt(at) == 0) {
+        ++at;
+    }
+    return at;
+}
+
+bool Reverser::SkipSpace(bool lineEnds) {
+    bool passed = false;
+    for (;;) {
+        if (AtEnd() || !mayStartSpace_[Peek()]) {
+            return passed;
+        }
+        const unsigned char c = Peek();
+        if (IsBlank(c) || (c == '\r' && !rules_.carriageReturnEndsLines)) {
+            ++at_;
+            continue;
+        }
+        if (const std::size_t end = LineEndAt(at_)) {
+            if (!lineEnds) {
+                return passed;
+            }
+            PassLineEnd(end);
+            passed = true;
+            continue;
+        }
+        if (c == '_' && Vb() && at_ > 0 && IsBlank(ByteAt(at_ - 1))) {
+            std::size_t after = at_ + 1;
+            while (IsBlank(ByteAt(after))) {
+                ++after;
+            }
+            if (const std::size_t end = LineEndAt(after)) {
+                at_ = after + end;
+                continue;
+            }
+        }
+        if (rules_.scriptElement && lineStart_ && c == '<' && ScriptElementLine()) {
+            continue;
+        }
+        if (rules_.blockComments && c == '/' && Peek(1) == '*') {
+            // One that holds a line end stands for one.
+            passed = BlockComment() || passed;
+            continue;
+        }
+        if (AtLineComment()) {
+            LineComment();
+            continue;
+        }
+        return passed;
+    }
+}
+
+void Reverser::PassLineEnd(std::size_t length) {
+    if (at_ == heredocLineEnd_) {
+        // The bodies of the heredocs that this line opened follow it.
+        at_ = heredocBodyEnd_;
+        heredocLineEnd_ = kNone;
+    } else {
+        at_ += length;
+    }
+    lineStart_ = true;
+    if (rules_.perlFile) {
+        PerlLineStart();
+    }
+}
+
+bool Reverser::ScriptElementLine() {
+    const std::size_t end = LineEndFrom(at_);
+    const std::string_view line = ascii::Trimmed(text_.substr(at_, end - at_));
+    const bool open = ascii::StartsWith(line, "<script", true) && line.ends_with('>') &&
+                      (IsBlank(static_cast<unsigned char>(line[7])) || line[7] == '>') &&
+                      line.find("</") == kNone;
+    if (!open && !ascii::SameIgnoringCase(line, "</script>")) {
+        return false;
+    }
+    at_ = end;
+    return true;
+}
+
+std::size_t Reverser::FindIgnoringCase(std::string_view piece, std::size_t from,
+                                       std::size_t to) const {
+    for (std::size_t at = from; at + piece.size() <= to; ++at) {
+        if (ascii::SameIgnoringCase(text_.substr(at, piece.size()), piece)) {
+            return at;
+        }
+    }
+    return kNone;
+}
+
+void Reverser::RefuseOutsideLiterals(std::size_t from, std::size_t to) const {
+    for (std::string_view outside : rules_.outsideLiterals) {
+        if (const std::size_t at = FindIgnoringCase(outside, from, to); at != kNone) {
+            Refuse(at);
+        }
+    }
+    if (rules_.javaSource) {
+        // Java reads \u escapes in comments too: \u000a would end one.
+        if (const std::size_t at = text_.substr(from, to - from).find("\\u"); at != kNone) {
+            Refuse(from + at);
+        }
+    }
+}
+
+bool Reverser::BlockComment() {
+    const std::size_t start = at_;
+    const std::size_t end = text_.find("*/", at_ + 2);
+    if (end == kNone) {
+        Refuse(start, RefusalKind::UnclosedComment);
+    }
+    RefuseOutsideLiterals(start, end);
+    at_ = end + 2;
+    return LineEndFrom(start) < end;
+}
+
+bool Reverser::AtLineComment() {
+    if (rules_.hashBracketRefused && Peek() == '#' && Peek(1) == '[') {
+        Refuse(at_);  // an attribute
+    }
+    if (rules_.htmlCloseComment && lineStart_ && At("-->")) {
+        return true;
+    }
+    return std::ranges::any_of(rules_.lineComments, [&](std::string_view marker) {
+        if (ascii::Lower(Peek()) != ascii::Lower(static_cast<unsigned char>(marker.front()))) {
+            return false;
+        }
+        // A word ("Rem") must stand alone; VB names are not case-sensitive.
+        if (IsNameChar(static_cast<unsigned char>(marker.back()))) {
+            return ascii::StartsWith(Rest(), marker, true) && !IsNameChar(Peek(marker.size()));
+        }
+        return At(marker);
+    });
+}
+
+void Reverser::LineComment() {
+    std::size_t end = LineEndFrom(at_);
+    if (!rules_.textMarkers.empty()) {
+        end = std::min(end, text_.substr(0, end).find(rules_.blockClose, at_));
+    }
+    if (rules_.scriptElement || rules_.javaSource) {
+        RefuseOutsideLiterals(at_, end);
+    }
+    at_ = end;
+}
+
+}  // namespace tarnwick::reverse

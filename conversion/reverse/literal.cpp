@@ -1,0 +1,432 @@
+#include "conversion/reverse/reverser.h"
+
+#include "conversion/characters.h"
+#include "conversion/codec.h"
+#include "conversion/reverse/java_source.h"
+
+namespace tarnwick::reverse {
+
+void Reverser::AddOnce(scan::Wanted& wanted, unsigned char byte) {
+    for (std::size_t i = 0; i < wanted.count; ++i) {
+        if (wanted.bytes[i] == byte) {
+            return;
+        }
+    }
+    wanted.Add(byte);
+}
+
+void Reverser::AddSpecials(const QuoteRules& quote) {
+    scan::Wanted wanted;
+    if (quote.quote != 0) {
+        AddOnce(wanted, static_cast<unsigned char>(quote.quote));
+    }
+    if (quote.backslash) {
+        AddOnce(wanted, '\\');
+    }
+    AddOnce(wanted, '\n');
+    AddOnce(wanted, '\r');
+    if (quote.interpolation != Interpolation::None) {
+        AddOnce(wanted, '$');
+    }
+    if (quote.interpolation == Interpolation::Perl) {
+        AddOnce(wanted, '@');
+    }
+    for (std::string_view outside : rules_.outsideLiterals) {
+        AddOnce(wanted, static_cast<unsigned char>(outside.front()));
+    }
+    if (rules_.javaSource) {
+        AddOnce(wanted, '%');
+    }
+    for (const EncodedChar& e : rules_.endsLiteral) {
+        if (!In(e).empty()) {
+            AddOnce(wanted, static_cast<unsigned char>(In(e).front()));
+        }
+    }
+    Specials specials{&quote, wanted, {}, {}};
+    for (std::size_t i = 0; i < wanted.count; ++i) {
+        specials.is[wanted.bytes[i]] = true;
+    }
+    specials.simpleEscape.fill(-1);
+    for (std::size_t i = 0; i + 1 < quote.simpleEscapes.size(); i += 2) {
+        specials.simpleEscape[static_cast<unsigned char>(quote.simpleEscapes[i])] =
+            static_cast<unsigned char>(quote.simpleEscapes[i + 1]);
+    }
+    specials_.push_back(specials);
+}
+
+const Specials& Reverser::SpecialsOf(const QuoteRules& quote) const {
+    for (const Specials& specials : specials_) {
+        if (specials.rules == &quote) {
+            return specials;
+        }
+    }
+    return specials_.front();
+}
+
+const char* Reverser::FindSpecial(const Specials& specials, const char* from,
+                                  const char* end) const {
+    for (const char* stop = std::min(end, from + 32); from < stop; ++from) {
+        if (specials.is[static_cast<unsigned char>(*from)]) {
+            return from;
+        }
+    }
+    return from == end ? end : scan::Find(from, end, specials.wanted, level_);
+}
+
+void Reverser::Plain(std::string_view bytes) {
+    Emit(bytes);
+    if (!rules_.javaSource) {
+        return;
+    }
+    javaBytes_ += bytes.size();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        javaBytes_ +=
+            encoding_ == LineEncoding::Windows1252 ? (b >= 0x80 ? 2 : 0) : (b >= 0xF0 ? 2 : 0);
+    }
+}
+
+void Reverser::RawCharacter(std::string_view character) {
+    Emit(character);
+    javaBytes_ += JavaConstantBytes(character, encoding_);
+    at_ += character.size();
+}
+
+void Reverser::Literal(const QuoteRules& quote, std::size_t opened, std::size_t end) {
+    const Specials& specials = SpecialsOf(quote);
+    const std::size_t limit = end == kNone ? text_.size() : end;
+    const std::size_t savedEnd = literalEnd_;
+    literalEnd_ = limit;
+    for (;;) {
+        if (!byCharacter_) {
+            const char* from = text_.data() + at_;
+            // In bounded steps, so that a long literal is written as it is read.
+            const char* stop =
+                FindSpecial(specials, from, text_.data() + std::min(limit, at_ + kFlushBytes));
+            Plain(std::string_view(from, static_cast<std::size_t>(stop - from)));
+            at_ = static_cast<std::size_t>(stop - text_.data());
+            MaybeFlush();  // a literal may be as long as the whole script
+        } else {
+            while (at_ < limit) {
+                const std::size_t length = CharacterLength(text_.substr(0, limit), at_, encoding_);
+                if (length == 1 && specials.is[Peek()]) {
+                    break;
+                }
+                RefuseEndsLiteral(text_.substr(at_, length));
+                RawCharacter(text_.substr(at_, length));
+            }
+        }
+        if (at_ < limit && !specials.is[Peek()]) {
+            continue;  // the step ended inside a run
+        }
+        if (at_ >= limit) {
+            if (end == kNone) {
+                Refuse(opened, RefusalKind::UnterminatedString);
+            }
+            literalEnd_ = savedEnd;
+            return;
+        }
+        const unsigned char c = Peek();
+        if (quote.quote != 0 && c == static_cast<unsigned char>(quote.quote)) {
+            if (quote.doubledQuote && Peek(1) == c) {
+                EmitByte(static_cast<char>(c));
+                ++javaBytes_;
+                at_ += 2;
+                continue;
+            }
+            ++at_;
+            literalEnd_ = savedEnd;
+            return;
+        }
+        if (c == '\\' && quote.backslash) {
+            if (Escape(quote, opened)) {
+                literalEnd_ = savedEnd;
+                return;
+            }
+            continue;
+        }
+        if (c == '\n' || (c == '\r' && rules_.carriageReturnEndsLines)) {
+            if (!quote.multiline) {
+                Refuse(opened, RefusalKind::UnterminatedString);
+            }
+            if (at_ == heredocLineEnd_) {
+                Refuse(opened);  // a heredoc's body would start inside the literal
+            }
+            if (quote.normalisesLineEnds && c == '\r') {
+                EmitByte('\n');
+                at_ += Peek(1) == '\n' ? 2 : 1;
+                continue;
+            }
+            EmitByte(static_cast<char>(c));
+            ++at_;
+            continue;
+        }
+        if (Interpolates(quote.interpolation)) {
+            Refuse(at_);
+        }
+        if (c == '%' && rules_.javaSource && Peek(1) == '\\' && Peek(2) == '>') {
+            Emit("%>");  // the container's own quoting
+            javaBytes_ += 2;
+            at_ += 3;
+            continue;
+        }
+        for (std::string_view outside : rules_.outsideLiterals) {
+            if (ascii::StartsWith(Rest(), outside, true)) {
+                Refuse(at_);
+            }
+        }
+        const std::size_t length =
+            rules_.codePoints ? CharacterLength(text_.substr(0, limit), at_, encoding_) : 1;
+        RefuseEndsLiteral(text_.substr(at_, length));
+        RawCharacter(text_.substr(at_, length));
+    }
+}
+
+void Reverser::RefuseEndsLiteral(std::string_view character) const {
+    for (const EncodedChar& e : rules_.endsLiteral) {
+        if (!In(e).empty() && character == In(e)) {
+            Refuse(at_);
+        }
+    }
+}
+
+bool Reverser::Interpolates(Interpolation interpolation) const {
+    const unsigned char c = Peek();
+    const unsigned char next = Peek(1);
+    switch (interpolation) {
+        case Interpolation::None:
+            return false;
+        case Interpolation::Template:
+            return c == '$' && next == '{';
+        case Interpolation::Php:
+            // Variable names may hold any byte above 0x7f.
+            // "{$" starts an expression whatever follows.
+            return c == '$' && (IsAlpha(next) || next == '_' || next == '{' || next >= 0x80 ||
+                                (at_ > 0 && ByteAt(at_ - 1) == '{'));
+        case Interpolation::Perl:
+            // Nearly everything after a "$" is some variable; "@" starts an array's name
+            // ("'" is the old package separator).
+            return c == '$' || (c == '@' && (IsAlpha(next) || IsDigit(next) || next == '_' ||
+                                             next == '{' || next == '$' || next == ':' ||
+                                             next == '\'' || next == '+' || next == '-'));
+    }
+    return false;
+}
+
+void Reverser::Named(std::uint32_t code, std::size_t escape) {
+    if (rules_.codePoints) {
+        Character(code, escape);
+        return;
+    }
+    if (code > 0xFF) {
+        Refuse(escape, RefusalKind::NoSuchCharacter);
+    }
+    EmitByte(static_cast<char>(code));
+}
+
+void Reverser::Unicode(std::uint32_t code, std::size_t escape) {
+    if (rules_.codePoints) {
+        Character(code, escape);
+    } else if (!AppendUtf8(code, *out_)) {
+        Refuse(escape, RefusalKind::NoSuchCharacter);
+    }
+}
+
+bool Reverser::ReadHex(std::size_t minDigits, std::size_t maxDigits, std::uint32_t& value) {
+    value = 0;
+    std::size_t digits = 0;
+    while (digits < maxDigits && HexValue(Peek()) >= 0) {
+        value = value * 16 + static_cast<std::uint32_t>(HexValue(Peek()));
+        ++at_;
+        ++digits;
+    }
+    return digits >= minDigits;
+}
+
+void Reverser::ReadBraced(std::uint32_t& value, std::size_t escape, bool emptyIsZero) {
+    std::size_t digits = 0;
+    value = 0;
+    bool tooLarge = false;
+    while (HexValue(Peek()) >= 0) {
+        value = value * 16 + static_cast<std::uint32_t>(HexValue(Peek()));
+        ++at_;
+        if (++digits > 8 || value > 0x10FFFF) {
+            tooLarge = true;
+            value = 0x110000;
+        }
+    }
+    if (!Eat("}") || (digits == 0 && !emptyIsZero)) {
+        Refuse(escape, RefusalKind::BadEscape);
+    }
+    if (tooLarge) {
+        Refuse(escape, RefusalKind::NoSuchCharacter);
+    }
+}
+
+std::uint32_t Reverser::JavaUnicode(std::size_t escape) {
+    const auto escaped = ReadJavaUnicode(text_, escape);
+    if (!escaped) {
+        Refuse(escape, escaped.error());
+    }
+    at_ = escaped->end;
+    return escaped->code;
+}
+
+bool Reverser::Escape(const QuoteRules& quote, std::size_t opened) {
+    const std::size_t backslash = at_;
+    ++at_;
+    if (at_ >= literalEnd_) {
+        if (literalEnd_ == text_.size()) {
+            Refuse(opened, RefusalKind::UnterminatedString);
+        }
+        if (quote.unknown == UnknownEscape::Kept) {
+            EmitByte('\\');
+        }
+        return false;
+    }
+    if (rules_.javaSource && Peek() == 'u') {
+        const std::uint32_t code = JavaUnicode(backslash);
+        if (code == static_cast<unsigned char>(quote.quote)) {
+            return true;
+        }
+        if (code == '\n' || code == '\r') {
+            Refuse(opened, RefusalKind::UnterminatedString);
+        }
+        if (code == '\\') {
+            return EscapeAfterBackslash(quote, backslash, false);
+        }
+        Character(code, backslash);
+        return false;
+    }
+    return EscapeAfterBackslash(quote, backslash, true);
+}
+
+bool Reverser::EscapeAfterBackslash(const QuoteRules& quote, std::size_t backslash, bool unicode) {
+    if (AtEnd()) {
+        Refuse(backslash, RefusalKind::UnterminatedString);
+    }
+    if (quote.backslashJoinsLines) {
+        if (const std::size_t end = LineEndAt(at_)) {
+            at_ += end;
+            return false;
+        }
+    }
+    const char e = static_cast<char>(Peek());
+    if (quote.zeroBeforeDigitRefused && e == '0' && IsDigit(Peek(1))) {
+        Refuse(backslash, RefusalKind::BadEscape);
+    }
+    if (const short simple = SpecialsOf(quote).simpleEscape[static_cast<unsigned char>(e)];
+        simple >= 0) {
+        EmitByte(static_cast<char>(simple));
+        ++javaBytes_;
+        ++at_;
+        return false;
+    }
+    if (quote.refusedEscapes.find(e) != kNone) {
+        Refuse(backslash, quote.interpolation == Interpolation::Perl ? RefusalKind::NotLiteral
+                                                                     : RefusalKind::BadEscape);
+    }
+    if (e == 'x' && quote.hex != HexEscape::None) {
+        ++at_;
+        std::uint32_t value = 0;
+        switch (quote.hex) {
+            case HexEscape::TwoDigits:
+                if (!ReadHex(2, 2, value)) {
+                    Refuse(backslash, RefusalKind::BadEscape);
+                }
+                Named(value, backslash);
+                return false;
+            case HexEscape::UpToTwo:
+                if (!ReadHex(1, 2, value)) {
+                    at_ = backslash + 1;
+                    return Unknown(quote);
+                }
+                Named(value, backslash);
+                return false;
+            case HexEscape::UpToTwoOrBraced:
+                if (Eat("{")) {
+                    ReadBraced(value, backslash, true);
+                } else {
+                    ReadHex(0, 2, value);
+                }
+                Named(value, backslash);
+                return false;
+            case HexEscape::None:
+                break;
+        }
+    }
+    if (e == 'u' && unicode && (quote.unicodeFour || quote.unicodeBraced)) {
+        ++at_;
+        std::uint32_t value = 0;
+        if (quote.unicodeBraced && Eat("{")) {
+            ReadBraced(value, backslash);
+            if (IsSurrogate(value)) {
+                Refuse(backslash, RefusalKind::NoSuchCharacter);
+            }
+            Unicode(value, backslash);
+            return false;
+        }
+        if (!quote.unicodeFour) {
+            at_ = backslash + 1;
+            return Unknown(quote);
+        }
+        if (!ReadHex(4, 4, value)) {
+            Refuse(backslash, RefusalKind::BadEscape);
+        }
+        if (value >= 0xD800 && value <= 0xDBFF) {
+            std::uint32_t low = 0;
+            if (!Eat("\\u") || !ReadHex(4, 4, low) || low < 0xDC00 || low > 0xDFFF) {
+                Refuse(backslash, RefusalKind::NoSuchCharacter);  // a lone surrogate
+            }
+            value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+        } else if (IsSurrogate(value)) {
+            Refuse(backslash, RefusalKind::NoSuchCharacter);
+        }
+        Unicode(value, backslash);
+        return false;
+    }
+    if (e >= '0' && e <= '7' && quote.octal != OctalEscape::None) {
+        const std::size_t most = quote.octal == OctalEscape::Greedy || e <= '3' ? 3 : 2;
+        std::uint32_t value = 0;
+        for (std::size_t digits = 0; digits < most && Peek() >= '0' && Peek() <= '7'; ++digits) {
+            value = value * 8 + (Peek() - '0');
+            ++at_;
+        }
+        Named(value, backslash);
+        return false;
+    }
+    if (quote.unknown == UnknownEscape::Refused) {
+        Refuse(backslash, RefusalKind::BadEscape);
+    }
+    return Unknown(quote);
+}
+
+bool Reverser::Unknown(const QuoteRules& quote) {
+    switch (quote.unknown) {
+        case UnknownEscape::Refused:
+            Refuse(at_ - 1, RefusalKind::BadEscape);
+        case UnknownEscape::Kept:
+            EmitByte('\\');
+            ++javaBytes_;
+            // The character after it is read again on its own: it may be a quote.
+            return false;
+        case UnknownEscape::Dropped:
+            break;
+    }
+    const std::size_t length =
+        rules_.codePoints ? CharacterLength(text_.substr(0, literalEnd_), at_, encoding_) : 1;
+    const std::string_view character = text_.substr(at_, length);
+    if (std::ranges::any_of(rules_.lineContinuations,
+                            [&](const EncodedChar& e) { return In(e) == character; })) {
+        at_ += length;
+        return false;
+    }
+    if (character == "\r" && Peek(1) == '\n') {
+        RawCharacter("\r\n");
+        return false;
+    }
+    RawCharacter(character);
+    return false;
+}
+
+}  // namespace tarnwick::reverse

@@ -1,0 +1,290 @@
+#include "conversion/reverse/reverser.h"
+
+#include <cctype>
+
+#include "conversion/codec.h"
+#include "conversion/reverse/java_source.h"
+
+namespace tarnwick::reverse {
+
+Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding encoding,
+                   CharacterWriter write, const ReverseSink& sink, ReverseMode mode)
+    : text_(text),
+      form_(form),
+      rules_(LiteralRulesFor(form)),
+      encoding_(encoding),
+      write_(write),
+      sink_(sink),
+      level_(scan::ActiveLevel()),
+      byCharacter_(rules_.codePoints && encoding == LineEncoding::Gb18030),
+      keepCode_(mode == ReverseMode::KeepCode) {
+    for (const QuoteRules& quote : rules_.quotes) {
+        AddSpecials(quote);
+    }
+    for (const QuoteRules& quote : rules_.heredocQuotes) {
+        AddSpecials(quote);
+    }
+    for (const TextMarker& marker : rules_.textMarkers) {
+        AddOnce(markerStarts_, static_cast<unsigned char>(marker.open.front()));
+    }
+    if (rules_.scriptElement) {
+        extraLineEnds_ = rules_.lineContinuations;
+    }
+    for (const unsigned char c : std::string_view(" \t\v\f\r\n/")) {
+        mayStartSpace_[c] = true;
+    }
+    for (std::string_view marker : rules_.lineComments) {
+        mayStartSpace_[ascii::Lower(static_cast<unsigned char>(marker.front()))] = true;
+        mayStartSpace_[static_cast<unsigned char>(std::toupper(marker.front()))] = true;
+    }
+    for (const EncodedChar& e : extraLineEnds_) {
+        if (!In(e).empty()) {
+            mayStartSpace_[static_cast<unsigned char>(In(e).front())] = true;
+        }
+    }
+    mayStartSpace_['_'] = Vb();
+    mayStartSpace_['<'] = rules_.scriptElement;
+    mayStartSpace_['-'] = rules_.htmlCloseComment;
+    mayStartSpace_['#'] = mayStartSpace_['#'] || rules_.hashBracketRefused;
+}
+
+void Reverser::Run() {
+    if (text_.starts_with(kUtf8Mark) && encoding_ == LineEncoding::Utf8 &&
+        !rules_.byteOrderMarkIsText) {
+        at_ = kUtf8Mark.size();
+    }
+    if (Rest().starts_with("#!") && rules_.textMarkers.empty() == (rules_.blockClose != "?>")) {
+        const std::size_t line = at_;
+        Shebang();
+        if (keepCode_) {
+            Emit(text_.substr(line, at_ - line));
+        }
+    }
+    if (rules_.perlFile) {
+        PerlLineStart();
+    }
+    if (!rules_.textMarkers.empty()) {
+        Template();
+    } else {
+        Code();
+    }
+    if (keepCode_ && inCode_) {
+        CloseCode();
+        // Php drops the line end after its closing tag; the others would print it.
+        if (rules_.closeTakesLineEnd) {
+            EmitByte('\n');
+        }
+    }
+    Flush();
+}
+
+void Reverser::Flush(bool holdLast) {
+    scratch_.clear();
+    if (!sink_) {
+        return;
+    }
+    // A chomped variable's last line break is not known to be written until its end.
+    if ((holdLast || holdLastByte_ > 0) && !text_out_.empty()) {
+        const char last = text_out_.back();
+        text_out_.pop_back();
+        sink_(text_out_, at_);
+        text_out_.push_back(last);
+        return;
+    }
+    sink_(text_out_, at_);
+}
+
+void Reverser::Code(std::size_t opened) {
+    bool separated = true;
+    for (;;) {
+        if (SkipSpace(!Vb()) && rules_.lineEndSeparates) {
+            separated = true;
+        }
+        MaybeFlush();
+        if (AtEnd()) {
+            if (opened != kNone && !rules_.closeTakesLineEnd) {
+                Refuse(opened, RefusalKind::UnclosedComment);
+            }
+            if (!separated && rules_.semicolonRequired && !rules_.perlFile) {
+                Refuse(at_);
+            }
+            return;
+        }
+        if (rules_.javaSource && lineStart_ && !At(rules_.blockClose) && FrameLineAt(at_)) {
+            at_ = LineEndFrom(at_);
+            continue;
+        }
+        if (const std::size_t end = Vb() ? LineEndAt(at_) : 0) {
+            PassLineEnd(end);
+            separated = true;
+            continue;
+        }
+        if (opened != kNone && At(rules_.blockClose)) {
+            if (!separated && rules_.javaSource) {
+                Refuse(at_);
+            }
+            EatClose();
+            return;
+        }
+        if (Eat(";") || Eat(std::string_view(&rules_.statementSeparator, 1))) {
+            separated = true;
+            lineStart_ = false;
+            continue;
+        }
+        if (!separated) {
+            Refuse(at_);
+        }
+        lineStart_ = false;
+        Statement();
+        separated = false;
+    }
+}
+
+void Reverser::Statement() {
+    const std::size_t start = at_;
+    if ((rules_.perlFile && PerlBoilerplate()) || PrintStatement() || Assignment(nullptr)) {
+        return;
+    }
+    Refuse(start);
+}
+
+const Printer* Reverser::EatPrinter() {
+    for (const Printer& printer : rules_.printers) {
+        if (EatName(printer.name, rules_.printersIgnoreCase)) {
+            return &printer;
+        }
+    }
+    return nullptr;
+}
+
+bool Reverser::PrintStatement() {
+    const Printer* printer = EatPrinter();
+    if (printer == nullptr) {
+        return false;
+    }
+    SkipSpace(!Vb());
+    if (rules_.perlFile && EatName("STDOUT")) {
+        SkipSpace();
+    }
+    if (printer->needsParentheses && Peek() != '(') {
+        Refuse(at_);
+    }
+    const bool call = Peek() == '(' && (printer->needsParentheses || rules_.perlFile);
+    if (call) {
+        ++at_;
+        SkipSpace(!Vb());
+    }
+    if (!(call && Peek() == ')' && !rules_.perlFile)) {
+        do {
+            Expression();
+            SkipSpace(!Vb());
+        } while (printer->takesList && Eat(","));
+    }
+    if (call && !Eat(")")) {
+        Refuse(at_);
+    }
+    Emit(printer->writesAfter);
+    Emit(perlLineEnd_);
+    return true;
+}
+
+void Reverser::Expression() {
+    const std::size_t start = at_;
+    if (rules_.javaSource && javaDepth_++ == 0) {
+        javaBytes_ = 0;
+    }
+    for (;;) {
+        SkipSpace(!Vb());
+        Item();
+        SkipSpace(!Vb());
+        const unsigned char c = Peek();
+        if (AtEnd() || rules_.concatenation.find(static_cast<char>(c)) == kNone || Peek(1) == '=' ||
+            Peek(1) == c) {
+            break;
+        }
+        ++at_;
+    }
+    if (rules_.javaSource && --javaDepth_ == 0 && javaBytes_ > kJavaConstantBytes) {
+        Refuse(start, RefusalKind::TooLong);
+    }
+}
+
+void Reverser::Item() {
+    const std::size_t start = at_;
+    const unsigned char c = Peek();
+    for (const QuoteRules& quote : rules_.quotes) {
+        if (c == static_cast<unsigned char>(quote.quote) && !AtEnd()) {
+            ++at_;
+            Literal(quote, start, kNone);
+            return;
+        }
+    }
+    if (c == '(') {
+        ++at_;
+        Expression();
+        SkipSpace(!Vb());
+        if (!Eat(")")) {
+            Refuse(at_);
+        }
+        return;
+    }
+    if (c == '<' && Peek(1) == '<' &&
+        ((rules_.heredoc == Heredoc::Perl && PerlHeredoc()) ||
+         (rules_.heredoc == Heredoc::Php && PhpHeredoc()))) {
+        return;
+    }
+    for (const NamedText& constant : rules_.constants) {
+        if (EatName(constant.name, rules_.constantsIgnoreCase)) {
+            Emit(constant.text);
+            javaBytes_ += constant.text.size();
+            return;
+        }
+    }
+    if ((rules_.characterCodes && CharacterCode()) || VariableItem()) {
+        return;
+    }
+    Refuse(start);
+}
+
+bool Reverser::CharacterCode() {
+    const std::size_t start = at_;
+    const bool wide = EatName("ChrW", true);
+    if (!wide && !EatName("Chr", true)) {
+        return false;
+    }
+    SkipSpace(false);
+    if (!Eat("(")) {
+        Refuse(start);
+    }
+    SkipSpace(false);
+    std::uint32_t code = 0;
+    std::size_t digits = 0;
+    if (Eat("&H", true)) {
+        for (; HexValue(Peek()) >= 0 && digits < 8; ++digits, ++at_) {
+            code = code * 16 + static_cast<std::uint32_t>(HexValue(Peek()));
+        }
+        Eat("&");
+    } else {
+        for (; IsDigit(Peek()) && digits < 8; ++digits, ++at_) {
+            code = code * 10 + (Peek() - '0');
+        }
+    }
+    SkipSpace(false);
+    if (digits == 0 || !Eat(")")) {
+        Refuse(start);
+    }
+    if (code > (wide ? 0xFFFFu : 0x7Fu) || IsSurrogate(code)) {
+        Refuse(start, RefusalKind::NoSuchCharacter);
+    }
+    Character(code, start);
+    return true;
+}
+
+void Reverser::Character(std::uint32_t code, std::size_t escape) {
+    javaBytes_ += JavaConstantBytes(code);
+    if (!write_(code, *out_)) {
+        Refuse(escape, RefusalKind::NoSuchCharacter);
+    }
+}
+
+}  // namespace tarnwick::reverse

@@ -1,0 +1,381 @@
+#pragma once
+
+// The reverse's reader, one class whose members are split by concern across this folder:
+// lexing, templates, kept code, literals, heredocs, variables and Perl's own statements.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "conversion/ascii.h"
+#include "conversion/byte_scan.h"
+#include "conversion/literal_rules.h"
+#include "conversion/script_forms.h"
+#include "conversion/script_reverse.h"
+
+namespace tarnwick::reverse {
+
+using ascii::HexValue;
+using ascii::IsAlpha;
+using ascii::IsBlank;
+using ascii::IsDigit;
+using ascii::IsNameChar;
+
+constexpr std::size_t kNone = std::string_view::npos;
+constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
+
+// Thrown at the first place whose output cannot be known; caught once, in ReverseScript.
+struct Refused {
+    RefusalKind kind;
+    std::size_t offset;
+};
+
+[[noreturn]] inline void Refuse(std::size_t offset, RefusalKind kind = RefusalKind::NotLiteral) {
+    throw Refused{kind, offset};
+}
+
+inline bool IsSurrogate(std::uint32_t code) {
+    return code >= 0xD800 && code <= 0xDFFF;
+}
+
+// A variable that holds only literals: the statements that gave it its value, read again
+// where it is written, so that its value is never held.
+struct Variable {
+    std::string name;
+    std::vector<std::pair<std::size_t, std::size_t>> statements;
+    bool chomped = false;
+};
+
+// The bytes inside one kind of literal that need a look: as a search and as a table.
+struct Specials {
+    const QuoteRules* rules;
+    scan::Wanted wanted;
+    std::array<bool, 256> is{};
+    std::array<short, 256> simpleEscape{};  // the byte a simple escape stands for, or -1
+};
+
+class Reverser {
+  public:
+    Reverser(std::string_view text, const ScriptForm& form, LineEncoding encoding,
+             CharacterWriter write, const ReverseSink& sink, ReverseMode mode = ReverseMode::Page);
+    void Run();
+
+  private:
+    // Lexing: lexing.cpp, but for the steps small enough to be inlined here.
+    bool AtEnd() const { return at_ >= text_.size(); }
+    unsigned char ByteAt(std::size_t at) const {
+        return at < text_.size() ? static_cast<unsigned char>(text_[at]) : 0;
+    }
+    unsigned char Peek(std::size_t ahead = 0) const { return ByteAt(at_ + ahead); }
+    std::string_view Rest() const { return text_.substr(std::min(at_, text_.size())); }
+    bool Vb() const { return rules_.lineEndEndsStatements; }
+
+    bool Eat(std::string_view piece, bool ignoreCase = false) {
+        if (piece.size() > text_.size() - std::min(at_, text_.size())) {
+            return false;
+        }
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            const auto have = static_cast<unsigned char>(text_[at_ + i]);
+            const auto want = static_cast<unsigned char>(piece[i]);
+            if (have != want && !(ignoreCase && ascii::Lower(have) == ascii::Lower(want))) {
+                return false;
+            }
+        }
+        at_ += piece.size();
+        return true;
+    }
+
+    bool At(std::string_view piece) const {
+        if (piece.size() > text_.size() - std::min(at_, text_.size())) {
+            return false;
+        }
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            if (text_[at_ + i] != piece[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A name, not followed by more of a name.
+    bool EatName(std::string_view name, bool ignoreCase = false) {
+        if (ascii::Lower(Peek()) != ascii::Lower(static_cast<unsigned char>(name.front())) ||
+            IsNameChar(Peek(name.size()))) {
+            return false;
+        }
+        return Eat(name, ignoreCase);
+    }
+
+    std::string_view In(const EncodedChar& e) const {
+        return encoding_ == LineEncoding::Gb18030       ? e.gb18030
+               : encoding_ == LineEncoding::Windows1252 ? e.windows1252
+                                                        : e.utf8;
+    }
+
+    // The length of the line end at `at`, or 0.
+    std::size_t LineEndAt(std::size_t at) const;
+
+    std::size_t LineEndFrom(std::size_t at) const;
+
+    // Blanks, line ends and comments. Where a line end ends a statement, stops before it unless
+    // lineEnds. Gives whether a line end was passed.
+    bool SkipSpace(bool lineEnds = true);
+
+    void PassLineEnd(std::size_t length);
+
+    // <script ...> and </script> lines around a classic script.
+    bool ScriptElementLine();
+
+    std::size_t FindIgnoringCase(std::string_view piece, std::size_t from, std::size_t to) const;
+
+    // What ends the block or the element wherever it stands, or what the server replaces.
+    void RefuseOutsideLiterals(std::size_t from, std::size_t to) const;
+
+    bool BlockComment();
+    bool AtLineComment();
+
+    // Up to the line end; in a template, the close marker ends the comment too.
+    void LineComment();
+
+    // Output; Flush is in reverser.cpp.
+    void Emit(std::string_view bytes) { out_->append(bytes); }
+    void EmitByte(char c) { out_->push_back(c); }
+
+    void MaybeFlush() {
+        if (out_->size() >= kFlushBytes) {
+            Flush();
+        }
+    }
+
+    // holdLast keeps the last byte back, for kept code looks back at it before a closing tag.
+    void Flush(bool holdLast = false);
+
+    // Templates (template.cpp): text written as it stands, the markers' blocks read in between.
+    void Template();
+
+    bool FrameLineAt(std::size_t at) const;
+    const TextMarker* MarkerAt() const;
+    bool EatClose();
+
+    // <?= ... ?> and <%= ... %>.
+    void Echo(std::size_t opened);
+
+    // Kept code (kept_code.cpp): a template that prints what the script prints. Literal prints
+    // become text, every other statement is copied as it stands into a block of the form's tags.
+    struct Piece {
+        std::size_t from;
+        std::size_t to;
+        bool literal;
+        std::string text;  // what a literal writes
+    };
+
+    static bool IsSpace(unsigned char c) { return IsBlank(c) || c == '\r' || c == '\n'; }
+
+    void OpenCode(std::string_view next = {});
+    void CloseCode();
+    void KeptCodeText(std::string_view code);
+
+    // Blanks and line ends stay where code goes on; comments always.
+    void KeptSpace(std::size_t from, std::size_t to);
+
+    std::string_view EchoOpen() const;
+    void KeptEcho(std::string_view expression);
+
+    // One byte as a literal of the language.
+    std::string Quoted(char c) const;
+
+    // Whether `text` at `at` starts a marker longer than `longer`, or, at its end, the start
+    // of one.
+    bool OpensAt(std::string_view text, std::size_t at, bool partial, std::size_t longer = 0) const;
+
+    // Whether the text last written and the start of `text` make a marker together.
+    bool OpensAcross(std::string_view text) const;
+
+    // Text for the template: the source's own (`raw`) as it stands, a literal's with every
+    // place that a marker would start written by an echo of its first byte.
+    void KeptText(std::string_view text, bool literal);
+
+    // Markers that a page cannot be read through stay as they are.
+    bool KeptMarker(const TextMarker& marker, std::size_t opened);
+
+    void KeptCode(std::size_t opened);
+
+    // <?= ... ?>: its literal parts become text; one that cannot be split stays as it is.
+    void KeptEchoBlock(std::size_t opened);
+
+    void KeptPieces(const std::vector<Piece>& pieces);
+
+    // A print statement whose arguments are split where the language joins texts; false,
+    // and where it stood, for one that has to stay code as a whole.
+    bool KeptPrint();
+
+    // One argument, cut where the language joins texts, each piece read as a literal where
+    // it is one.
+    bool KeptArgument(std::vector<Piece>& pieces);
+
+    bool KeptLiteral(Piece& piece);
+
+    // "<li>$name</li>" as text around <?= $name ?>; false for any other interpolation.
+    bool PhpInterpolated(const Piece& piece, std::vector<Piece>& pieces);
+
+    // Up to where the language joins texts at the outer level, or the argument's end; false
+    // where an operator binds more loosely than the join, so that cutting there would
+    // change what is written.
+    bool KeptOperand(char join);
+
+    // Strings, heredocs, comments and Java's character literals, stepped over; false
+    // elsewhere.
+    bool SkipCodeToken();
+
+    void SkipQuoted(const QuoteRules& quote);
+    void SkipPhpHeredoc();
+
+    // Php's alternative syntax and the labels of a switch end their statement at a colon.
+    bool EndsAtColon(std::size_t start) const;
+
+    // A statement that is no literal print, to its end: a semicolon, a brace, a line end
+    // in VB, or the close marker.
+    void CopyStatement();
+
+    // Statements (reverser.cpp) up to the close marker of a template's block, or to the end.
+    void Code(std::size_t opened = kNone);
+
+    void Statement();
+    const Printer* EatPrinter();
+    bool PrintStatement();
+
+    // Texts joined by the language's concatenation.
+    void Expression();
+
+    void Item();
+
+    // Chr(n) for ASCII, ChrW(n) for any character; n in decimal or as &Hhex.
+    bool CharacterCode();
+
+    void Character(std::uint32_t code, std::size_t escape);
+
+    // Literals (literal.cpp).
+    static void AddOnce(scan::Wanted& wanted, unsigned char byte);
+
+    void AddSpecials(const QuoteRules& quote);
+    const Specials& SpecialsOf(const QuoteRules& quote) const;
+
+    // The first special byte in [from, end): a few bytes by table first, as most runs
+    // between escapes are short, then the vector search.
+    const char* FindSpecial(const Specials& specials, const char* from, const char* end) const;
+
+    void Plain(std::string_view bytes);
+    void RawCharacter(std::string_view character);
+
+    // A literal whose opening quote is at `opened`; with an end, a heredoc's body, which has no
+    // closing quote.
+    void Literal(const QuoteRules& quote, std::size_t opened, std::size_t end);
+
+    void RefuseEndsLiteral(std::string_view character) const;
+    bool Interpolates(Interpolation interpolation) const;
+
+    // A code point from an escape: a character in the languages that read characters, a byte
+    // in the others.
+    void Named(std::uint32_t code, std::size_t escape);
+
+    // \u names a character; a language of bytes writes it in UTF-8 whatever its source is.
+    void Unicode(std::uint32_t code, std::size_t escape);
+
+    bool ReadHex(std::size_t minDigits, std::size_t maxDigits, std::uint32_t& value);
+
+    // {H...}: up to U+10FFFF; Perl takes \x{} for a zero byte.
+    void ReadBraced(std::uint32_t& value, std::size_t escape, bool emptyIsZero = false);
+
+    // Java reads \uHHHH (any number of u) before it lexes; the backslash is at `escape`.
+    std::uint32_t JavaUnicode(std::size_t escape);
+
+    // Gives true when the escape closed the literal (Java's \u0022).
+    bool Escape(const QuoteRules& quote, std::size_t opened);
+
+    bool EscapeAfterBackslash(const QuoteRules& quote, std::size_t backslash, bool unicode);
+
+    // The backslash is at at_ - 1.
+    bool Unknown(const QuoteRules& quote);
+
+    // Heredocs (heredoc.cpp).
+    struct Line {
+        std::size_t start;
+        std::size_t end;    // before its line end
+        std::size_t after;  // after its line end
+    };
+
+    Line LineAt(std::size_t start) const;
+
+    // The body's lines, each without the indentation, through the quote's rules.
+    void HeredocBody(const QuoteRules& quote, std::size_t opened, std::size_t from, std::size_t to,
+                     std::string_view indentation, bool dropsCrBeforeLf = false);
+
+    // print <<"END"; <<'END', <<END and <<~END: the body follows the line.
+    bool PerlHeredoc();
+
+    // echo <<<END, <<<"END" and <<<'END': the body starts on the next line and ends before the
+    // line of the marker, whose indentation every line loses.
+    bool PhpHeredoc();
+
+    // Variables (variables.cpp).
+    std::size_t VariableName();
+
+    Variable* Find(std::string_view name);
+
+    // [declaration] name = expression, name += expression; Perl's chomp(my $x = ...) and
+    // chomp($x). When replaying, the expression is written; otherwise only checked and kept.
+    bool Assignment(const Variable* replaying);
+
+    bool VariableItem();
+
+    // Perl (perl.cpp).
+    void Shebang();
+
+    // POD and the end of the code, at the start of a line.
+    void PerlLineStart();
+
+    // use and no, exit, a final 1;, binmode STDOUT and $| = 1.
+    bool PerlBoilerplate();
+
+    std::string_view text_;
+    const ScriptForm& form_;
+    const LiteralRules& rules_;
+    LineEncoding encoding_;
+    CharacterWriter write_;
+    const ReverseSink& sink_;
+    scan::Level level_;
+    bool byCharacter_;
+    bool keepCode_;
+    bool inCode_ = false;      // the template is in a block of code
+    bool afterClose_ = false;  // right after a close marker
+    std::string tail_;         // the last bytes of text written, where a marker could start
+    std::span<const EncodedChar> extraLineEnds_;
+    scan::Wanted markerStarts_;
+    std::vector<Specials> specials_;
+    std::array<bool, 256> mayStartSpace_{};  // the first bytes of blanks, line ends, comments
+
+    std::size_t at_ = 0;
+    std::size_t literalEnd_ = kNone;
+    bool lineStart_ = true;
+    bool trimWhitespace_ = false;  // by a Jsp page directive
+    bool afterMarker_ = true;
+    std::size_t heredocLineEnd_ = kNone;
+    std::size_t heredocBodyEnd_ = kNone;
+    std::string_view perlLineEnd_;
+    std::size_t javaBytes_ = 0;
+    std::size_t javaDepth_ = 0;
+    std::vector<Variable> variables_;
+    int assigning_ = 0;
+    int holdLastByte_ = 0;
+    std::string text_out_;
+    std::string scratch_;
+    std::string* out_ = &text_out_;
+};
+
+}  // namespace tarnwick::reverse

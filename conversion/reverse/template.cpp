@@ -1,0 +1,116 @@
+#include "conversion/reverse/reverser.h"
+
+namespace tarnwick::reverse {
+
+void Reverser::Template() {
+    for (;;) {
+        const char* from = text_.data() + at_;
+        const char* end = text_.data() + text_.size();
+        const char* stop = scan::Find(from, end, markerStarts_, level_);
+        const std::string_view run(from, static_cast<std::size_t>(stop - from));
+        at_ = static_cast<std::size_t>(stop - text_.data());
+        const TextMarker* marker = AtEnd() ? nullptr : MarkerAt();
+        if (keepCode_) {
+            KeptText(run, false);
+        } else if (!(trimWhitespace_ && afterMarker_ && (AtEnd() || marker != nullptr) &&
+                     run.find_first_not_of(" \t\r\n") == std::string_view::npos)) {
+            // Text of blanks and line ends only, between markers, is dropped when trimmed.
+            Emit(run);
+            afterMarker_ = afterMarker_ && run.empty();
+        }
+        MaybeFlush();
+        if (AtEnd()) {
+            return;
+        }
+        if (marker == nullptr) {
+            if (keepCode_) {
+                KeptText(text_.substr(at_, 1), false);
+            } else {
+                EmitByte(static_cast<char>(Peek()));
+            }
+            ++at_;
+            afterMarker_ = false;
+            continue;
+        }
+        afterMarker_ = true;
+        const std::size_t opened = at_;
+        at_ += marker->open.size();
+        if (keepCode_ && KeptMarker(*marker, opened)) {
+            continue;
+        }
+        switch (marker->action) {
+            case TextAction::Writes:
+                Emit(marker->writes);
+                break;
+            case TextAction::Refuse:
+                // The classes that Tarnwick's exact Jsp declares, each called in turn.
+                if (rules_.javaSource && FrameLineAt(opened)) {
+                    Code(opened);
+                    break;
+                }
+                Refuse(opened);
+            case TextAction::Skip: {
+                const std::size_t close = text_.find(marker->close, at_);
+                if (close == kNone) {
+                    Refuse(opened, RefusalKind::UnclosedComment);
+                }
+                if (rules_.javaSource && DirectiveTrimsBlankText(text_.substr(at_, close - at_))) {
+                    trimWhitespace_ = true;
+                }
+                at_ = close + marker->close.size();
+                break;
+            }
+            case TextAction::Code:
+                lineStart_ = false;
+                Code(opened);
+                break;
+            case TextAction::Echo:
+                Echo(opened);
+                break;
+        }
+    }
+}
+
+bool Reverser::FrameLineAt(std::size_t at) const {
+    const std::size_t end = LineEndFrom(at);
+    return IsFrameLine(form_, ascii::Trimmed(text_.substr(at, end - at)));
+}
+
+const TextMarker* Reverser::MarkerAt() const {
+    for (const TextMarker& marker : rules_.textMarkers) {
+        if (ascii::StartsWith(Rest(), marker.open, true)) {
+            const unsigned char after = Peek(marker.open.size());
+            if (!marker.blankAfter || at_ + marker.open.size() >= text_.size() || IsBlank(after) ||
+                after == '\r' || after == '\n') {
+                return &marker;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool Reverser::EatClose() {
+    if (!Eat(rules_.blockClose)) {
+        return false;
+    }
+    if (rules_.closeTakesLineEnd) {
+        at_ += LineEndAt(at_);
+    }
+    return true;
+}
+
+void Reverser::Echo(std::size_t opened) {
+    do {
+        Expression();
+        SkipSpace(!Vb());
+    } while (rules_.printers.front().takesList && Eat(","));
+    if (rules_.semicolonRequired && !rules_.javaSource && Eat(";")) {
+        SkipSpace();
+    }
+    if (!EatClose()) {
+        Refuse(AtEnd() ? opened : at_,
+               AtEnd() ? RefusalKind::UnclosedComment : RefusalKind::NotLiteral);
+    }
+}
+
+}  // namespace tarnwick::reverse

@@ -1,0 +1,145 @@
+#include "conversion/reverse/reverser.h"
+
+namespace tarnwick::reverse {
+
+std::size_t Reverser::VariableName() {
+    const std::size_t start = at_;
+    if (rules_.sigil != 0) {
+        if (Peek() != static_cast<unsigned char>(rules_.sigil) ||
+            !(IsAlpha(Peek(1)) || Peek(1) == '_')) {
+            return kNone;
+        }
+        ++at_;
+    } else if (!(IsAlpha(Peek()) || Peek() == '_' || Peek() == '$') ||
+               rules_.declarations.empty()) {
+        return kNone;
+    }
+    while (IsNameChar(Peek()) && !(rules_.sigil != 0 && Peek() == '$')) {
+        ++at_;
+    }
+    return start;
+}
+
+Variable* Reverser::Find(std::string_view name) {
+    if (keepCode_) {
+        return nullptr;  // its assignments stay code, and so do its uses
+    }
+    for (Variable& variable : variables_) {
+        if (variable.name == name) {
+            return &variable;
+        }
+    }
+    return nullptr;
+}
+
+bool Reverser::Assignment(const Variable* replaying) {
+    const std::size_t start = at_;
+    const bool chomp = rules_.perlFile && EatName("chomp");
+    bool parenthesis = false;
+    if (chomp) {
+        SkipSpace();
+        parenthesis = Eat("(");
+        SkipSpace();
+    }
+    for (std::string_view declaration : rules_.declarations) {
+        if (EatName(declaration)) {
+            SkipSpace();
+            break;
+        }
+    }
+    const std::size_t nameAt = VariableName();
+    if (nameAt == kNone) {
+        if (chomp || at_ != start) {
+            Refuse(at_);
+        }
+        return false;
+    }
+    const std::string_view name = text_.substr(nameAt, at_ - nameAt);
+    SkipSpace(!Vb());
+    Variable* variable = Find(name);
+    if (chomp && (Peek() == ')' || Peek() == ';')) {
+        if (variable == nullptr) {
+            Refuse(nameAt);
+        }
+        if (parenthesis && !Eat(")")) {
+            Refuse(at_);
+        }
+        variable->chomped = true;
+        return true;
+    }
+    const bool append = !rules_.appendOperator.empty() && Eat(rules_.appendOperator);
+    if (!append && !(Peek() == '=' && Peek(1) != '=')) {
+        Refuse(nameAt);
+    }
+    at_ += append ? 0 : 1;
+    if (replaying == nullptr) {
+        if (variable == nullptr) {
+            if (append) {
+                Refuse(nameAt);
+            }
+            variables_.push_back({std::string(name), {}, false});
+            variable = &variables_.back();
+        }
+        if (append && variable->chomped) {
+            Refuse(nameAt);
+        }
+        if (!append) {
+            variable->statements.clear();
+            variable->chomped = false;
+        }
+    }
+    // Checked without writing, and without other variables, whose value may change.
+    std::string* const out = out_;
+    if (replaying == nullptr) {
+        out_ = &scratch_;
+    }
+    ++assigning_;
+    Expression();
+    --assigning_;
+    out_ = out;
+    scratch_.clear();
+    if (chomp) {
+        SkipSpace();
+        if (parenthesis && !Eat(")")) {
+            Refuse(at_);
+        }
+    }
+    if (replaying == nullptr) {
+        variable->chomped = variable->chomped || chomp;
+        variable->statements.emplace_back(start, at_);
+    }
+    return true;
+}
+
+bool Reverser::VariableItem() {
+    const std::size_t start = at_;
+    if (VariableName() == kNone) {
+        return false;
+    }
+    Variable* variable = Find(text_.substr(start, at_ - start));
+    if (variable == nullptr || assigning_ > 0) {
+        Refuse(start);
+    }
+    const std::size_t after = at_;
+    const std::size_t lineEnd = std::exchange(heredocLineEnd_, kNone);
+    const std::size_t bodyEnd = heredocBodyEnd_;
+    const std::size_t before = out_->size();
+    holdLastByte_ += variable->chomped ? 1 : 0;
+    for (const auto& [from, to] : variable->statements) {
+        at_ = from;
+        Assignment(variable);
+        heredocLineEnd_ = kNone;
+        MaybeFlush();
+        (void)to;
+    }
+    holdLastByte_ -= variable->chomped ? 1 : 0;
+    if (variable->chomped && out_->size() > before && out_->back() == '\n') {
+        out_->pop_back();
+    }
+    at_ = after;
+    heredocLineEnd_ = lineEnd;
+    heredocBodyEnd_ = bodyEnd;
+    return true;
+}
+
+}  // namespace tarnwick::reverse
