@@ -27,6 +27,7 @@ class InputFile {
     // A regular file can be read again from where it started (for exact mode's second pass);
     // false for a pipe, a terminal or a device.
     bool Rereadable() const { return start_ >= 0; }
+    off_t Start() const { return start_; }
     FileResult<> Rewind();
 
     // The file read, when it is a regular file.

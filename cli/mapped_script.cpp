@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "cli/input_file.h"
+#include "cli/page_reader.h"
 #include "cli/report.h"
 #include "conversion/codec.h"
 #include "fileio/file_messages.h"
@@ -64,13 +64,15 @@ void MappedScript::Unmap() {
     released_ = 0;
 }
 
-FileResult<> MappedScript::Map(int fd) {
+FileResult<> MappedScript::Map(int fd, off_t from, off_t size) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         return Failure(CannotOpenFileMessage(name_, errno));
     }
-    const off_t start = ::lseek(fd, 0, SEEK_CUR);
-    const off_t from = start > 0 ? start : 0;
+    // Its encoding was found in the bytes read before.
+    if (status.st_size - from != size) {
+        return Failure(ChangedWhileReadMessage(name_));
+    }
     Unmap();
     if (status.st_size <= from) {
         data_ = "";
@@ -103,58 +105,41 @@ FileResult<> MappedScript::Map(int fd) {
 }
 
 FileResult<> MappedScript::Open(const std::string& path) {
-    InputFile input;
-    if (FileResult<> opened = input.Open(path); !opened) {
+    PageReader page;
+    if (FileResult<> opened = page.Open(path, true); !opened) {
         return opened;
     }
-    name_ = input.Name();
-    identity_ = input.Identity();
-    if (input.Rereadable()) {
-        return Map(input.Descriptor());
+    name_ = page.Input().Name();
+    identity_ = page.Input().Identity();
+    encoding_ = page.Encoding();
+    const FileResult<std::optional<PageReader::Stored>> stored = page.StoredBytes();
+    if (!stored) {
+        return std::unexpected(stored.error());
     }
-    // A pipe or a device: kept up to its end, or its first zero byte unless it is UTF-16.
-    auto spool = OpenUnnamedFile();
-    if (!spool) {
-        return Failure(CannotKeepInputMessage(name_, PathText(TemporaryFolder()), spool.error()));
+    if (*stored) {
+        return Map((*stored)->fd, (*stored)->start, (*stored)->size);
     }
-    const std::unique_ptr<char[]> buffer(new char[kReadBytes]);
-    bool first = true;
-    bool utf16 = false;
+    auto converted = OpenUnnamedFile();
+    if (!converted) {
+        return Failure(
+            CannotKeepInputMessage(name_, PathText(TemporaryFolder()), converted.error()));
+    }
+    off_t size = 0;
     for (;;) {
-        const FileResult<std::size_t> got = input.Read({buffer.get(), kReadBytes});
-        if (!got) {
-            return std::unexpected(got.error());
+        const FileResult<std::string_view> piece = page.Next();
+        if (!piece) {
+            return std::unexpected(piece.error());
         }
-        if (*got == 0) {
+        if (piece->empty()) {
             break;
         }
-        const std::string_view piece(buffer.get(), *got);
-        if (first) {
-            utf16 = Utf16MarkOrder(piece).has_value();
-            first = false;
-        }
-        if (!utf16 && std::memchr(piece.data(), 0, piece.size()) != nullptr) {
-            return Failure(NotTextFileMessage(name_));
-        }
-        if (const auto kept = WriteWhole(spool->get(), piece); !kept) {
+        if (const auto kept = WriteWhole(converted->get(), *piece); !kept) {
             return Failure(
                 CannotKeepInputMessage(name_, PathText(TemporaryFolder()), kept.error()));
         }
+        size += static_cast<off_t>(piece->size());
     }
-    ::lseek(spool->get(), 0, SEEK_SET);
-    return Map(spool->get());
-}
-
-FileResult<> MappedScript::Replace(const std::function<FileResult<>(int fd)>& fill) {
-    auto spool = OpenUnnamedFile();
-    if (!spool) {
-        return Failure(CannotKeepInputMessage(name_, PathText(TemporaryFolder()), spool.error()));
-    }
-    if (FileResult<> filled = fill(spool->get()); !filled) {
-        return filled;
-    }
-    ::lseek(spool->get(), 0, SEEK_SET);
-    return Map(spool->get());
+    return Map(converted->get(), 0, size);
 }
 
 void MappedScript::Release(std::size_t offset) {

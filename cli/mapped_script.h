@@ -2,22 +2,24 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "fileio/file_error.h"
 #include "fileio/file_identity.h"
+#include "fileio/text_encoding.h"
 
 namespace tarnwick {
 
-// A script's bytes as one view, from a descriptor opened once: a regular file is mapped, and
-// anything else (a pipe, a terminal, a device) is first kept in an unnamed temporary file up to
-// its end or its first zero byte. Pages already read can be given back, so that memory stays
-// bounded whatever the size. A file that shrinks while it is mapped reads as zeros past its new
-// end, and Changed() says so.
+// A script's bytes as one view. It is read through the same PageReader as a page to convert,
+// which finds its encoding, refuses what is no text and keeps a pipe in a spool; then the file
+// or the spool is mapped, and a UTF-16 script is mapped as the UTF-8 the reader gives. Pages
+// already read can be given back, so that memory stays bounded whatever the size. A file that
+// shrinks while it is mapped reads as zeros past its new end, and Changed() says so.
 class MappedScript {
   public:
     MappedScript() = default;
@@ -26,8 +28,9 @@ class MappedScript {
     ~MappedScript();
 
     FileResult<> Open(const std::string& path);
-    // The same bytes after a change of encoding: what `fill` writes to an unnamed temporary file.
-    FileResult<> Replace(const std::function<FileResult<>(int fd)>& fill);
+
+    // As found in the file; the bytes are in its ScriptCharset.
+    const TextEncoding& Encoding() const { return encoding_; }
 
     std::string_view Bytes() const { return {data_, size_}; }
     // Gives back the pages before `offset`; they are read again from the file if needed.
@@ -38,7 +41,7 @@ class MappedScript {
     const std::optional<FileIdentity>& Identity() const { return identity_; }
 
   private:
-    FileResult<> Map(int fd);
+    FileResult<> Map(int fd, off_t from, off_t size);
     void Unmap();
 
     const char* mapBase_ = nullptr;
@@ -48,6 +51,7 @@ class MappedScript {
     std::size_t released_ = 0;
     QString name_;
     std::optional<FileIdentity> identity_;
+    TextEncoding encoding_;
 };
 
 }  // namespace tarnwick

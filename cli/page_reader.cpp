@@ -46,6 +46,21 @@ FileResult<> PageReader::Rewind() {
     return spool_ ? FileResult<>() : input_.Rewind();
 }
 
+FileResult<std::optional<PageReader::Stored>> PageReader::StoredBytes() {
+    if (utf16_) {
+        return std::nullopt;
+    }
+    if (!spool_) {
+        return Stored{input_.Descriptor(), input_.Start(), size_};
+    }
+    const SystemResult<int> file = spool_->File();
+    if (!file) {
+        return Failure(
+            CannotKeepInputMessage(input_.Name(), PathText(TemporaryFolder()), file.error()));
+    }
+    return Stored{*file, 0, size_};
+}
+
 FileResult<> PageReader::ReadOnce() {
     EncodingDetector detector;
     if (!input_.Rereadable()) {
@@ -57,6 +72,7 @@ FileResult<> PageReader::ReadOnce() {
             return std::unexpected(got.error());
         }
         const std::string_view piece(buffer_.get(), *got);
+        size_ += static_cast<off_t>(piece.size());
         if (piece.empty() || !detector.Feed(piece)) {
             break;
         }

@@ -39,6 +39,16 @@ class PageReader {
     // which can be read again.
     FileResult<> Rewind();
 
+    // Where a page opened with findEncoding lies as it is, to be mapped instead of read: the
+    // file from its start, or the spool that kept a pipe. None for UTF-16, which only Next()
+    // gives as text.
+    struct Stored {
+        int fd;
+        off_t start;
+        off_t size;  // as the encoding was found in; a file that has another has changed
+    };
+    FileResult<std::optional<Stored>> StoredBytes();
+
   private:
     FileResult<std::string_view> NextRaw();
     FileResult<> ReadOnce();
@@ -47,6 +57,7 @@ class PageReader {
     std::unique_ptr<char[]> buffer_;
     std::optional<Spool> spool_;  // for an input that cannot be read twice
     off_t spoolAt_ = 0;
+    off_t size_ = 0;                    // read to find the encoding
     std::optional<std::size_t> first_;  // the default mode's first read, still in the buffer
     TextEncoding encoding_;
     std::optional<Utf16Transcoder> utf16_;

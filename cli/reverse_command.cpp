@@ -6,50 +6,14 @@
 
 #include "cli/mapped_script.h"
 #include "cli/output_sink.h"
-#include "conversion/codec.h"
 #include "conversion/script_recognition.h"
 #include "conversion/script_reverse.h"
 #include "fileio/character_writer.h"
-#include "fileio/encoding_detector.h"
 #include "fileio/file_messages.h"
 #include "fileio/text_encoding.h"
-#include "fileio/utf16_transcoder.h"
-#include "fileio/whole_io.h"
 
 namespace tarnwick {
 namespace {
-
-constexpr std::size_t kDetectBytes = std::size_t{4} << 20;
-
-FileResult<TextEncoding> FindEncoding(MappedScript& script) {
-    EncodingDetector detector;
-    const std::string_view bytes = script.Bytes();
-    for (std::size_t at = 0; at < bytes.size(); at += kDetectBytes) {
-        if (!detector.Feed(bytes.substr(at, kDetectBytes))) {
-            break;
-        }
-        script.Release(at);
-    }
-    return detector.Finish(script.Name());
-}
-
-// A UTF-16 script is read as UTF-8, without its mark.
-FileResult<> MadeUtf8(MappedScript& script, std::endian order) {
-    const std::string_view utf16 = script.Bytes().substr(kUtf16LeMark.size());
-    MappedScript& source = script;
-    return source.Replace([&](int fd) -> FileResult<> {
-        Utf16Transcoder transcoder(order);
-        std::string utf8;
-        for (std::size_t at = 0; at < utf16.size(); at += kDetectBytes) {
-            utf8.clear();
-            transcoder.Feed(utf16.substr(at, kDetectBytes), &utf8);
-            if (const auto written = WriteWhole(fd, utf8); !written) {
-                return Failure(CannotKeepInputMessage(source.Name(), QString(), written.error()));
-            }
-        }
-        return {};
-    });
-}
 
 QString Refusal(const ReverseError& error, Charset charset) {
     const QString excerpt = DecodeText(
@@ -64,16 +28,7 @@ CommandResult RunReverse(const Options& options) {
     if (const FileResult<> opened = script.Open(options.input); !opened) {
         return std::unexpected(opened.error());
     }
-    const FileResult<TextEncoding> found = FindEncoding(script);
-    if (!found) {
-        return std::unexpected(found.error());
-    }
-    if (const std::optional<std::endian> order = Utf16ByteOrder(found->charset)) {
-        if (const FileResult<> made = MadeUtf8(script, *order); !made) {
-            return std::unexpected(made.error());
-        }
-    }
-    const Charset charset = ScriptCharset(*found);
+    const Charset charset = ScriptCharset(script.Encoding());
     const LineEncoding encoding = LineEncodingOf(charset);
     const CharacterWriter writer = charset == Charset::Gb18030 ? AppendGb18030Character : nullptr;
     const QString changed = ChangedWhileReadMessage(script.Name());

@@ -89,6 +89,21 @@ SystemResult<std::size_t> Spool::ReadAt(off_t offset, std::span<char> buffer) co
     return rest.size();
 }
 
+SystemResult<int> Spool::File() {
+    if (!file_) {
+        auto file = OpenUnnamedFile();
+        if (!file) {
+            return std::unexpected(file.error());
+        }
+        if (auto moved = WriteWhole(file->get(), memory_); !moved) {
+            return std::unexpected(moved.error());
+        }
+        file_ = *std::move(file);
+        std::string().swap(memory_);
+    }
+    return file_.get();
+}
+
 SystemResult<> Spool::CopyTo(int fd) const {
     return file_ ? CopyWhole(file_.get(), fd, size_) : WriteWhole(fd, memory_, 0);
 }

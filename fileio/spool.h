@@ -27,6 +27,9 @@ class Spool {
     SystemResult<std::size_t> ReadAt(off_t offset, std::span<char> buffer) const;
     // Writes everything kept over the start of fd.
     SystemResult<> CopyTo(int fd) const;
+    // Everything kept, from the start of an unnamed file (moved there now if it was in memory),
+    // so that it can be mapped.
+    SystemResult<int> File();
 
     off_t Size() const { return size_; }
 
