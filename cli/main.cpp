@@ -9,7 +9,6 @@
 #include "cli/reverse_command.h"
 #include "cli/standard_descriptors.h"
 #include "fileio/file_messages.h"
-#include "fileio/path_text.h"
 
 namespace {
 
@@ -46,18 +45,6 @@ int main(int argc, char** argv) {
     // killing the converter half-way through writing a file over.
     std::signal(SIGXFSZ, SIG_IGN);
     const auto options = tarnwick::ParseOptions(std::span<const char* const>(argv + 1, argc - 1));
-    if (!options) {
-        const std::string error = tarnwick::MessageBytes(
-            tarnwick::QuotedControls(tarnwick::PathText(options.error().message)));
-        std::fprintf(stderr, "tarnwick-convert: %s\n\n%.*s", error.c_str(),
-                     static_cast<int>(tarnwick::UsageText().size()), tarnwick::UsageText().data());
-        return tarnwick::kExitUsage;
-    }
-    const tarnwick::CommandResult done = Run(*options);
-    if (!done && done.error().usage) {
-        std::fprintf(stderr, "tarnwick-convert: %s\n",
-                     tarnwick::MessageBytes(done.error().error.message).c_str());
-        return tarnwick::kExitUsage;
-    }
-    return done ? tarnwick::kExitOk : tarnwick::Report(done.error().error.message);
+    const tarnwick::CommandResult done = options ? Run(*options) : std::unexpected(options.error());
+    return done ? tarnwick::kExitOk : tarnwick::Report(done.error());
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "conversion/script_reverse.h"
+#include "fileio/path_text.h"
 
 namespace tarnwick {
 namespace {
@@ -96,7 +97,7 @@ class Parser {
   public:
     explicit Parser(std::span<const char* const> args) : args_(args) {}
 
-    std::expected<Options, UsageError> Run() {
+    std::expected<Options, CommandFailure> Run() {
         while (at_ < args_.size() && error_.empty()) {
             const std::string_view arg = args_[at_++];
             if (arg == "--help" || arg == "-h") {
@@ -131,7 +132,7 @@ class Parser {
             Style(*styleName_);
         }
         if (!error_.empty()) {
-            return std::unexpected(UsageError{error_});
+            return std::unexpected(UsageFailure(PathText(error_), true));
         }
         return options_;
     }
@@ -258,7 +259,7 @@ class Parser {
 
 }  // namespace
 
-std::expected<Options, UsageError> ParseOptions(std::span<const char* const> args) {
+std::expected<Options, CommandFailure> ParseOptions(std::span<const char* const> args) {
     return Parser(args).Run();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/report.h"
 #include "conversion/script_forms.h"
 
 namespace tarnwick {
@@ -24,13 +25,9 @@ struct Options {
     std::optional<std::string> output;
 };
 
-// What is wrong with the arguments, in one sentence as bytes (it may quote them).
-struct UsageError {
-    std::string message;
-};
-
-// The arguments after the program name.
-std::expected<Options, UsageError> ParseOptions(std::span<const char* const> args);
+// The arguments after the program name; what is wrong with them is a usage error, in one
+// sentence (it may quote them), shown with the usage.
+std::expected<Options, CommandFailure> ParseOptions(std::span<const char* const> args);
 
 std::string_view UsageText();
 

@@ -19,17 +19,21 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitError = 1;  // a file could not be read or written, or a script reversed
 inline constexpr int kExitUsage = 2;
 
-// Why a command failed: a file's failure (kExitError), or a usage error that only the input
-// showed (kExitUsage).
+// Why the converter stops: a file's failure (kExitError), or a usage error (kExitUsage), found in
+// the arguments or only once the input showed its form.
 struct CommandFailure {
     CommandFailure(FileError failure) : error(std::move(failure)) {}  // every file failure is one
     FileError error;
-    bool usage = false;
+    int status = kExitError;
+    bool withUsage = false;  // the usage text follows the message
 };
 using CommandResult = std::expected<void, CommandFailure>;
 
-// Prints the message, as the window would show it, on standard error; gives kExitError. The
-// one place where the converter reports a failure.
-int Report(const QString& message);
+// A usage error; its message may hold argument bytes that are no UTF-8 (as PathText gives them).
+CommandFailure UsageFailure(const QString& message, bool withUsage);
+
+// Prints the failure on standard error, a file's as the window would show it, a usage error
+// after the program's name; gives its exit status. The one place where the converter reports.
+int Report(const CommandFailure& failure);
 
 }  // namespace tarnwick

@@ -40,10 +40,8 @@ CommandResult RunReverse(const Options& options) {
     if (options.keepCode && form == nullptr) {
         form = RecogniseForm(script.Bytes());
         if (form != nullptr && !CanKeepCode(*form)) {
-            CommandFailure usage(
-                FileError{QString::fromStdString("--keep-code: " + NoTemplateMessage(*form))});
-            usage.usage = true;
-            return std::unexpected(usage);
+            return std::unexpected(UsageFailure(
+                QString::fromStdString("--keep-code: " + NoTemplateMessage(*form)), false));
         }
     }
     if (!options.output) {

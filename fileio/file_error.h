@@ -11,10 +11,10 @@ namespace tarnwick {
 // Every fallible step gives std::expected: its value, or why it failed. Why is kept as
 // structure for as long as the step does not know what the user asked for: an errno below the
 // layer that has a file name (SystemResult), a ReverseError in conversion/ (standard C++, no
-// text), a UsageError for the converter's arguments. The step that knows the file and the
-// command words it, with fileio/file_messages.h, into a FileError; that is what reaches
-// tarnwick-convert's main and the window's message box, and each shows it in one place
-// (Report, RunHandler).
+// text). The step that knows the file and the command words it, with fileio/file_messages.h,
+// into a FileError; that is what reaches tarnwick-convert's main (as a CommandFailure, which
+// adds the exit status, a usage error's included) and the window's message box, and each shows
+// it in one place (Report, RunHandler).
 
 // Why a file command failed, worded as the window shows it, without the final full stop.
 struct FileError {

@@ -11,7 +11,7 @@
 namespace tarnwick {
 namespace {
 
-std::expected<Options, UsageError> Parse(const std::vector<const char*>& args) {
+std::expected<Options, CommandFailure> Parse(const std::vector<const char*>& args) {
     return ParseOptions(args);
 }
 
@@ -64,7 +64,7 @@ TEST(ParseOptions, AcceptedCommandLinesGiveTheirOptions) {
     for (const Accepted& c : kAccepted) {
         const std::string line = Shown(c.args);
         const auto parsed = Parse(c.args);
-        ASSERT_TRUE(parsed) << line << " gave: " << parsed.error().message;
+        ASSERT_TRUE(parsed) << line << " gave: " << parsed.error().error.message.toStdString();
         const Options& o = *parsed;
         EXPECT_EQ(o.action, c.action) << line;
         EXPECT_EQ(o.form->plainName, c.form) << line;
@@ -77,8 +77,8 @@ TEST(ParseOptions, AcceptedCommandLinesGiveTheirOptions) {
     }
 }
 
-// Each refusal is a usage error (main prints it with the usage and exits with status 2), its
-// message naming what was wrong.
+// Each refusal is a usage error, shown with the usage and exiting with status 2, its message
+// naming what was wrong.
 struct Refused {
     std::vector<const char*> args;
     std::string_view error;
@@ -101,8 +101,10 @@ TEST(ParseOptions, RefusalsAreUsageErrorsThatSayWhy) {
     for (const Refused& c : kRefused) {
         const auto parsed = Parse(c.args);
         ASSERT_FALSE(parsed) << Shown(c.args);
-        EXPECT_TRUE(parsed.error().message.starts_with(c.error))
-            << Shown(c.args) << " gave: " << parsed.error().message;
+        const std::string message = parsed.error().error.message.toStdString();
+        EXPECT_TRUE(message.starts_with(c.error)) << Shown(c.args) << " gave: " << message;
+        EXPECT_EQ(parsed.error().status, kExitUsage) << Shown(c.args);
+        EXPECT_TRUE(parsed.error().withUsage) << Shown(c.args);
     }
 }
 
