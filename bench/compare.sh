@@ -16,9 +16,7 @@ convert=$(convert_under_test "$given")
 runs=${RUNS:-5}
 size_mb=${SIZE_MB:-100}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder
 
 # Lines of a typical page: attributes in double quotes, Chinese text, blank and indented lines.
 block='<div class="item" id="row">
@@ -29,8 +27,7 @@ block='<div class="item" id="row">
     <script>var s = '"'"'single'"'"' + "double" + "\"escaped\"";</script>
 	<td align="center" valign="top"><font face="宋体" size="2">表格</font></td>
 </div>'
-yes "$block" | head -c $((size_mb << 20)) > page.html || true
-printf '\n' >> page.html
+page_of "$block" "$size_mb" > page.html
 
 # The same conversion with sed (the page has LF line ends; sed runs in the C locale, its fastest).
 sed_form1() {

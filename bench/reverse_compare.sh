@@ -16,9 +16,7 @@ convert=$(convert_under_test "$given")
 runs=${RUNS:-3}
 size_mb=${SIZE_MB:-100}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder
 
 block='<div class="item" id="row">
     <a href="/list.html?page=2&amp;sort=name" title="下一页">下一页 &raquo;</a>
@@ -26,8 +24,7 @@ block='<div class="item" id="row">
 
 	<td align="center" valign="top"><font face="宋体" size="2">表格 \ 反斜杠</font></td>
 </div>'
-yes "$block" | head -c $((size_mb << 20)) > page.html || true
-printf '\n' >> page.html
+page_of "$block" "$size_mb" > page.html
 "$convert" --exact --form php -o page.php page.html
 tr '\n' ' ' < page.html > oneline.html
 "$convert" --exact --form php -o oneline.php oneline.html

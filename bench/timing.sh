@@ -12,6 +12,19 @@ convert_under_test() {
     echo "$PWD/build-bench/cli/tarnwick-convert"
 }
 
+# Moves into a new folder, removed when the script ends.
+enter_work_folder() {
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    cd "$work" || exit
+}
+
+# page_of BLOCK MB: the block again and again up to MB MiB, then a line break.
+page_of() {
+    yes "$1" | head -c $(($2 << 20)) || true
+    printf '\n'
+}
+
 # time_in_turn RUNS NAME COMMAND [NAME COMMAND...]: runs each command once to warm up, then RUNS
 # rounds of all of them in turn, so that a busy spell on the machine falls on every command
 # alike; prints each one's median and runs, and leaves the median (ms) in median[NAME].
