@@ -26,7 +26,15 @@ ConvertRun RunConvert(const QStringList& args, const ConvertSetup& setup) {
     if (setup.inChild) {
         process.setChildProcessModifier(setup.inChild);
     }
-    process.start(TARNWICK_CONVERT, args);
+    if (setup.failure) {
+        process.start(TARNWICK_WITH_FAILURE,
+                      QStringList{QString::number(static_cast<int>(setup.failure->step)),
+                                  QString::number(setup.failure->errnum),
+                                  QString::number(setup.failure->fd), TARNWICK_CONVERT} +
+                          args);
+    } else {
+        process.start(TARNWICK_CONVERT, args);
+    }
     ConvertRun run;
     if (!process.waitForStarted()) {
         return run;

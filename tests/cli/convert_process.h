@@ -5,6 +5,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+
+#include "support/io_faults.h"
 
 namespace tarnwick {
 
@@ -14,13 +17,20 @@ struct ConvertRun {
     QByteArray err;
 };
 
+struct InjectedFailure {
+    IoStep step;
+    int errnum;
+    int fd = -1;
+};
+
 struct ConvertSetup {
     QByteArray input = {};               // standard input
     QString inputFile = {};              // standard input comes from here instead when set
     QString outputFile = {};             // standard output goes here when set, else it is captured
     bool appendOutput = false;           // to outputFile, as the shell's >> does
     std::function<void()> inChild = {};  // runs in the child before the converter starts
-    int timeoutMs = 60000;               // then the converter is killed and the run fails
+    std::optional<InjectedFailure> failure = {};  // for the converter, as InjectFailure gives
+    int timeoutMs = 60000;                        // then the converter is killed and the run fails
 };
 
 // For inChild: the converter runs as nobody, with nobody's group only (exits 3 if it cannot).

@@ -73,11 +73,6 @@ class FailureShapeTest : public QObject {
 #if !defined(__x86_64__)
         QSKIP("failures are injected with an x86-64 seccomp filter");
 #endif
-#if defined(__SANITIZE_ADDRESS__)
-        // The window's half forks a Qt process whose threads are running; under the sanitizer
-        // that crashes the test itself. The plain build runs it.
-        QSKIP("the window's forked child and AddressSanitizer do not go together");
-#endif
     }
 
     void bothFrontEndsSayTheSame_data() {
@@ -103,14 +98,14 @@ class FailureShapeTest : public QObject {
         QString shown;
         ConvertRun run;
         if (save) {
-            run = RunConvert({"-o", out, page}, {.inChild = [&] { InjectFailure(*step, errnum); }});
+            run = RunConvert({"-o", out, page}, {.failure = InjectedFailure{*step, errnum}});
             Controls(window).Memo2->setPlainText(QString::fromUtf8(kPage));
             shown = WindowMessage(step, errnum, [&] { return window.Files().SaveFile(out); });
         } else {
             // The converter reads standard input, as its loader reads its libraries through
             // other descriptors; the window reads the file.
-            run = step ? RunConvert({}, {.input = kPage,
-                                         .inChild = [&] { InjectFailure(*step, errnum, 0); }})
+            run = step ? RunConvert({},
+                                    {.input = kPage, .failure = InjectedFailure{*step, errnum, 0}})
                        : RunConvert({page});
             shown = WindowMessage(step, errnum, [&] { return window.Files().ImportFile(page); });
             shown.replace(page, step ? QStringLiteral("(standard input)") : page);
