@@ -61,16 +61,48 @@ LineEncoding LineEncodingOf(Charset scriptCharset) {
     }
 }
 
-std::optional<QByteArray> EncodeText(QStringView text, TextEncoding page) {
-    const Charset scriptCharset = ScriptCharset(page);
-    QStringEncoder encoder = scriptCharset == Charset::Utf8
-                                 ? QStringEncoder(QStringConverter::Utf8, kWholeText)
-                                 : QStringEncoder(IcuName(scriptCharset), kWholeText);
-    QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError()) {
-        return std::nullopt;
+Unencodable FirstUnencodable(QStringView text, const std::function<bool(QStringView)>& encodes) {
+    // Every longer start fails where a shorter one does, so the shortest failing one ends with
+    // the character; a cut is never put between the halves of a surrogate pair.
+    qsizetype good = 0;
+    qsizetype bad = text.size();
+    while (bad - good > 1) {
+        qsizetype middle = good + (bad - good) / 2;
+        if (text[middle].isLowSurrogate() && text[middle - 1].isHighSurrogate()) {
+            ++middle;
+            if (middle == bad) {
+                middle -= 2;
+                if (middle <= good) {
+                    break;
+                }
+            }
+        }
+        (encodes(text.first(middle)) ? good : bad) = middle;
     }
-    return bytes;
+    qsizetype start = bad - 1;
+    if (start > 0 && text[start].isLowSurrogate() && text[start - 1].isHighSurrogate()) {
+        --start;
+    }
+    return {start, bad - start};
+}
+
+std::expected<QByteArray, Unencodable> EncodeText(QStringView text, TextEncoding page) {
+    const Charset scriptCharset = ScriptCharset(page);
+    const auto encode = [&](QStringView part) -> std::optional<QByteArray> {
+        QStringEncoder encoder = scriptCharset == Charset::Utf8
+                                     ? QStringEncoder(QStringConverter::Utf8, kWholeText)
+                                     : QStringEncoder(IcuName(scriptCharset), kWholeText);
+        QByteArray bytes = encoder.encode(part);
+        if (encoder.hasError()) {
+            return std::nullopt;
+        }
+        return bytes;
+    };
+    if (std::optional<QByteArray> bytes = encode(text)) {
+        return *std::move(bytes);
+    }
+    return std::unexpected(
+        FirstUnencodable(text, [&](QStringView part) { return encode(part).has_value(); }));
 }
 
 QString CharsetName(Charset charset) {

@@ -6,6 +6,8 @@
 #include <QStringView>
 
 #include <bit>
+#include <expected>
+#include <functional>
 #include <optional>
 
 #include "conversion/script_forms.h"
@@ -41,9 +43,21 @@ Charset ScriptCharset(TextEncoding page);
 // How the engine's exact mode steps through text in a script charset.
 LineEncoding LineEncodingOf(Charset scriptCharset);
 
+// The first character of a text that a charset cannot hold: where it starts, and 1, or 2 for a
+// surrogate pair.
+struct Unencodable {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool operator==(const Unencodable&) const = default;
+};
+
+// The first character in `text` that `encodes` fails on; `encodes` fails on text and on every
+// longer start of it that holds that character.
+Unencodable FirstUnencodable(QStringView text, const std::function<bool(QStringView)>& encodes);
+
 // The text as a script for `page` is written: in ScriptCharset(page), never with a byte-order
-// mark; nothing when that charset cannot hold every character of it.
-std::optional<QByteArray> EncodeText(QStringView text, TextEncoding page);
+// mark; or the first character that charset cannot hold.
+std::expected<QByteArray, Unencodable> EncodeText(QStringView text, TextEncoding page);
 
 // The name used in messages: "UTF-8", "GB18030", "Windows-1252", "UTF-16LE" or "UTF-16BE".
 QString CharsetName(Charset charset);

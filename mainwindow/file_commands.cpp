@@ -85,7 +85,7 @@ void FileCommands::ShowOutput(const QString& text, Charset charset) {
 FileResult<> FileCommands::SaveFile(const QString& path) {
     // The script's own line breaks, which a heredoc's text relies on; CR LF where typed.
     const QString script = script_.Text();
-    std::optional<QByteArray> bytes = EncodeScript(script, scriptCharset_);
+    std::expected<QByteArray, Unencodable> bytes = EncodeScript(script, scriptCharset_);
     if (!bytes && scriptCharset_ != Charset::Utf8) {
         if (!AskYesNo(source_.window(), UnencodableQuestion(script, scriptCharset_))) {
             return {};

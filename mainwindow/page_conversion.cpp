@@ -17,7 +17,7 @@ ConvertedPage ConvertPage(const ScriptStyle& style, Escaping mode, QStringView t
     }
     source.append(text);
     TextEncoding script{ScriptCharset(page), false};
-    std::optional<QByteArray> bytes = EncodeText(source, page);
+    std::expected<QByteArray, Unencodable> bytes = EncodeText(source, page);
     if (!bytes) {
         script = {Charset::Utf8, false};
         bytes = source.toUtf8();

@@ -22,9 +22,11 @@ bool CanKeepAsTemplate(const QString& script) {
 FileResult<QString> ReversedPage(const QString& script, const TextEncoding& page,
                                  ReverseMode mode) {
     const Charset charset = ScriptCharset(page);
-    const std::optional<QByteArray> bytes = EncodeText(script, page);
+    const std::expected<QByteArray, Unencodable> bytes = EncodeText(script, page);
     if (!bytes) {
-        return Failure(ScriptNotInCharsetMessage(CharsetName(charset)));
+        return std::unexpected(FileError{.message = ScriptNotInCharsetMessage(CharsetName(charset)),
+                                         .start = bytes.error().start,
+                                         .length = bytes.error().length});
     }
     const std::string_view bytesView(bytes->constData(), static_cast<std::size_t>(bytes->size()));
     const ScriptForm* form = nullptr;

@@ -7,52 +7,40 @@
 
 namespace tarnwick {
 
-std::optional<QByteArray> EncodeScript(QStringView text, Charset charset) {
-    if (const std::optional<std::endian> order = Utf16ByteOrder(charset)) {
+std::expected<QByteArray, Unencodable> EncodeScript(QStringView text, Charset charset) {
+    const std::optional<std::endian> order = Utf16ByteOrder(charset);
+    if (!order) {
+        return EncodeText(text, {charset, false});
+    }
+    const auto encode = [&](QStringView part) -> std::optional<QByteArray> {
         QStringConverter::Flags flags = QStringConverter::Flag::Stateless;
         // A text that starts with the mark (from a page that had one) brings its own.
-        if (!text.startsWith(QChar::ByteOrderMark)) {
+        if (!part.startsWith(QChar::ByteOrderMark)) {
             flags |= QStringConverter::Flag::WriteBom;
         }
         QStringEncoder encoder(
             order == std::endian::little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
             flags);
-        QByteArray bytes = encoder.encode(text);
+        QByteArray bytes = encoder.encode(part);
         if (encoder.hasError()) {
             return std::nullopt;
         }
         return bytes;
+    };
+    if (std::optional<QByteArray> bytes = encode(text)) {
+        return *std::move(bytes);
     }
-    return EncodeText(text, {charset, false});
+    return std::unexpected(
+        FirstUnencodable(text, [&](QStringView part) { return encode(part).has_value(); }));
 }
 
 QString UnencodableQuestion(QStringView text, Charset charset) {
-    if (EncodeScript(text, charset)) {
+    const auto bytes = EncodeScript(text, charset);
+    if (bytes) {
         return {};
     }
-    // Every longer start fails where a shorter one does, so the shortest failing one ends with
-    // the character; a cut is never put between the halves of a surrogate pair.
-    qsizetype good = 0;
-    qsizetype bad = text.size();
-    while (bad - good > 1) {
-        qsizetype middle = good + (bad - good) / 2;
-        if (text[middle].isLowSurrogate() && text[middle - 1].isHighSurrogate()) {
-            ++middle;
-            if (middle == bad) {
-                middle -= 2;
-                if (middle <= good) {
-                    break;
-                }
-            }
-        }
-        (EncodeScript(text.first(middle), charset) ? good : bad) = middle;
-    }
-    qsizetype start = bad - 1;
-    if (start > 0 && text[start].isLowSurrogate() && text[start - 1].isHighSurrogate()) {
-        --start;
-    }
-    const QStringView character = text.sliced(start, bad - start);
-    const qsizetype line = text.first(start).count(u'\n') + 1;
+    const QStringView character = text.sliced(bytes.error().start, bytes.error().length);
+    const qsizetype line = text.first(bytes.error().start).count(u'\n') + 1;
     return SaveInUtf8Question(line, character.toString(), character.toUcs4().value(0),
                               CharsetName(charset));
 }

@@ -4,15 +4,15 @@
 #include <QString>
 #include <QStringView>
 
-#include <optional>
+#include <expected>
 
 #include "fileio/text_encoding.h"
 
 namespace tarnwick {
 
 // The script as Save writes it in `charset`: UTF-16 with its byte-order mark, the others without
-// one; nothing when the charset cannot hold every character.
-std::optional<QByteArray> EncodeScript(QStringView text, Charset charset);
+// one; or the first character the charset cannot hold.
+std::expected<QByteArray, Unencodable> EncodeScript(QStringView text, Charset charset);
 
 // Names the first character `charset` cannot hold and its line, and asks whether to save in
 // UTF-8 instead; empty when it holds them all.

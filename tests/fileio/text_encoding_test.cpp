@@ -13,6 +13,8 @@
 namespace tarnwick {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 constexpr TextEncoding kUtf8{Charset::Utf8, false};
 constexpr TextEncoding kUtf8Mark{Charset::Utf8, true};
 constexpr TextEncoding kUtf16Le{Charset::Utf16Le, false};
@@ -198,6 +200,27 @@ TEST(EncodeText, WritesTheScriptCharsetOrRefuses) {
     EXPECT_EQ(EncodeText(u"你", kUtf16Be), QByteArray("\xE4\xBD\xA0"));
     EXPECT_EQ(EncodeText(u"你", kGb18030), QByteArray("\xC4\xE3"));
     EXPECT_EQ(EncodeText(u"\u20AC\u0081", kWindows1252), QByteArray("\x80\x81"));
+}
+
+// Where the refusal starts, so that the window can select the character.
+TEST(EncodeText, GivesTheFirstCharacterTheCharsetLacks) {
+    const struct {
+        QString text;
+        TextEncoding encoding;
+        Unencodable first;
+    } cases[] = {
+        {u"ab中c中"_s, kWindows1252, {2, 1}},
+        {u"a😀b"_s, kWindows1252, {1, 2}},  // a pair, never half of one
+        {u"😀😀x中"_s, kWindows1252, {0, 2}},
+        {u"ab"_s + QChar(0xDC00) + u"c"_s, kGb18030, {2, 1}},
+        {u"a"_s + QChar(0xD800), kUtf8, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        const auto encoded = EncodeText(c.text, c.encoding);
+        ASSERT_FALSE(encoded) << c.text.toStdString();
+        EXPECT_EQ(encoded.error().start, c.first.start) << c.text.toStdString();
+        EXPECT_EQ(encoded.error().length, c.first.length) << c.text.toStdString();
+    }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 namespace tarnwick {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 // Keeps the text of the message box that comes up next and closes it with OK.
 void ReadTheNextMessageBox(QString& shown) {
     QTimer::singleShot(0, [&shown] {
@@ -135,6 +137,24 @@ class ReverseMenuTest : public QObject {
         window_->Files().ImportFile(path);
         Controls(*window_).MenuItem1->trigger();
         QCOMPARE(EditorText(*Controls(*window_).Memo2), QStringLiteral("\u4e57\u4e2d\n"));
+    }
+
+    // The script is read in the page's encoding; a character that it lacks is selected.
+    void aCharacterThePagesEncodingLacksIsSelected() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("page.html");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("caf\xe9");  // Windows-1252
+        file.close();
+        QVERIFY(window_->Files().ImportFile(path));
+        Controls(*window_).Memo1->setPlainText(u"print \"a\";\nprint \"\u4e2d\";"_s);
+        QString shown;
+        ReadTheNextMessageBox(shown);
+        Controls(*window_).MenuItem1->trigger();
+        QVERIFY2(shown.startsWith("The script cannot be read in Windows-1252"), qPrintable(shown));
+        QCOMPARE(Controls(*window_).Memo1->textCursor().selectedText(), u"\u4e2d"_s);
+        QCOMPARE(Controls(*window_).Memo1->textCursor().selectionStart(), 11 + 7);
     }
 
   private:
