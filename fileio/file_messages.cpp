@@ -110,6 +110,12 @@ QString SaveInUtf8Question(qsizetype line, const QString& character, char32_t co
         .arg(charset);
 }
 
+QString NoTemplateFormMessage(const ScriptForm& form) {
+    QString message = QString::fromStdString(NoTemplateMessage(form));
+    message[0] = message[0].toUpper();
+    return message;
+}
+
 QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt) {
     const QString construct = excerpt + (error.cut ? QStringLiteral("\u2026") : QString());
     QString what;

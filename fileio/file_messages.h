@@ -55,6 +55,10 @@ QString NotUtf16TextMessage(const QString& path);
 // (decoded by the caller), followed by an ellipsis where it goes on.
 QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt);
 
+// Why the window cannot keep a script of this form as a template (tarnwick-convert says the same
+// after "--keep-code: ").
+QString NoTemplateFormMessage(const ScriptForm& form);
+
 // For a script the converter found shorter at its end than when it was opened.
 QString ChangedWhileReadMessage(const QString& name);
 

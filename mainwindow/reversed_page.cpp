@@ -33,9 +33,7 @@ FileResult<QString> ReversedPage(const QString& script, const TextEncoding& page
     if (mode == ReverseMode::KeepCode) {
         form = RecogniseForm(bytesView);
         if (form != nullptr && !CanKeepCode(*form)) {
-            QString message = QString::fromStdString(NoTemplateMessage(*form));
-            message[0] = message[0].toUpper();
-            return Failure(message);
+            return Failure(NoTemplateFormMessage(*form));
         }
     }
     const ReversedText reversed =
