@@ -31,9 +31,10 @@ std::string NoTemplateMessage(const ScriptForm& form) {
            std::string(form.plainName);
 }
 
-std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
-                                          LineEncoding encoding, CharacterWriter writeCharacter,
-                                          const ReverseSink& sink, ReverseMode mode) {
+std::expected<void, ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
+                                                LineEncoding encoding,
+                                                CharacterWriter writeCharacter,
+                                                const ReverseSink& sink, ReverseMode mode) {
     if (writeCharacter == nullptr) {
         writeCharacter = encoding == LineEncoding::Gb18030       ? AppendGb18030
                          : encoding == LineEncoding::Windows1252 ? AppendWindows1252
@@ -45,7 +46,7 @@ std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptF
     if (form == nullptr) {
         std::size_t first = script.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
         first = std::min(script.find_first_not_of(" \t\v\f\r\n", first), script.size());
-        return RefusalAt(script, first, RefusalKind::NotLiteral, encoding);
+        return std::unexpected(RefusalAt(script, first, RefusalKind::NotLiteral, encoding));
     }
     if (mode == ReverseMode::KeepCode && !CanKeepCode(*form)) {
         throw std::logic_error("no template form: " + std::string(form->name));
@@ -55,25 +56,27 @@ std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptF
         reverser.Run();
     } catch (const reverse::Refused& refused) {
         std::string none;
-        return RefusalAt(script, refused.offset, refused.kind, encoding, [&](std::size_t read) {
-            if (sink) {
-                sink(none, read);
-            }
-        });
+        return std::unexpected(
+            RefusalAt(script, refused.offset, refused.kind, encoding, [&](std::size_t read) {
+                if (sink) {
+                    sink(none, read);
+                }
+            }));
     }
-    return std::nullopt;
+    return {};
 }
 
-ReversedText ReverseText(std::string_view script, const ScriptForm* form, LineEncoding encoding,
-                         CharacterWriter writeCharacter, ReverseMode mode) {
+std::expected<ReversedText, ReverseError> ReverseText(std::string_view script,
+                                                      const ScriptForm* form, LineEncoding encoding,
+                                                      CharacterWriter writeCharacter,
+                                                      ReverseMode mode) {
     ReversedText result;
     const ReverseSink keep = [&](std::string& written, std::size_t) {
         result.text.append(written);
         written.clear();
     };
-    result.error = ReverseScript(script, form, encoding, writeCharacter, keep, mode);
-    if (result.error) {
-        result.text.clear();
+    if (auto read = ReverseScript(script, form, encoding, writeCharacter, keep, mode); !read) {
+        return std::unexpected(std::move(read.error()));
     }
     result.form = form;
     return result;
