@@ -14,10 +14,12 @@ namespace {
 // More than the title bar and borders of the common window managers, so that the estimate
 // never leaves the title bar off screen; used until the real margins are known.
 constexpr QMargins kLargestFrame(8, 40, 8, 8);
-// How long to wait for the window manager to frame the window: up to 200 times 50 ms, since a
-// busy machine may take seconds.
+// How long to wait for the window manager to frame the window once it is shown: up to 200 times
+// 50 ms, since a busy machine may take seconds; a window manager that draws no frame never tells.
+// Before it is shown, which on a busy machine may itself take seconds, up to a minute.
 constexpr std::chrono::milliseconds kFramePoll(50);
 constexpr int kFramePolls = 200;
+constexpr int kShowPolls = 1200;
 
 // Sizes the window's content to `wanted`, or as much of it as fits, and moves it so that its
 // frame lies on the screen it stands on.
@@ -56,11 +58,12 @@ void KeepOnScreen(QWidget& window) {
     auto* timer = new QTimer(&window);
     timer->setInterval(kFramePoll);
     QObject::connect(
-        timer, &QTimer::timeout, &window, [&window, timer, wanted, polls = 0]() mutable {
+        timer, &QTimer::timeout, &window,
+        [&window, timer, wanted, shownPolls = 0, polls = 0]() mutable {
             const QWindow* handle = window.windowHandle();
-            const bool known =
-                handle != nullptr && handle->isExposed() && !handle->frameMargins().isNull();
-            if (known || ++polls >= kFramePolls) {
+            const bool shown = handle != nullptr && handle->isExposed();
+            const bool known = shown && !handle->frameMargins().isNull();
+            if (known || (shown ? ++shownPolls >= kFramePolls : ++polls >= kShowPolls)) {
                 timer->deleteLater();
                 timer->stop();
                 if (known) {
