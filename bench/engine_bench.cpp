@@ -107,12 +107,12 @@ void BM_Reverse(benchmark::State& state) {
     const std::string script = ConvertText(form, Page(), "\r\n", Escaping::Exact);
     for (auto _ : state) {
         const ScriptForm* given = &form;
-        const auto read = ReverseScript(script, given, LineEncoding::Utf8, nullptr,
-                                        [](std::string& text, std::size_t) {
-                                            benchmark::DoNotOptimize(text.data());
-                                            text.clear();
-                                        });
-        benchmark::DoNotOptimize(read);
+        const auto refused = ReverseScript(script, given, LineEncoding::Utf8, nullptr,
+                                           [](std::string& text, std::size_t) {
+                                               benchmark::DoNotOptimize(text.data());
+                                               text.clear();
+                                           });
+        benchmark::DoNotOptimize(refused);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));
 }

@@ -45,7 +45,7 @@ CommandResult RunReverse(const Options& options) {
         }
     }
     if (!options.output) {
-        const std::expected<void, ReverseError> read = ReverseScript(
+        const std::optional<ReverseError> refused = ReverseScript(
             script.Bytes(), form, encoding, writer,
             [&](std::string& text, std::size_t read) {
                 text.clear();
@@ -55,8 +55,8 @@ CommandResult RunReverse(const Options& options) {
         if (script.Changed()) {
             return Failure(changed);
         }
-        if (!read) {
-            return Failure(Refusal(read.error(), charset));
+        if (refused) {
+            return Failure(Refusal(*refused, charset));
         }
     }
 
@@ -66,7 +66,7 @@ CommandResult RunReverse(const Options& options) {
         return std::unexpected(opened.error());
     }
     FileResult<> written;
-    const std::expected<void, ReverseError> read = ReverseScript(
+    const std::optional<ReverseError> refused = ReverseScript(
         script.Bytes(), form, encoding, writer,
         [&](std::string& text, std::size_t read) {
             if (written && !text.empty()) {
@@ -79,8 +79,8 @@ CommandResult RunReverse(const Options& options) {
     if (script.Changed()) {
         return Failure(changed);
     }
-    if (!read) {  // with -o
-        return Failure(Refusal(read.error(), charset));
+    if (refused) {  // with -o
+        return Failure(Refusal(*refused, charset));
     }
     if (written) {
         written = output.Finish();

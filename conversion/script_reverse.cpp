@@ -31,10 +31,9 @@ std::string NoTemplateMessage(const ScriptForm& form) {
            std::string(form.plainName);
 }
 
-std::expected<void, ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
-                                                LineEncoding encoding,
-                                                CharacterWriter writeCharacter,
-                                                const ReverseSink& sink, ReverseMode mode) {
+std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
+                                          LineEncoding encoding, CharacterWriter writeCharacter,
+                                          const ReverseSink& sink, ReverseMode mode) {
     if (writeCharacter == nullptr) {
         writeCharacter = encoding == LineEncoding::Gb18030       ? AppendGb18030
                          : encoding == LineEncoding::Windows1252 ? AppendWindows1252
@@ -46,7 +45,7 @@ std::expected<void, ReverseError> ReverseScript(std::string_view script, const S
     if (form == nullptr) {
         std::size_t first = script.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
         first = std::min(script.find_first_not_of(" \t\v\f\r\n", first), script.size());
-        return std::unexpected(RefusalAt(script, first, RefusalKind::NotLiteral, encoding));
+        return RefusalAt(script, first, RefusalKind::NotLiteral, encoding);
     }
     if (mode == ReverseMode::KeepCode && !CanKeepCode(*form)) {
         throw std::logic_error("no template form: " + std::string(form->name));
@@ -56,27 +55,25 @@ std::expected<void, ReverseError> ReverseScript(std::string_view script, const S
         reverser.Run();
     } catch (const reverse::Refused& refused) {
         std::string none;
-        return std::unexpected(
-            RefusalAt(script, refused.offset, refused.kind, encoding, [&](std::size_t read) {
-                if (sink) {
-                    sink(none, read);
-                }
-            }));
+        return RefusalAt(script, refused.offset, refused.kind, encoding, [&](std::size_t read) {
+            if (sink) {
+                sink(none, read);
+            }
+        });
     }
-    return {};
+    return std::nullopt;
 }
 
-std::expected<ReversedText, ReverseError> ReverseText(std::string_view script,
-                                                      const ScriptForm* form, LineEncoding encoding,
-                                                      CharacterWriter writeCharacter,
-                                                      ReverseMode mode) {
+ReversedText ReverseText(std::string_view script, const ScriptForm* form, LineEncoding encoding,
+                         CharacterWriter writeCharacter, ReverseMode mode) {
     ReversedText result;
     const ReverseSink keep = [&](std::string& written, std::size_t) {
         result.text.append(written);
         written.clear();
     };
-    if (auto read = ReverseScript(script, form, encoding, writeCharacter, keep, mode); !read) {
-        return std::unexpected(std::move(read.error()));
+    result.error = ReverseScript(script, form, encoding, writeCharacter, keep, mode);
+    if (result.error) {
+        result.text.clear();
     }
     result.form = form;
     return result;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,22 +53,20 @@ using ReverseSink = std::function<void(std::string& text, std::size_t read)>;
 // literals. No form: it is recognised from the script. No writer: the encoding's own. The sink
 // gets the text in pieces, and last whatever is left; on a refusal the pieces already given
 // are no page. KeepCode takes only a form that CanKeepCode.
-std::expected<void, ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
-                                                LineEncoding encoding,
-                                                CharacterWriter writeCharacter,
-                                                const ReverseSink& sink,
-                                                ReverseMode mode = ReverseMode::Page);
+std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
+                                          LineEncoding encoding, CharacterWriter writeCharacter,
+                                          const ReverseSink& sink,
+                                          ReverseMode mode = ReverseMode::Page);
 
 struct ReversedText {
     std::string text;
-    const ScriptForm* form = nullptr;  // as given or recognised
+    std::optional<ReverseError> error;  // then text is empty
+    const ScriptForm* form = nullptr;   // as given or recognised
 };
 
-// The same, whole.
-std::expected<ReversedText, ReverseError> ReverseText(std::string_view script,
-                                                      const ScriptForm* form = nullptr,
-                                                      LineEncoding encoding = LineEncoding::Utf8,
-                                                      CharacterWriter writeCharacter = nullptr,
-                                                      ReverseMode mode = ReverseMode::Page);
+ReversedText ReverseText(std::string_view script, const ScriptForm* form = nullptr,
+                         LineEncoding encoding = LineEncoding::Utf8,
+                         CharacterWriter writeCharacter = nullptr,
+                         ReverseMode mode = ReverseMode::Page);
 
 }  // namespace tarnwick

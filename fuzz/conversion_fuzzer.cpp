@@ -160,9 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 script.append("\r\n").append(numbered(line));
             }
         }
-        const auto written = ReverseText(script, &form, encoding);
-        Check(written.has_value(), "the statement reads back");
-        Check(written->text == lines[i] + lineEnd, "the statement writes its line");
+        const ReversedText written = ReverseText(script, &form, encoding);
+        Check(!written.error, "the statement reads back");
+        Check(written.text == lines[i] + lineEnd, "the statement writes its line");
     }
     return 0;
 }

@@ -83,25 +83,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // As a script: any bytes are read or refused, and a recognised form reads them the same.
     const ScriptForm* given = input->form;
     const bool guess = given == nullptr;
-    const auto reversed = ReverseText(text, given, encoding);
-    if (!reversed) {
-        Check(reversed.error().line > 0 && reversed.error().column > 0 &&
-                  reversed.error().offset <= text.size(),
+    const ReversedText reversed = ReverseText(text, given, encoding);
+    Check(!reversed.error || reversed.text.empty(), "a refused script writes nothing");
+    if (reversed.error) {
+        Check(reversed.error->line > 0 && reversed.error->column > 0 &&
+                  reversed.error->offset <= text.size(),
               "a refusal names its place");
     }
-    if (guess && reversed.has_value() && reversed->form != nullptr) {
-        const auto again = ReverseText(text, reversed->form, encoding);
-        Check(again.has_value() && again->text == reversed->text,
-              "the recognised form reads alike");
+    if (guess && !reversed.error && reversed.form != nullptr) {
+        const ReversedText again = ReverseText(text, reversed.form, encoding);
+        Check(!again.error && again.text == reversed.text, "the recognised form reads alike");
     }
     // Kept as a template, any script is read or refused, and a script that prints only
     // literals gives a template that prints the same.
     if (given != nullptr && CanKeepCode(*given)) {
-        const auto kept = ReverseText(text, given, encoding, nullptr, ReverseMode::KeepCode);
-        if (reversed.has_value()) {
-            Check(kept.has_value(), "a script that reads reads as a template");
-            const auto printed = ReverseText(kept->text, given, encoding);
-            Check(printed.has_value() && printed->text == reversed->text,
+        const ReversedText kept =
+            ReverseText(text, given, encoding, nullptr, ReverseMode::KeepCode);
+        Check(!kept.error || kept.text.empty(), "a refused template writes nothing");
+        if (!reversed.error) {
+            Check(!kept.error, "a script that reads reads as a template");
+            const ReversedText printed = ReverseText(kept.text, given, encoding);
+            Check(!printed.error && printed.text == reversed.text,
                   "the template of a literal script prints its text");
         }
     }
@@ -146,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The directive drops only template text that is all white space; "</html>" is not.
     page += TextAfterClosing(dialect, !after.empty());
     page += after;
-    const auto back = ReverseText(before + script + after, &form, encoding);
-    Check(back.has_value(), "a converted script reads back");
-    Check(back->text == page, "a converted script writes its page");
+    const ReversedText back = ReverseText(before + script + after, &form, encoding);
+    Check(!back.error, "a converted script reads back");
+    Check(back.text == page, "a converted script writes its page");
     return 0;
 }

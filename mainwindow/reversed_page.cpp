@@ -36,11 +36,11 @@ FileResult<QString> ReversedPage(const QString& script, const TextEncoding& page
             return Failure(NoTemplateFormMessage(*form));
         }
     }
-    const auto reversed =
+    const ReversedText reversed =
         ReverseText(bytesView, form, LineEncodingOf(charset),
                     charset == Charset::Gb18030 ? AppendGb18030Character : nullptr, mode);
-    if (!reversed) {
-        const ReverseError& error = reversed.error();
+    if (reversed.error) {
+        const ReverseError& error = *reversed.error;
         const auto decoded = [&](std::string_view text) {
             return DecodeText(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
                               {charset, false});
@@ -50,7 +50,7 @@ FileResult<QString> ReversedPage(const QString& script, const TextEncoding& page
                                          .start = decoded(bytesView.substr(0, error.offset)).size(),
                                          .length = excerpt.size()});
     }
-    const QByteArrayView text(reversed->text.data(), static_cast<qsizetype>(reversed->text.size()));
+    const QByteArrayView text(reversed.text.data(), static_cast<qsizetype>(reversed.text.size()));
     // Escapes may write bytes that are no text in UTF-8 or GB18030; Windows-1252 maps them all.
     if (charset != Charset::Windows1252) {
         QStringDecoder check(charset == Charset::Gb18030 ? "GB18030" : "UTF-8",

@@ -83,11 +83,11 @@ class KeepCodeTest : public testing::TestWithParam<Kept> {};
 
 TEST_P(KeepCodeTest, LiteralPrintsBecomeTextAndTheRestStaysCode) {
     const Kept& kept = GetParam();
-    const auto reversed = ReverseText(kept.script, FormNamed(kept.form), LineEncoding::Utf8,
-                                      nullptr, ReverseMode::KeepCode);
-    ASSERT_TRUE(reversed) << "line " << reversed.error().line << ", column "
-                          << reversed.error().column << ": " << reversed.error().excerpt;
-    EXPECT_EQ(reversed->text, kept.tmpl);
+    const ReversedText reversed = ReverseText(kept.script, FormNamed(kept.form), LineEncoding::Utf8,
+                                              nullptr, ReverseMode::KeepCode);
+    ASSERT_FALSE(reversed.error) << "line " << reversed.error->line << ", column "
+                                 << reversed.error->column << ": " << reversed.error->excerpt;
+    EXPECT_EQ(reversed.text, kept.tmpl);
 }
 
 INSTANTIATE_TEST_SUITE_P(Constructs, KeepCodeTest, testing::ValuesIn(kKept));
@@ -99,10 +99,10 @@ TEST(KeepCode, ATemplateWithoutPrintsStaysAsItIs) {
         {"jsp", "<ul>\n<% for (String x : a) { %>\n  <li><%= x %></li>\n<% } %>\n</ul>\n"},
     };
     for (const auto& [form, script] : scripts) {
-        const auto reversed = ReverseText(script, FormNamed(form), LineEncoding::Utf8, nullptr,
-                                          ReverseMode::KeepCode);
-        ASSERT_TRUE(reversed) << script;
-        EXPECT_EQ(reversed->text, script);
+        const ReversedText reversed = ReverseText(script, FormNamed(form), LineEncoding::Utf8,
+                                                  nullptr, ReverseMode::KeepCode);
+        ASSERT_FALSE(reversed.error) << script;
+        EXPECT_EQ(reversed.text, script);
     }
 }
 
@@ -115,9 +115,9 @@ TEST(KeepCode, BrokenScriptsAreRefusedAtTheirPlace) {
         {"asp", "<% Response.Write \"a %>\" %>"},
     };
     for (const auto& [form, script] : scripts) {
-        const auto reversed = ReverseText(script, FormNamed(form), LineEncoding::Utf8, nullptr,
-                                          ReverseMode::KeepCode);
-        EXPECT_FALSE(reversed) << script;
+        const ReversedText reversed = ReverseText(script, FormNamed(form), LineEncoding::Utf8,
+                                                  nullptr, ReverseMode::KeepCode);
+        EXPECT_TRUE(reversed.error) << script;
     }
 }
 
@@ -132,7 +132,7 @@ TEST(KeepCode, ALongCodeBlockIsWrittenInPieces) {
     std::string pieces;
     std::size_t largest = 0;
     const ScriptForm* form = FormNamed("php");
-    const auto read = ReverseScript(
+    const auto refused = ReverseScript(
         script, form, LineEncoding::Utf8, nullptr,
         [&](std::string& text, std::size_t) {
             largest = std::max(largest, text.size());
@@ -140,12 +140,12 @@ TEST(KeepCode, ALongCodeBlockIsWrittenInPieces) {
             text.clear();
         },
         ReverseMode::KeepCode);
-    ASSERT_TRUE(read);
-    const auto whole =
+    ASSERT_FALSE(refused);
+    const ReversedText whole =
         ReverseText(script, form, LineEncoding::Utf8, nullptr, ReverseMode::KeepCode);
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(pieces, whole->text);
-    EXPECT_GT(whole->text.size(), std::size_t{1} << 20);
+    ASSERT_FALSE(whole.error);
+    EXPECT_EQ(pieces, whole.text);
+    EXPECT_GT(whole.text.size(), std::size_t{1} << 20);
     EXPECT_LT(largest, std::size_t{1} << 18);
 }
 

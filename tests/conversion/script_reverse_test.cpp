@@ -93,14 +93,14 @@ class HandWrittenTest : public testing::TestWithParam<Written> {};
 TEST_P(HandWrittenTest, WritesWhatItsInterpreterWould) {
     const Written& c = GetParam();
     const std::string script = InTags(c.form, c.script);
-    const auto named = ReverseText(script, &Form(c.form));
-    ASSERT_TRUE(named) << "refused line " << named.error().line << ", column "
-                       << named.error().column << ": " << named.error().excerpt;
-    EXPECT_EQ(named->text, c.writes);
+    const ReversedText named = ReverseText(script, &Form(c.form));
+    ASSERT_FALSE(named.error) << "refused line " << named.error->line << ", column "
+                              << named.error->column << ": " << named.error->excerpt;
+    EXPECT_EQ(named.text, c.writes);
     // The form is recognised from the script itself, or reads it the same way.
-    const auto guessed = ReverseText(script);
-    ASSERT_TRUE(guessed);
-    EXPECT_EQ(guessed->text, c.writes);
+    const ReversedText guessed = ReverseText(script);
+    ASSERT_FALSE(guessed.error);
+    EXPECT_EQ(guessed.text, c.writes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, HandWrittenTest, testing::ValuesIn(kHandWritten),
@@ -180,9 +180,10 @@ class RefusedTest : public testing::TestWithParam<Refused> {};
 TEST_P(RefusedTest, NamesTheFirstLineThatIsNotALiteral) {
     const Refused& c = GetParam();
     const std::string script = InTags(c.form, c.script);
-    const auto result = ReverseText(script, &Form(c.form));
-    ASSERT_FALSE(result) << testing::PrintToString(result->text);
-    EXPECT_EQ(result.error().line, c.line + LinesAdded(c.form, c.script));
+    const ReversedText result = ReverseText(script, &Form(c.form));
+    ASSERT_TRUE(result.error) << testing::PrintToString(result.text);
+    EXPECT_EQ(result.error->line, c.line + LinesAdded(c.form, c.script));
+    EXPECT_TRUE(result.text.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, RefusedTest, testing::ValuesIn(kRefused),
@@ -239,12 +240,12 @@ class RefusedAtTest : public testing::TestWithParam<RefusedAt> {};
 
 TEST_P(RefusedAtTest, NamesTheLineColumnAndConstruct) {
     const RefusedAt& c = GetParam();
-    const auto result = ReverseText(c.script, &Form(c.form));
-    ASSERT_FALSE(result) << testing::PrintToString(result->text);
-    EXPECT_EQ(result.error().line, c.line);
-    EXPECT_EQ(result.error().column, c.column);
-    EXPECT_EQ(result.error().kind, c.kind);
-    EXPECT_EQ(result.error().excerpt, c.excerpt);
+    const ReversedText result = ReverseText(c.script, &Form(c.form));
+    ASSERT_TRUE(result.error) << testing::PrintToString(result.text);
+    EXPECT_EQ(result.error->line, c.line);
+    EXPECT_EQ(result.error->column, c.column);
+    EXPECT_EQ(result.error->kind, c.kind);
+    EXPECT_EQ(result.error->excerpt, c.excerpt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, RefusedAtTest, testing::ValuesIn(kRefusedAt),
@@ -255,24 +256,24 @@ INSTANTIATE_TEST_SUITE_P(Forms, RefusedAtTest, testing::ValuesIn(kRefusedAt),
 TEST(ScriptReverse, TheExcerptIsTheLineTrimmedAndCutAtACharacter) {
     const std::string line = "  echo \"" + std::string(30, 'x') + "\u4e2d\u4e2d\u4e2d" +
                              std::string(60, 'y') + " $name\";  ";
-    const auto result = ReverseText("<?php\n" + line, nullptr);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().line, 2u);
+    const ReversedText result = ReverseText("<?php\n" + line, nullptr);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->line, 2u);
     // Columns count characters: the three Chinese ones are nine bytes.
-    EXPECT_EQ(result.error().column, 2u + 6u + 30u + 3u + 60u + 2u);
-    EXPECT_EQ(result.error().excerpt, "$name");
-    EXPECT_FALSE(result.error().cut);
+    EXPECT_EQ(result.error->column, 2u + 6u + 30u + 3u + 60u + 2u);
+    EXPECT_EQ(result.error->excerpt, "$name");
+    EXPECT_FALSE(result.error->cut);
 
     const std::string call = "echo strtoupper(\"" + std::string(30, 'x') + "\u4e2d\u4e2d\u4e2d" +
                              std::string(60, 'y') + "\");";
-    const auto cut = ReverseText("<?php\r\n\r" + call, nullptr);
-    ASSERT_FALSE(cut);
-    EXPECT_EQ(cut.error().line, 3u);
-    EXPECT_EQ(cut.error().column, 6u);
-    EXPECT_TRUE(cut.error().cut);
-    EXPECT_LE(cut.error().excerpt.size(), 80u);
-    EXPECT_TRUE(call.substr(5).starts_with(cut.error().excerpt));
-    EXPECT_EQ(cut.error().excerpt.back(), 'y');
+    const ReversedText cut = ReverseText("<?php\r\n\r" + call, nullptr);
+    ASSERT_TRUE(cut.error);
+    EXPECT_EQ(cut.error->line, 3u);
+    EXPECT_EQ(cut.error->column, 6u);
+    EXPECT_TRUE(cut.error->cut);
+    EXPECT_LE(cut.error->excerpt.size(), 80u);
+    EXPECT_TRUE(call.substr(5).starts_with(cut.error->excerpt));
+    EXPECT_EQ(cut.error->excerpt.back(), 'y');
 }
 
 TEST(ScriptReverse, RecognisesTheFormFromTheStatements) {
@@ -292,14 +293,14 @@ TEST(ScriptReverse, RecognisesTheFormFromTheStatements) {
         {"<html>\n<?= \"x\" ?>\n</html>\n", "php"},
     };
     for (const auto& c : cases) {
-        const auto result = ReverseText(c.script);
-        EXPECT_TRUE(result) << c.script;
-        EXPECT_EQ(result->form, &Form(c.form)) << c.script;
+        const ReversedText result = ReverseText(c.script);
+        EXPECT_FALSE(result.error) << c.script;
+        EXPECT_EQ(result.form, &Form(c.form)) << c.script;
     }
-    EXPECT_EQ(ReverseText("<%\n%>\n").value().form, &Form("asp"));
-    const auto unknown = ReverseText("\n\nx = 1\n");
-    ASSERT_FALSE(unknown);
-    EXPECT_EQ(unknown.error().line, 3u);
+    EXPECT_EQ(ReverseText("<%\n%>\n").form, &Form("asp"));
+    const ReversedText unknown = ReverseText("\n\nx = 1\n");
+    ASSERT_TRUE(unknown.error);
+    EXPECT_EQ(unknown.error->line, 3u);
 }
 
 TEST(ScriptReverse, EachEncodingReadsItsCharactersWhole) {
@@ -307,42 +308,37 @@ TEST(ScriptReverse, EachEncodingReadsItsCharactersWhole) {
     const std::string gb = "\x81\x5c";
     EXPECT_EQ(
         ReverseText("document.write(\"" + gb + "\");", &Form("javascript"), LineEncoding::Gb18030)
-            .value()
             .text,
         gb);
-    EXPECT_EQ(ReverseText("<% out.print(\"" + gb + "\"); %>", &Form("jsp"), LineEncoding::Gb18030)
-                  .value()
-                  .text,
-              gb);
-    // Nor does it begin a \uHHHH, which Java reads in characters, not bytes.
-    EXPECT_EQ(ReverseText("<% out.print(\"" + gb + "u5\"); %>", &Form("jsp"), LineEncoding::Gb18030)
-                  .value()
-                  .text,
-              gb + "u5");
     EXPECT_EQ(
-        ReverseText("<?php echo \"\\x81\\x5c\";", &Form("php"), LineEncoding::Gb18030).value().text,
+        ReverseText("<% out.print(\"" + gb + "\"); %>", &Form("jsp"), LineEncoding::Gb18030).text,
         gb);
-    EXPECT_FALSE(ReverseText("<?php echo \"" + gb + "\";", &Form("php"), LineEncoding::Gb18030));
+    // Nor does it begin a \uHHHH, which Java reads in characters, not bytes.
+    EXPECT_EQ(
+        ReverseText("<% out.print(\"" + gb + "u5\"); %>", &Form("jsp"), LineEncoding::Gb18030).text,
+        gb + "u5");
+    EXPECT_EQ(ReverseText("<?php echo \"\\x81\\x5c\";", &Form("php"), LineEncoding::Gb18030).text,
+              gb);
+    EXPECT_TRUE(
+        ReverseText("<?php echo \"" + gb + "\";", &Form("php"), LineEncoding::Gb18030).error);
     // Escapes name characters in the script's encoding.
     EXPECT_EQ(ReverseText("document.write(\"\\u2028\\u{1F600}\");", &Form("javascript"),
                           LineEncoding::Gb18030)
-                  .value()
                   .text,
               "\x81\x36\xa6\x35\x94\x39\xfc\x36");
-    EXPECT_EQ(ReverseText("<%Response.Write(ChrW(&H201C))%>", &Form("vbnet"), LineEncoding::Gb18030)
-                  .value()
-                  .text,
-              "\xa1\xb0");
+    EXPECT_EQ(
+        ReverseText("<%Response.Write(ChrW(&H201C))%>", &Form("vbnet"), LineEncoding::Gb18030).text,
+        "\xa1\xb0");
     // Windows-1252 has the curly quotes that VB.NET takes for quotes.
     const ScriptForm& vbNet = Form("vbnet");
     EXPECT_EQ(ReverseText("<%Response.Write(ChrW(&H201C) & ChrW(&H81) & \"\xe9\")%>", &vbNet,
                           LineEncoding::Windows1252)
-                  .value()
                   .text,
               "\x93\x81\xe9");
-    EXPECT_FALSE(ReverseText("<%Response.Write(\"\x93\")%>", &vbNet, LineEncoding::Windows1252));
-    EXPECT_FALSE(
-        ReverseText("<%Response.Write(ChrW(&H4E2D))%>", &vbNet, LineEncoding::Windows1252));
+    EXPECT_TRUE(
+        ReverseText("<%Response.Write(\"\x93\")%>", &vbNet, LineEncoding::Windows1252).error);
+    EXPECT_TRUE(
+        ReverseText("<%Response.Write(ChrW(&H4E2D))%>", &vbNet, LineEncoding::Windows1252).error);
 }
 
 // What Tarnwick writes comes back: in the exact mode the page itself, each line followed by
@@ -367,11 +363,11 @@ TEST(ScriptReverse, ExactConversionsComeBackAsThePage) {
         if (form.DialectFor(Escaping::Exact).lastLineBare) {
             script.resize(script.size() - 2);  // as the converter writes it
         }
-        const auto result = ReverseText(script);
-        ASSERT_TRUE(result) << form.name << " line " << result.error().line << ", column "
-                            << result.error().column << ": " << result.error().excerpt;
-        EXPECT_EQ(result->form, &form);
-        EXPECT_EQ(result->text, expected) << form.name;
+        const ReversedText result = ReverseText(script);
+        ASSERT_FALSE(result.error) << form.name << " line " << result.error->line << ", column "
+                                   << result.error->column << ": " << result.error->excerpt;
+        EXPECT_EQ(result.form, &form);
+        EXPECT_EQ(result.text, expected) << form.name;
     }
 }
 
@@ -394,26 +390,25 @@ TEST(ScriptReverse, DefaultConversionsWriteWhatTheLanguageReads) {
     };
     for (const auto& c : cases) {
         const ScriptForm& form = Form(c.form);
-        const auto result =
+        const ReversedText result =
             ReverseText(Script(ConvertLines(form, {c.line}, Escaping::Table)), &form);
-        // Nothing written: refused.
-        EXPECT_EQ(result.has_value(), !c.writes.empty()) << c.form << " " << c.line;
-        EXPECT_EQ(result.value_or(ReversedText{}).text, c.writes) << c.form << " " << c.line;
+        EXPECT_EQ(result.text, c.writes) << c.form << " " << c.line;
+        EXPECT_EQ(result.error.has_value(), c.writes.empty()) << c.form << " " << c.line;
     }
 }
 
 TEST(ScriptReverse, ReadsLinesSplitAsThePagesAre) {
-    const auto third = ReverseText("print \"a\";\n\nprint $x;", &Form("perl"));
-    ASSERT_FALSE(third);
-    EXPECT_EQ(third.error().line, 3u);
-    EXPECT_EQ(third.error().column, 7u);
+    const ReversedText third = ReverseText("print \"a\";\n\nprint $x;", &Form("perl"));
+    ASSERT_TRUE(third.error);
+    EXPECT_EQ(third.error->line, 3u);
+    EXPECT_EQ(third.error->column, 7u);
     // To Perl a lone CR is a blank, to an editor a line end.
-    EXPECT_EQ(ReverseText("print \"a\";\rprint \"b\";\r\n\nprint \"c\";\n").value().text, "abc");
-    EXPECT_EQ(ReverseText("print \"x\"; # note\rprint \"y\";").value().text, "x");
-    const auto cr = ReverseText("print \"a\";\rprint $x;", &Form("perl"));
-    ASSERT_FALSE(cr);
-    EXPECT_EQ(cr.error().line, 2u);
-    EXPECT_EQ(cr.error().column, 7u);
+    EXPECT_EQ(ReverseText("print \"a\";\rprint \"b\";\r\n\nprint \"c\";\n").text, "abc");
+    EXPECT_EQ(ReverseText("print \"x\"; # note\rprint \"y\";").text, "x");
+    const ReversedText cr = ReverseText("print \"a\";\rprint $x;", &Form("perl"));
+    ASSERT_TRUE(cr.error);
+    EXPECT_EQ(cr.error->line, 2u);
+    EXPECT_EQ(cr.error->column, 7u);
 }
 
 }  // namespace

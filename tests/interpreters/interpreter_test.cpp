@@ -353,8 +353,9 @@ TEST_P(ReverseTest, WritesWhatTheInterpreterPrints) {
     for (const std::string& line : page) {
         // Followed by another statement: a comment that takes the end of the line away is
         // only harmless before the closing tag.
-        if (ReverseText(joined(ConvertLines(form, {line, "x"}, c.mode, c.encoding)), &form,
-                        c.encoding)) {
+        if (!ReverseText(joined(ConvertLines(form, {line, "x"}, c.mode, c.encoding)), &form,
+                         c.encoding)
+                 .error) {
             kept.push_back(line);
         }
     }
@@ -365,11 +366,11 @@ TEST_P(ReverseTest, WritesWhatTheInterpreterPrints) {
     ASSERT_GT(kept.size(), page.size() / 4);
 
     const Lines script = ConvertLines(form, kept, c.mode, c.encoding);
-    const auto reversed = ReverseText(joined(script), &form, c.encoding);
-    ASSERT_TRUE(reversed) << "line " << reversed.error().line << ", column "
-                          << reversed.error().column << " after "
-                          << script.at(reversed.error().line - 2) << ": "
-                          << reversed.error().excerpt;
+    const ReversedText reversed = ReverseText(joined(script), &form, c.encoding);
+    ASSERT_FALSE(reversed.error) << "line " << reversed.error->line << ", column "
+                                 << reversed.error->column << " after "
+                                 << script.at(reversed.error->line - 2) << ": "
+                                 << reversed.error->excerpt;
     const std::string lineEnd(form.DialectFor(c.mode).writesAfterLine);
     const char* interpreter = InterpreterOf(c.form);
     if (c.mode == Escaping::Exact || interpreter == nullptr) {
@@ -378,7 +379,7 @@ TEST_P(ReverseTest, WritesWhatTheInterpreterPrints) {
         for (const std::string& line : kept) {
             expected += line + lineEnd;
         }
-        ExpectSameBytes(reversed->text, expected);
+        ExpectSameBytes(reversed.text, expected);
     }
     if (interpreter == nullptr) {
         return;  // checked against the lines above
@@ -391,7 +392,7 @@ TEST_P(ReverseTest, WritesWhatTheInterpreterPrints) {
         GTEST_SKIP() << "no interpreter here runs " << c.form << " in this encoding";
     }
     EXPECT_EQ(run->exitCode, 0);
-    ExpectSameBytes(reversed->text, run->out);
+    ExpectSameBytes(reversed.text, run->out);
 }
 
 std::vector<ReverseCase> AllReverseCases() {
@@ -442,9 +443,9 @@ TEST(Interpreters, RealShapesPrintWhatTheReverseReads) {
                                           : "node --require " + Quoted(shim) + " " + Quoted(file));
         EXPECT_EQ(run.exitCode, 0);
         ExpectSameBytes(run.out, c.writes);
-        const auto reversed = ReverseText(c.script, FormNamed(form));
-        EXPECT_TRUE(reversed);
-        ExpectSameBytes(reversed->text, run.out);
+        const ReversedText reversed = ReverseText(c.script, FormNamed(form));
+        EXPECT_FALSE(reversed.error);
+        ExpectSameBytes(reversed.text, run.out);
     }
 }
 

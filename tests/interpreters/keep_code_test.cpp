@@ -75,9 +75,9 @@ const KeptRun kRuns[] = {
 
 TEST(KeepCodeRuns, TheTemplatePrintsWhatTheScriptPrints) {
     for (const KeptRun& run : kRuns) {
-        const auto kept = ReverseText(run.script, FormNamed(run.form), LineEncoding::Utf8, nullptr,
-                                      ReverseMode::KeepCode);
-        ASSERT_TRUE(kept) << run.script;
+        const ReversedText kept = ReverseText(run.script, FormNamed(run.form), LineEncoding::Utf8,
+                                              nullptr, ReverseMode::KeepCode);
+        ASSERT_FALSE(kept.error) << run.script;
         for (const std::string_view input : run.inputs) {
             const std::string script = std::string(input) + std::string(run.script);
             const std::optional<RunResult> expected = RunScript(run.form, script, "UTF-8");
@@ -86,12 +86,12 @@ TEST(KeepCodeRuns, TheTemplatePrintsWhatTheScriptPrints) {
             }
             ASSERT_EQ(expected->exitCode, 0) << script;
             const std::optional<RunResult> actual =
-                RunScript(run.form, std::string(input) + kept->text, "UTF-8");
+                RunScript(run.form, std::string(input) + kept.text, "UTF-8");
             ASSERT_TRUE(actual);
-            EXPECT_EQ(actual->exitCode, 0) << kept->text;
-            EXPECT_EQ(actual->out, expected->out) << kept->text;
+            EXPECT_EQ(actual->exitCode, 0) << kept.text;
+            EXPECT_EQ(actual->out, expected->out) << kept.text;
             // The template prints the script's variables as code, not their values.
-            EXPECT_NE(kept->text.find(run.form == "php" ? "<?=" : "<%="), std::string::npos);
+            EXPECT_NE(kept.text.find(run.form == "php" ? "<?=" : "<%="), std::string::npos);
         }
     }
 }
