@@ -32,11 +32,11 @@ JavaUnicodeEscape ReadUnit(std::string_view text, std::size_t backslash) {
         const int hex =
             at < text.size() ? ascii::HexValue(static_cast<unsigned char>(text[at])) : -1;
         if (hex < 0) {
-            return {0, std::string_view::npos};
+            return {.code = 0, .end = std::string_view::npos, .refused = std::nullopt};
         }
         value = value * 16 + static_cast<std::uint32_t>(hex);
     }
-    return {value, at};
+    return {.code = value, .end = at, .refused = std::nullopt};
 }
 
 bool IsHighSurrogate(std::uint32_t code) {
@@ -49,24 +49,24 @@ bool IsLowSurrogate(std::uint32_t code) {
 
 }  // namespace
 
-std::expected<JavaUnicodeEscape, RefusalKind> ReadJavaUnicode(std::string_view text,
-                                                              std::size_t backslash) {
+JavaUnicodeEscape ReadJavaUnicode(std::string_view text, std::size_t backslash) {
     const JavaUnicodeEscape first = ReadUnit(text, backslash);
     if (first.end == std::string_view::npos) {
-        return std::unexpected(RefusalKind::BadEscape);
+        return JavaUnicodeEscape{.code = 0, .end = 0, .refused = RefusalKind::BadEscape};
     }
     if (IsHighSurrogate(first.code) && text.substr(first.end).starts_with("\\u")) {
         const JavaUnicodeEscape second = ReadUnit(text, first.end);
         if (second.end == std::string_view::npos) {
-            return std::unexpected(RefusalKind::BadEscape);
+            return JavaUnicodeEscape{.code = 0, .end = 0, .refused = RefusalKind::BadEscape};
         }
         if (IsLowSurrogate(second.code)) {
-            return JavaUnicodeEscape{
-                0x10000 + ((first.code - 0xD800) << 10) + (second.code - 0xDC00), second.end};
+            const std::uint32_t code =
+                0x10000 + ((first.code - 0xD800) << 10) + (second.code - 0xDC00);
+            return {.code = code, .end = second.end, .refused = std::nullopt};
         }
     }
     if (IsHighSurrogate(first.code) || IsLowSurrogate(first.code)) {
-        return std::unexpected(RefusalKind::NoSuchCharacter);
+        return JavaUnicodeEscape{.code = 0, .end = 0, .refused = RefusalKind::NoSuchCharacter};
     }
     return first;
 }

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <expected>
+#include <optional>
 #include <string_view>
 
 #include "conversion/script_forms.h"
@@ -23,13 +23,14 @@ std::size_t JavaConstantBytes(std::uint32_t code);
 std::size_t JavaConstantBytes(std::string_view character, LineEncoding encoding);
 
 struct JavaUnicodeEscape {
-    std::uint32_t code;
-    std::size_t end;  // just past the escape
+    std::uint32_t code = 0;
+    std::size_t end = 0;                 // just past the escape
+    std::optional<RefusalKind> refused;  // then there is no escape
 };
 
 // \uHHHH, with any number of u, at `backslash`; a high and a low surrogate in a row make one
-// character. A lone surrogate names no character.
-std::expected<JavaUnicodeEscape, RefusalKind> ReadJavaUnicode(std::string_view text,
-                                                              std::size_t backslash);
+// character. A lone surrogate names no character. (No std::expected in conversion/: the fuzz
+// build's clang 14 cannot compile libstdc++ 12's.)
+JavaUnicodeEscape ReadJavaUnicode(std::string_view text, std::size_t backslash);
 
 }  // namespace tarnwick::reverse

@@ -264,12 +264,12 @@ void Reverser::ReadBraced(std::uint32_t& value, std::size_t escape, bool emptyIs
 }
 
 std::uint32_t Reverser::JavaUnicode(std::size_t escape) {
-    const auto escaped = ReadJavaUnicode(text_, escape);
-    if (!escaped) {
-        Refuse(escape, escaped.error());
+    const JavaUnicodeEscape escaped = ReadJavaUnicode(text_, escape);
+    if (escaped.refused) {
+        Refuse(escape, *escaped.refused);
     }
-    at_ = escaped->end;
-    return escaped->code;
+    at_ = escaped.end;
+    return escaped.code;
 }
 
 bool Reverser::Escape(const QuoteRules& quote, std::size_t opened) {

@@ -24,10 +24,10 @@ TEST(JavaSourceTest, ReadsUnicodeEscapesAsJavaDoesBeforeLexing) {
         {R"(\u4E2D\uDE00)", 0x4E2D, 6},  // the low half is read on its own, later
     };
     for (const UnicodeCase& c : cases) {
-        const auto read = ReadJavaUnicode(c.source, 0);
-        ASSERT_TRUE(read.has_value()) << c.source;
-        EXPECT_EQ(read->code, c.code) << c.source;
-        EXPECT_EQ(read->end, c.end) << c.source;
+        const JavaUnicodeEscape read = ReadJavaUnicode(c.source, 0);
+        ASSERT_FALSE(read.refused) << c.source;
+        EXPECT_EQ(read.code, c.code) << c.source;
+        EXPECT_EQ(read.end, c.end) << c.source;
     }
 }
 
@@ -41,9 +41,7 @@ TEST(JavaSourceTest, RefusesShortEscapesAndLoneSurrogates) {
         {R"(\uDE00)", RefusalKind::NoSuchCharacter},
     };
     for (const auto& [source, refusal] : cases) {
-        const auto read = ReadJavaUnicode(source, 0);
-        ASSERT_FALSE(read.has_value()) << source;
-        EXPECT_EQ(read.error(), refusal) << source;
+        EXPECT_EQ(ReadJavaUnicode(source, 0).refused, refusal) << source;
     }
 }
 
