@@ -12,6 +12,14 @@ constexpr EncodedChar kCharactersOutsideTheTable[] = {
     kLineSeparator, kParagraphSeparator, kFullWidthQuote,
 };
 
+// The four-byte sequence n places after `first` 30 81 30, in GB18030's order of them.
+void AppendFourBytes(std::uint32_t n, unsigned char first, std::string& out) {
+    const char bytes[4] = {
+        static_cast<char>(first + n / 12600), static_cast<char>(0x30 + n / 1260 % 10),
+        static_cast<char>(0x81 + n / 10 % 126), static_cast<char>(0x30 + n % 10)};
+    out.append(bytes, 4);
+}
+
 }  // namespace
 
 bool AppendGb18030(char32_t code, std::string& out) {
@@ -19,13 +27,14 @@ bool AppendGb18030(char32_t code, std::string& out) {
         out.push_back(static_cast<char>(code));
         return true;
     }
+    // U+0080 to U+00A3 are the first four-byte sequences, in order; among them the C1 controls
+    // that Jsp's exact mode writes as \u escapes.
+    if (code <= 0xA3) {
+        AppendFourBytes(code - 0x80, 0x81, out);
+        return true;
+    }
     if (code >= 0x10000 && code <= 0x10FFFF) {
-        // Four bytes counted on from 90 30 81 30.
-        std::uint32_t n = code - 0x10000;
-        const char bytes[4] = {
-            static_cast<char>(0x90 + n / 12600), static_cast<char>(0x30 + n / 1260 % 10),
-            static_cast<char>(0x81 + n / 10 % 126), static_cast<char>(0x30 + n % 10)};
-        out.append(bytes, 4);
+        AppendFourBytes(code - 0x10000, 0x90, out);
         return true;
     }
     std::string utf8;

@@ -371,6 +371,27 @@ TEST(ScriptReverse, ExactConversionsComeBackAsThePage) {
     }
 }
 
+// In GB18030 too, with no writer of the caller's: the characters some forms write as escapes
+// (Jsp's five that Windows-1252 lacks, NEL, U+2028) come back as their own bytes.
+TEST(ScriptReverse, ExactGb18030ConversionsComeBackWithoutAFullTable) {
+    const std::string line =
+        "\x81\x30\x81\x31\x81\x30\x82\x33\x81\x30\x82\x35\x81\x30\x82\x36\x81\x30\x83\x39 "
+        "\x81\x30\x81\x35 \xa1\xb0\xa3\xa2 \x81\x36\xa6\x35 \xd6\xd0";
+    for (const ScriptForm& form : ScriptForms()) {
+        const Dialect& exact = form.DialectFor(Escaping::Exact);
+        std::string script =
+            Script(ConvertLines(form, {line}, Escaping::Exact, LineEncoding::Gb18030));
+        if (exact.lastLineBare) {
+            script.resize(script.size() - 2);
+        }
+        const ReversedText result = ReverseText(script, &form, LineEncoding::Gb18030);
+        ASSERT_FALSE(result.error) << form.name << ": " << result.error->excerpt;
+        EXPECT_EQ(result.text,
+                  line + std::string(exact.writesAfterLine) + std::string(TextAfterClosing(exact)))
+            << form.name;
+    }
+}
+
 // In the default mode only the double quote is escaped: what else the line holds is read by the
 // language's rules, as its interpreter reads it.
 TEST(ScriptReverse, DefaultConversionsWriteWhatTheLanguageReads) {
