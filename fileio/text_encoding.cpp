@@ -61,6 +61,10 @@ LineEncoding LineEncodingOf(Charset scriptCharset) {
     }
 }
 
+namespace {
+
+// The first character in `text` that `encodes` fails on; `encodes` fails on text and on every
+// longer start of it that holds that character.
 Unencodable FirstUnencodable(QStringView text, const std::function<bool(QStringView)>& encodes) {
     // Every longer start fails where a shorter one does, so the shortest failing one ends with
     // the character; a cut is never put between the halves of a surrogate pair.
@@ -86,12 +90,12 @@ Unencodable FirstUnencodable(QStringView text, const std::function<bool(QStringV
     return {start, bad - start};
 }
 
-std::expected<QByteArray, Unencodable> EncodeText(QStringView text, TextEncoding page) {
-    const Charset scriptCharset = ScriptCharset(page);
+}  // namespace
+
+std::expected<QByteArray, Unencodable> EncodeWith(
+    QStringView text, const std::function<QStringEncoder(QStringView part)>& encoderFor) {
     const auto encode = [&](QStringView part) -> std::optional<QByteArray> {
-        QStringEncoder encoder = scriptCharset == Charset::Utf8
-                                     ? QStringEncoder(QStringConverter::Utf8, kWholeText)
-                                     : QStringEncoder(IcuName(scriptCharset), kWholeText);
+        QStringEncoder encoder = encoderFor(part);
         QByteArray bytes = encoder.encode(part);
         if (encoder.hasError()) {
             return std::nullopt;
@@ -103,6 +107,14 @@ std::expected<QByteArray, Unencodable> EncodeText(QStringView text, TextEncoding
     }
     return std::unexpected(
         FirstUnencodable(text, [&](QStringView part) { return encode(part).has_value(); }));
+}
+
+std::expected<QByteArray, Unencodable> EncodeText(QStringView text, TextEncoding page) {
+    const Charset scriptCharset = ScriptCharset(page);
+    return EncodeWith(text, [&](QStringView) {
+        return scriptCharset == Charset::Utf8 ? QStringEncoder(QStringConverter::Utf8, kWholeText)
+                                              : QStringEncoder(IcuName(scriptCharset), kWholeText);
+    });
 }
 
 QString CharsetName(Charset charset) {

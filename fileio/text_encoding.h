@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringView>
 
 #include <bit>
@@ -51,9 +52,10 @@ struct Unencodable {
     bool operator==(const Unencodable&) const = default;
 };
 
-// The first character in `text` that `encodes` fails on; `encodes` fails on text and on every
-// longer start of it that holds that character.
-Unencodable FirstUnencodable(QStringView text, const std::function<bool(QStringView)>& encodes);
+// The text through the encoder that `encoderFor` gives for it; or the first character that
+// encoder cannot hold, found by encoding starts of the text with the encoders given for them.
+std::expected<QByteArray, Unencodable> EncodeWith(
+    QStringView text, const std::function<QStringEncoder(QStringView part)>& encoderFor);
 
 // The text as a script for `page` is written: in ScriptCharset(page), never with a byte-order
 // mark; or the first character that charset cannot hold.

@@ -12,26 +12,16 @@ std::expected<QByteArray, Unencodable> EncodeScript(QStringView text, Charset ch
     if (!order) {
         return EncodeText(text, {charset, false});
     }
-    const auto encode = [&](QStringView part) -> std::optional<QByteArray> {
+    return EncodeWith(text, [&](QStringView part) {
         QStringConverter::Flags flags = QStringConverter::Flag::Stateless;
         // A text that starts with the mark (from a page that had one) brings its own.
         if (!part.startsWith(QChar::ByteOrderMark)) {
             flags |= QStringConverter::Flag::WriteBom;
         }
-        QStringEncoder encoder(
+        return QStringEncoder(
             order == std::endian::little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
             flags);
-        QByteArray bytes = encoder.encode(part);
-        if (encoder.hasError()) {
-            return std::nullopt;
-        }
-        return bytes;
-    };
-    if (std::optional<QByteArray> bytes = encode(text)) {
-        return *std::move(bytes);
-    }
-    return std::unexpected(
-        FirstUnencodable(text, [&](QStringView part) { return encode(part).has_value(); }));
+    });
 }
 
 QString UnencodableQuestion(QStringView text, Charset charset) {
