@@ -1,24 +1,15 @@
 #include "conversion/character_writers.h"
 
-#include <cstdint>
 #include <iterator>
 #include <string_view>
 
 namespace tarnwick {
 namespace {
 
+// The forms' special characters outside the four-byte ranges AppendGb18030 counts (NEL is in one).
 constexpr EncodedChar kCharactersOutsideTheTable[] = {
-    kNextLine,      kLeftDoubleQuote,    kRightDoubleQuote,
-    kLineSeparator, kParagraphSeparator, kFullWidthQuote,
+    kLeftDoubleQuote, kRightDoubleQuote, kLineSeparator, kParagraphSeparator, kFullWidthQuote,
 };
-
-// The four-byte sequence n places after `first` 30 81 30, in GB18030's order of them.
-void AppendFourBytes(std::uint32_t n, unsigned char first, std::string& out) {
-    const char bytes[4] = {
-        static_cast<char>(first + n / 12600), static_cast<char>(0x30 + n / 1260 % 10),
-        static_cast<char>(0x81 + n / 10 % 126), static_cast<char>(0x30 + n % 10)};
-    out.append(bytes, 4);
-}
 
 }  // namespace
 
@@ -27,14 +18,14 @@ bool AppendGb18030(char32_t code, std::string& out) {
         out.push_back(static_cast<char>(code));
         return true;
     }
-    // U+0080 to U+00A3 are the first four-byte sequences, in order; among them the C1 controls
-    // that Jsp's exact mode writes as \u escapes.
+    // Among these, the C1 controls that Jsp's exact mode writes as \u escapes.
     if (code <= 0xA3) {
-        AppendFourBytes(code - 0x80, 0x81, out);
+        AppendGb18030FourBytes(static_cast<long>(code - 0x80), out);
         return true;
     }
     if (code >= 0x10000 && code <= 0x10FFFF) {
-        AppendFourBytes(code - 0x10000, 0x90, out);
+        AppendGb18030FourBytes(kGb18030FirstSupplementaryIndex + static_cast<long>(code - 0x10000),
+                               out);
         return true;
     }
     std::string utf8;

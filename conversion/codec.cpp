@@ -11,9 +11,8 @@ bool InRange(unsigned byte, unsigned low, unsigned high) {
     return byte >= low && byte <= high;
 }
 
-// Four-byte GB18030 sequences count up from 0x81 0x30 0x81 0x30; these ranges hold characters.
+// These ranges of four-byte GB18030 sequences hold characters.
 constexpr long kLastBmpIndex = 39419;              // 0x84 0x31 0xA4 0x39
-constexpr long kFirstSupplementaryIndex = 189000;  // 0x90 0x30 0x81 0x30
 constexpr long kLastSupplementaryIndex = 1237575;  // 0xE3 0x32 0x9A 0x35
 
 }  // namespace
@@ -66,7 +65,7 @@ std::size_t WellFormedUtf8Length(std::string_view text, std::size_t at) {
 }
 
 bool AppendUtf8(char32_t code, std::string& out) {
-    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    if (code > 0x10FFFF || IsSurrogate(code)) {
         return false;
     }
     const auto put = [&out](char32_t byte) { out.push_back(static_cast<char>(byte)); };
@@ -128,7 +127,14 @@ bool Gb18030FourBytesMapped(std::string_view four) {
             10 +
         (ByteAt(four, 3) - 0x30);
     return index <= kLastBmpIndex ||
-           (index >= kFirstSupplementaryIndex && index <= kLastSupplementaryIndex);
+           (index >= kGb18030FirstSupplementaryIndex && index <= kLastSupplementaryIndex);
+}
+
+void AppendGb18030FourBytes(long index, std::string& out) {
+    const char bytes[4] = {
+        static_cast<char>(0x81 + index / 12600), static_cast<char>(0x30 + index / 1260 % 10),
+        static_cast<char>(0x81 + index / 10 % 126), static_cast<char>(0x30 + index % 10)};
+    out.append(bytes, 4);
 }
 
 }  // namespace tarnwick

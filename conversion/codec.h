@@ -25,6 +25,20 @@ std::size_t Utf8AnnouncedLength(unsigned char lead);
 // surrogates, nothing above U+10FFFF, nothing cut short.
 std::size_t WellFormedUtf8Length(std::string_view text, std::size_t at = 0);
 
+constexpr bool IsHighSurrogate(char32_t code) {
+    return code >= 0xD800 && code <= 0xDBFF;
+}
+constexpr bool IsLowSurrogate(char32_t code) {
+    return code >= 0xDC00 && code <= 0xDFFF;
+}
+constexpr bool IsSurrogate(char32_t code) {
+    return code >= 0xD800 && code <= 0xDFFF;
+}
+// The character a high and a low surrogate stand for together.
+constexpr char32_t FromSurrogates(char32_t high, char32_t low) {
+    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
 // False, appending nothing, for a surrogate or a code above U+10FFFF.
 bool AppendUtf8(char32_t code, std::string& out);
 
@@ -35,9 +49,16 @@ inline constexpr int kGb18030CutOff = -2;
 // 4), kGb18030Invalid, or kGb18030CutOff when text ends inside a sequence that may yet be whole.
 int Gb18030Length(std::string_view text);
 
+// Four-byte sequences count up from 81 30 81 30 (index 0); U+0080 to U+00A3 are the first,
+// and U+10000 on follow in order from 90 30 81 30.
+inline constexpr long kGb18030FirstSupplementaryIndex = 189000;
+
 // Whether a four-byte sequence lies in the ranges that hold characters (what ICU's decoder
 // takes); the others have the shape but stand for nothing.
 bool Gb18030FourBytesMapped(std::string_view four);
+
+// The four-byte sequence at `index` in that order.
+void AppendGb18030FourBytes(long index, std::string& out);
 
 // A character given by its text in each encoding; empty where the encoding has no such
 // character.

@@ -2,6 +2,8 @@
 
 #include <QStringEncoder>
 
+#include "conversion/codec.h"
+
 namespace tarnwick {
 
 bool AppendGb18030Character(char32_t code, std::string& out) {
@@ -9,7 +11,7 @@ bool AppendGb18030Character(char32_t code, std::string& out) {
         out.push_back(static_cast<char>(code));
         return true;
     }
-    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    if (code > 0x10FFFF || IsSurrogate(code)) {
         return false;
     }
     const char32_t one[] = {code};

@@ -3,17 +3,6 @@
 #include "conversion/codec.h"
 
 namespace tarnwick {
-namespace {
-
-bool IsHighSurrogate(std::uint32_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(std::uint32_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-}  // namespace
 
 bool Utf16Transcoder::Feed(std::string_view bytes, std::string* out) {
     if (fault_ != Fault::None) {
@@ -61,7 +50,7 @@ bool Utf16Transcoder::Unit(std::uint16_t unit, std::string* out) {
             fault_ = Fault::Malformed;
             return false;
         }
-        code = 0x10000 + ((highSurrogate_ - 0xD800u) << 10) + (unit - 0xDC00u);
+        code = FromSurrogates(highSurrogate_, unit);
         highSurrogate_ = 0;
     } else if (IsHighSurrogate(unit)) {
         highSurrogate_ = unit;

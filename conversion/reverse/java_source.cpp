@@ -1,6 +1,7 @@
 #include "conversion/reverse/java_source.h"
 
 #include "conversion/ascii.h"
+#include "conversion/codec.h"
 
 namespace tarnwick::reverse {
 
@@ -39,14 +40,6 @@ JavaUnicodeEscape ReadUnit(std::string_view text, std::size_t backslash) {
     return {.code = value, .end = at, .refused = std::nullopt};
 }
 
-bool IsHighSurrogate(std::uint32_t code) {
-    return code >= 0xD800 && code <= 0xDBFF;
-}
-
-bool IsLowSurrogate(std::uint32_t code) {
-    return code >= 0xDC00 && code <= 0xDFFF;
-}
-
 }  // namespace
 
 JavaUnicodeEscape ReadJavaUnicode(std::string_view text, std::size_t backslash) {
@@ -60,12 +53,12 @@ JavaUnicodeEscape ReadJavaUnicode(std::string_view text, std::size_t backslash) 
             return JavaUnicodeEscape{.code = 0, .end = 0, .refused = RefusalKind::BadEscape};
         }
         if (IsLowSurrogate(second.code)) {
-            const std::uint32_t code =
-                0x10000 + ((first.code - 0xD800) << 10) + (second.code - 0xDC00);
-            return {.code = code, .end = second.end, .refused = std::nullopt};
+            return {.code = FromSurrogates(first.code, second.code),
+                    .end = second.end,
+                    .refused = std::nullopt};
         }
     }
-    if (IsHighSurrogate(first.code) || IsLowSurrogate(first.code)) {
+    if (IsSurrogate(first.code)) {
         return JavaUnicodeEscape{.code = 0, .end = 0, .refused = RefusalKind::NoSuchCharacter};
     }
     return first;

@@ -373,12 +373,12 @@ bool Reverser::EscapeAfterBackslash(const QuoteRules& quote, std::size_t backsla
         if (!ReadHex(4, 4, value)) {
             Refuse(backslash, RefusalKind::BadEscape);
         }
-        if (value >= 0xD800 && value <= 0xDBFF) {
+        if (IsHighSurrogate(value)) {
             std::uint32_t low = 0;
-            if (!Eat("\\u") || !ReadHex(4, 4, low) || low < 0xDC00 || low > 0xDFFF) {
+            if (!Eat("\\u") || !ReadHex(4, 4, low) || !IsLowSurrogate(low)) {
                 Refuse(backslash, RefusalKind::NoSuchCharacter);  // a lone surrogate
             }
-            value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+            value = FromSurrogates(value, low);
         } else if (IsSurrogate(value)) {
             Refuse(backslash, RefusalKind::NoSuchCharacter);
         }

@@ -15,6 +15,7 @@
 
 #include "conversion/ascii.h"
 #include "conversion/byte_scan.h"
+#include "conversion/codec.h"
 #include "conversion/literal_rules.h"
 #include "conversion/script_forms.h"
 #include "conversion/script_reverse.h"
@@ -38,10 +39,6 @@ struct Refused {
 
 [[noreturn]] inline void Refuse(std::size_t offset, RefusalKind kind = RefusalKind::NotLiteral) {
     throw Refused{kind, offset};
-}
-
-inline bool IsSurrogate(std::uint32_t code) {
-    return code >= 0xD800 && code <= 0xDFFF;
 }
 
 // A variable that holds only literals: the statements that gave it its value, read again
