@@ -7,12 +7,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <memory>
 
 #include "cli/page_reader.h"
-#include "cli/report.h"
-#include "conversion/codec.h"
 #include "fileio/file_messages.h"
 #include "fileio/path_text.h"
 #include "fileio/spool.h"

@@ -4,8 +4,6 @@
 
 #include <expected>
 
-#include "fileio/file_error.h"
-
 namespace tarnwick {
 
 // Every fallible step gives std::expected: its value, or why it failed. Why is kept as
