@@ -355,8 +355,8 @@ FileResult<> TForm1::MenuItem2Click() {
 
 FileResult<> TForm1::ShowReversed(ReverseMode mode) {
     const BusyCursor busy;
-    // The output editor keeps what it held when the script cannot be reversed; the construct
-    // that stopped it is selected.
+    // The output editor keeps what it held when the script cannot be reversed; what stopped it
+    // (a construct, or a character the page's encoding lacks) is selected.
     // The kept text, as Convert reads it: the editor would give a U+2029 as a line break.
     const TextEncoding encoding = files_->PageEncoding();
     const FileResult<QString> page = ReversedPage(files_->SourceText(), encoding, mode);
