@@ -20,23 +20,18 @@ constexpr QMargins kLargestFrame(8, 40, 8, 8);
 constexpr std::chrono::milliseconds kFramePoll(50);
 constexpr int kFramePolls = 200;
 constexpr int kShowPolls = 1200;
+// The window manager may still be placing the window when its margins are known, so the frame is
+// checked until it has stayed on screen for this many polls in a row.
+constexpr int kSettledPolls = 40;
 
-// Sizes the window's content to `wanted`, or as much of it as fits, and moves it so that its
-// frame lies on the screen it stands on.
-void FitFrame(QWidget& window, QSize wanted, const QMargins& margins) {
-    const QPoint origin = window.frameGeometry().topLeft();
-    QScreen* screen = QGuiApplication::screenAt(origin);
+// The frame that lies on the screen `origin` stands on, holding `wanted` content or as much of it
+// as fits there.
+QRect FrameOnScreen(const QWidget& window, QPoint origin, QSize wanted, const QMargins& margins) {
+    const QScreen* screen = QGuiApplication::screenAt(origin);
     if (screen == nullptr) {
         screen = window.screen();
     }
-    const QRect frame(origin, wanted.grownBy(margins));
-    const QRect fitted = FittedFrame(frame, screen->availableGeometry());
-    if (const QSize client = fitted.size().shrunkBy(margins); client != window.size()) {
-        window.resize(client);
-    }
-    if (fitted.topLeft() != origin) {
-        window.move(fitted.topLeft());
-    }
+    return FittedFrame(QRect(origin, wanted.grownBy(margins)), screen->availableGeometry());
 }
 
 }  // namespace
@@ -52,23 +47,44 @@ QRect FittedFrame(const QRect& frame, const QRect& available) {
 
 void KeepOnScreen(QWidget& window) {
     const QSize wanted = window.size();
-    FitFrame(window, wanted, kLargestFrame);
+    const QPoint origin = window.frameGeometry().topLeft();
+    const QRect estimated = FrameOnScreen(window, origin, wanted, kLargestFrame);
+    // A window that fits is left for the window manager to place.
+    if (estimated.size() != wanted.grownBy(kLargestFrame)) {
+        window.resize(estimated.size().shrunkBy(kLargestFrame));
+    }
+    if (estimated.topLeft() != origin) {
+        window.move(estimated.topLeft());
+    }
     // The window manager may place the window without its frame, and its title bar then lies
     // above the screen; once the frame is known, the window is placed and sized again with it.
+    // The frame is read from the QWindow: the widget's own copy of its frame's margins may still
+    // be the empty ones it had before the window manager framed it, and moving the widget would
+    // then place the content, not the frame.
     auto* timer = new QTimer(&window);
     timer->setInterval(kFramePoll);
     QObject::connect(
         timer, &QTimer::timeout, &window,
-        [&window, timer, wanted, shownPolls = 0, polls = 0]() mutable {
-            const QWindow* handle = window.windowHandle();
+        [&window, timer, wanted, polls = 0, shownPolls = 0, settledPolls = 0]() mutable {
+            QWindow* handle = window.windowHandle();
             const bool shown = handle != nullptr && handle->isExposed();
-            const bool known = shown && !handle->frameMargins().isNull();
-            if (known || (shown ? ++shownPolls >= kFramePolls : ++polls >= kShowPolls)) {
+            const QMargins margins = shown ? handle->frameMargins() : QMargins();
+            if (!margins.isNull()) {
+                const QRect frame = handle->frameGeometry();
+                const QRect fitted = FrameOnScreen(window, frame.topLeft(), wanted, margins);
+                settledPolls = fitted == frame ? settledPolls + 1 : 0;
+                if (fitted.size() != frame.size()) {
+                    window.resize(fitted.size().shrunkBy(margins));
+                }
+                if (fitted.topLeft() != frame.topLeft()) {
+                    handle->setFramePosition(fitted.topLeft());
+                }
+            }
+            const bool done = settledPolls >= kSettledPolls ||
+                              (shown ? ++shownPolls >= kFramePolls : ++polls >= kShowPolls);
+            if (done) {
                 timer->deleteLater();
                 timer->stop();
-                if (known) {
-                    FitFrame(window, wanted, handle->frameMargins());
-                }
             }
         });
     timer->start();
