@@ -87,7 +87,8 @@ FileResult<> FileCommands::SaveFile(const QString& path) {
     const QString script = script_.Text();
     std::expected<QByteArray, Unencodable> bytes = EncodeScript(script, scriptCharset_);
     if (!bytes && scriptCharset_ != Charset::Utf8) {
-        if (!AskYesNo(source_.window(), UnencodableQuestion(script, scriptCharset_))) {
+        if (!AskYesNo(source_.window(),
+                      UnencodableQuestion(script, bytes.error(), scriptCharset_))) {
             return {};
         }
         scriptCharset_ = Charset::Utf8;

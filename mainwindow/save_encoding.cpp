@@ -24,13 +24,9 @@ std::expected<QByteArray, Unencodable> EncodeScript(QStringView text, Charset ch
     });
 }
 
-QString UnencodableQuestion(QStringView text, Charset charset) {
-    const auto bytes = EncodeScript(text, charset);
-    if (bytes) {
-        return {};
-    }
-    const QStringView character = text.sliced(bytes.error().start, bytes.error().length);
-    const qsizetype line = text.first(bytes.error().start).count(u'\n') + 1;
+QString UnencodableQuestion(QStringView text, const Unencodable& where, Charset charset) {
+    const QStringView character = text.sliced(where.start, where.length);
+    const qsizetype line = text.first(where.start).count(u'\n') + 1;
     return SaveInUtf8Question(line, character.toString(), character.toUcs4().value(0),
                               CharsetName(charset));
 }

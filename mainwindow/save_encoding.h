@@ -14,8 +14,8 @@ namespace tarnwick {
 // one; or the first character the charset cannot hold.
 std::expected<QByteArray, Unencodable> EncodeScript(QStringView text, Charset charset);
 
-// Names the first character `charset` cannot hold and its line, and asks whether to save in
-// UTF-8 instead; empty when it holds them all.
-QString UnencodableQuestion(QStringView text, Charset charset);
+// Names the character of `text` that `charset` cannot hold (as EncodeScript found it) and its
+// line, and asks whether to save in UTF-8 instead.
+QString UnencodableQuestion(QStringView text, const Unencodable& where, Charset charset);
 
 }  // namespace tarnwick
