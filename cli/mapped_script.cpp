@@ -12,7 +12,6 @@
 #include "fileio/file_messages.h"
 #include "fileio/path_text.h"
 #include "fileio/spool.h"
-#include "fileio/whole_io.h"
 
 namespace tarnwick {
 namespace {
@@ -115,12 +114,7 @@ FileResult<> MappedScript::Open(const std::string& path) {
     if (*stored) {
         return Map((*stored)->fd, (*stored)->start, (*stored)->size);
     }
-    auto converted = OpenUnnamedFile();
-    if (!converted) {
-        return Failure(
-            CannotKeepInputMessage(name_, PathText(TemporaryFolder()), converted.error()));
-    }
-    off_t size = 0;
+    Spool utf8;
     for (;;) {
         const FileResult<std::string_view> piece = page.Next();
         if (!piece) {
@@ -129,13 +123,16 @@ FileResult<> MappedScript::Open(const std::string& path) {
         if (piece->empty()) {
             break;
         }
-        if (const auto kept = WriteWhole(converted->get(), *piece); !kept) {
+        if (const auto kept = utf8.Append(*piece); !kept) {
             return Failure(
                 CannotKeepInputMessage(name_, PathText(TemporaryFolder()), kept.error()));
         }
-        size += static_cast<off_t>(piece->size());
     }
-    return Map(converted->get(), 0, size);
+    const SystemResult<int> file = utf8.File();
+    if (!file) {
+        return Failure(CannotKeepInputMessage(name_, PathText(TemporaryFolder()), file.error()));
+    }
+    return Map(*file, 0, utf8.Size());
 }
 
 void MappedScript::Release(std::size_t offset) {
