@@ -110,7 +110,10 @@ void Reverser::Code(std::size_t opened) {
             }
             return;
         }
-        if (rules_.javaSource && lineStart_ && !At(rules_.blockClose) && FrameLineAt(at_)) {
+        // Inside a block only the frame's Java lines are skipped: its "<%" line opens a block,
+        // and that is no Java.
+        if (rules_.javaSource && lineStart_ && !At(rules_.blockClose) && MarkerAt() == nullptr &&
+            FrameLineAt(at_)) {
             at_ = LineEndFrom(at_);
             continue;
         }

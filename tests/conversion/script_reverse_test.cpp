@@ -227,6 +227,7 @@ const RefusedAt kRefusedAt[] = {
     {"jsp", "<p>${x}</p>", 1, 4, RefusalKind::NotLiteral, "${x}"},
     {"jsp", "<p>\n<% out.print(\"a\"); ", 2, 1, RefusalKind::UnclosedComment,
      "<% out.print(\"a\");"},
+    {"jsp", "<% \n<% \n%>\n", 2, 1, RefusalKind::NotLiteral, "<%"},
     {"asp", "<!--#include file=\"x.inc\"-->", 1, 1, RefusalKind::NotLiteral,
      "<!--#include file=\"x.inc\"-->"},
     {"perl", "#!/usr/bin/perl -n\nprint \"a\";", 1, 17, RefusalKind::NotLiteral, "-n"},
