@@ -8,7 +8,7 @@ dir=build-fuzz  # the fuzz preset's
 targets=(conversion_fuzzer_table conversion_fuzzer_exact reverse_fuzzer)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j 2 --target "${targets[@]}"
+cmake --build --preset fuzz -j 2
 
 for target in "${targets[@]}"; do
     found="$dir/fuzz/found-$target"
