@@ -19,6 +19,7 @@
 #include "conversion/script_conversion.h"
 #include "conversion/script_reverse.h"
 #include "support/encoded_pages.h"
+#include "support/require_program.h"
 #include "support/reverse_fixtures.h"
 #include "support/script_runs.h"
 
@@ -191,65 +192,62 @@ std::string ContainerUnquoted(const std::string& statement) {
     return java;
 }
 
-#define REQUIRE_PROGRAM(name)                                     \
-    if (!HasProgram(name)) {                                      \
-        GTEST_SKIP() << name " is not installed on this machine"; \
-    }
-
-TEST(Interpreters, NodeWritesTheJavaScriptLinesBack) {
-    REQUIRE_PROGRAM("node");
-    const Lines lines = Utf8Corpus();
-    // The page's script element goes; a document whose writeln writes to standard output comes.
-    std::string script =
-        "const document = { write: (s) => process.stdout.write(s),"
-        " writeln: (s) => process.stdout.write(s + \"\\n\") };\n";
-    for (const std::string& line : ConvertLines(*FormNamed("javascript"), lines, Escaping::Exact)) {
-        if (!line.starts_with("<script") && line != "</script>") {
-            script += line + "\n";
-        }
-    }
-    Workspace work;
-    const RunResult run = RunCommand("node " + Quoted(work.Write("page.js", script)));
-    EXPECT_EQ(run.exitCode, 0);
-    ExpectSameBytes(run.out, Written(lines));
-}
-
-void ExpectScriptWritesBack(const std::string& interpreter, std::string_view form,
-                            const Lines& lines, LineEncoding encoding) {
+std::string Script(std::string_view form, const Lines& lines, LineEncoding encoding) {
     std::string script;
     for (const std::string& line :
          ConvertLines(*FormNamed(form), lines, Escaping::Exact, encoding)) {
         script += line + "\n";
     }
-    Workspace work;
-    const RunResult run = RunCommand(interpreter + " " + Quoted(work.Write("page", script)));
-    EXPECT_EQ(run.exitCode, 0);
-    ExpectSameBytes(run.out, Written(lines));
+    return script;
+}
+
+void ExpectWrittenBack(const std::optional<RunResult>& run, const Lines& lines) {
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->exitCode, 0) << run->out.substr(0, 2000);
+    ExpectSameBytes(run->out, Written(lines));
+}
+
+// The exact script in a browser's page of its charset, and in node with a document whose write
+// and writeln keep what they are given.
+TEST(Interpreters, ChromiumAndNodeWriteTheJavaScriptLinesBack) {
+    TARNWICK_REQUIRE_PROGRAM("chromium");
+    TARNWICK_REQUIRE_PROGRAM("node");
+    const std::string utf8 = Script("javascript", Utf8Corpus(), LineEncoding::Utf8);
+    const std::string gb18030 = Script("javascript", Gb18030Corpus(), LineEncoding::Gb18030);
+    const std::optional<std::vector<RunResult>> runs =
+        RunInChromium({{utf8, "UTF-8"}, {gb18030, "GBK"}});
+    ASSERT_TRUE(runs.has_value());
+    ExpectWrittenBack(runs->at(0), Utf8Corpus());
+    ExpectWrittenBack(runs->at(1), Gb18030Corpus());
+    ExpectWrittenBack(RunNode(utf8, "UTF-8"), Utf8Corpus());
+    ExpectWrittenBack(RunNode(gb18030, "GB18030"), Gb18030Corpus());
 }
 
 TEST(Interpreters, PhpWritesTheLinesBack) {
-    REQUIRE_PROGRAM("php");
-    ExpectScriptWritesBack("php -n", "php", Utf8Corpus(), LineEncoding::Utf8);
+    TARNWICK_REQUIRE_PROGRAM("php");
+    ExpectWrittenBack(RunPhp(Script("php", Utf8Corpus(), LineEncoding::Utf8)), Utf8Corpus());
 }
 
 TEST(Interpreters, PhpWritesAGb18030PageBackByteForByte) {
-    REQUIRE_PROGRAM("php");
-    ExpectScriptWritesBack("php -n", "php", Gb18030Corpus(), LineEncoding::Gb18030);
+    TARNWICK_REQUIRE_PROGRAM("php");
+    ExpectWrittenBack(RunPhp(Script("php", Gb18030Corpus(), LineEncoding::Gb18030)),
+                      Gb18030Corpus());
 }
 
 TEST(Interpreters, PerlWritesTheLinesBack) {
-    REQUIRE_PROGRAM("perl");
-    ExpectScriptWritesBack("perl", "perl", Utf8Corpus(), LineEncoding::Utf8);
+    TARNWICK_REQUIRE_PROGRAM("perl");
+    ExpectWrittenBack(RunPerl(Script("perl", Utf8Corpus(), LineEncoding::Utf8)), Utf8Corpus());
 }
 
 TEST(Interpreters, PerlWritesAGb18030PageBackByteForByte) {
-    REQUIRE_PROGRAM("perl");
-    ExpectScriptWritesBack("perl", "perl", Gb18030Corpus(), LineEncoding::Gb18030);
+    TARNWICK_REQUIRE_PROGRAM("perl");
+    ExpectWrittenBack(RunPerl(Script("perl", Gb18030Corpus(), LineEncoding::Gb18030)),
+                      Gb18030Corpus());
 }
 
 TEST(Interpreters, JavaRunsTheJspScriptletAndWritesTheLinesBack) {
-    REQUIRE_PROGRAM("javac");
-    REQUIRE_PROGRAM("java");
+    TARNWICK_REQUIRE_PROGRAM("javac");
+    TARNWICK_REQUIRE_PROGRAM("java");
     const Lines lines = Utf8Corpus();
     std::string body;
     for (const std::string& statement : Statements(*FormNamed("jsp"), lines, LineEncoding::Utf8)) {
@@ -279,44 +277,20 @@ TEST(Interpreters, JavaRunsTheJspScriptletAndWritesTheLinesBack) {
     ExpectSameBytes(run.out, Written(lines));
 }
 
-// A script the way people would run it: node with a document that writes to standard output,
-// the Jsp statements in a Java class whose `out` prints in the page's encoding, php and perl as
-// they are. Nothing for Asp and vb.net, which have no interpreter here, and for JavaScript in
-// GB18030, which node cannot read.
-std::optional<RunResult> Interpret(std::string_view form, const Lines& script,
+// A script the way people would run it, by its runtime's runner; an exact JavaScript script in
+// the browser. Jsp without a line break after the last "%>", which the container would print.
+std::optional<RunResult> Interpret(std::string_view form, Escaping mode, const Lines& script,
                                    LineEncoding encoding) {
-    Workspace work;
     std::string text;
-    if (form == "javascript") {
-        {
-            if (encoding != LineEncoding::Utf8) {
-                return std::nullopt;
-            }
-            text =
-                "const document = { write: (...s) => process.stdout.write(s.join('')),"
-                " writeln: (...s) => process.stdout.write(s.join('') + '\\n') };\n";
-            for (const std::string& line : script) {
-                if (!line.starts_with("<script") && line != "</script>") {
-                    text += line + "\n";
-                }
-            }
-            return RunCommand("node " + Quoted(work.Write("page.js", text)));
-        }
+    for (const std::string& line : script) {
+        text += form == "jsp" ? (text.empty() ? "" : "\n") + line : line + "\n";
     }
-    if (form == "php" || form == "perl") {
-        for (const std::string& line : script) {
-            text += line + "\n";
-        }
-        return RunCommand((form == "php" ? "php -n " : "perl ") + Quoted(work.Write("page", text)));
+    const char* charset = encoding == LineEncoding::Utf8 ? "UTF-8" : "GB18030";
+    if (form == "javascript" && mode == Escaping::Exact) {
+        std::optional<std::vector<RunResult>> runs = RunInChromium({{text, charset}});
+        return runs ? std::optional(std::move(runs->front())) : std::nullopt;
     }
-    if (form == "jsp") {
-        // Without a line break after the last "%>", which the container would print.
-        for (const std::string& line : script) {
-            text += (text.empty() ? "" : "\n") + line;
-        }
-        return RunScript("jsp", text, encoding == LineEncoding::Utf8 ? "UTF-8" : "GB18030");
-    }
-    return std::nullopt;
+    return RunScript(form, text, charset);
 }
 
 struct ReverseCase {
@@ -372,7 +346,10 @@ TEST_P(ReverseTest, WritesWhatTheInterpreterPrints) {
                                  << script.at(reversed.error->line - 2) << ": "
                                  << reversed.error->excerpt;
     const std::string lineEnd(form.DialectFor(c.mode).writesAfterLine);
-    const char* interpreter = InterpreterOf(c.form);
+    const char* charset = c.encoding == LineEncoding::Utf8 ? "UTF-8" : "GB18030";
+    const char* interpreter = c.form == "javascript" && c.mode == Escaping::Exact
+                                  ? "chromium"
+                                  : ProgramFor(c.form, charset);
     if (c.mode == Escaping::Exact || interpreter == nullptr) {
         // VB literals know no escapes: in either mode the lines come back as they are.
         std::string expected;
@@ -384,14 +361,10 @@ TEST_P(ReverseTest, WritesWhatTheInterpreterPrints) {
     if (interpreter == nullptr) {
         return;  // checked against the lines above
     }
-    if (!HasProgram(interpreter)) {
-        GTEST_SKIP() << interpreter << " is not installed on this machine";
-    }
-    const std::optional<RunResult> run = Interpret(c.form, script, c.encoding);
-    if (!run) {
-        GTEST_SKIP() << "no interpreter here runs " << c.form << " in this encoding";
-    }
-    EXPECT_EQ(run->exitCode, 0);
+    TARNWICK_REQUIRE_PROGRAM(interpreter);
+    const std::optional<RunResult> run = Interpret(c.form, c.mode, script, c.encoding);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->exitCode, 0) << run->out.substr(0, 2000);
     ExpectSameBytes(reversed.text, run->out);
 }
 
@@ -419,65 +392,73 @@ INSTANTIATE_TEST_SUITE_P(Forms, ReverseTest, testing::ValuesIn(AllReverseCases()
 // The scripts shaped as people write them: what the reverse reads is what php, perl and node
 // print. Asp, Jsp and VB.NET templates need a server, which is not here.
 TEST(Interpreters, RealShapesPrintWhatTheReverseReads) {
-    REQUIRE_PROGRAM("php");
-    REQUIRE_PROGRAM("perl");
-    REQUIRE_PROGRAM("node");
-    Workspace work;
-    const std::string shim =
-        work.Write("shim.js",
-                   "globalThis.document = { write: (...s) => process.stdout.write(s.join('')),"
-                   " writeln: (...s) => process.stdout.write(s.join('') + '\\n') };\n");
+    TARNWICK_REQUIRE_PROGRAM("php");
+    TARNWICK_REQUIRE_PROGRAM("perl");
+    TARNWICK_REQUIRE_PROGRAM("node");
     for (const auto& c : RealShapes()) {
         const std::string form = c.form;
-        const char* program = form == "php"          ? "php -n "
-                              : form == "perl"       ? "perl "
-                              : form == "javascript" ? nullptr
-                                                     : "";
-        if (program != nullptr && *program == '\0') {
+        if (form != "php" && form != "perl" && form != "javascript") {
             continue;
         }
         SCOPED_TRACE(form + ": " + c.script);
-        const std::string file = work.Write(form == "javascript" ? "page.js" : "page", c.script);
-        const RunResult run =
-            RunCommand(program != nullptr ? program + Quoted(file)
-                                          : "node --require " + Quoted(shim) + " " + Quoted(file));
-        EXPECT_EQ(run.exitCode, 0);
-        ExpectSameBytes(run.out, c.writes);
+        const std::optional<RunResult> run = RunScript(form, c.script, "UTF-8");
+        ASSERT_TRUE(run.has_value());
+        EXPECT_EQ(run->exitCode, 0);
+        ExpectSameBytes(run->out, c.writes);
         const ReversedText reversed = ReverseText(c.script, FormNamed(form));
         EXPECT_FALSE(reversed.error);
-        ExpectSameBytes(reversed.text, run.out);
+        ExpectSameBytes(reversed.text, run->out);
     }
 }
 
 // As a user would: a page in a file, tarnwick-convert --exact, the script run. The page comes
 // with CR LF line breaks, which the script writes back.
 TEST(ConverterProgram, ExactScriptsWriteUtf8AndGb18030PagesBack) {
-    REQUIRE_PROGRAM("php");
-    REQUIRE_PROGRAM("perl");
+    TARNWICK_REQUIRE_PROGRAM("php");
+    TARNWICK_REQUIRE_PROGRAM("perl");
+    TARNWICK_REQUIRE_PROGRAM("chromium");
     struct Page {
         const char* name;
         Lines lines;
+        const char* charset;
     };
-    const Page pages[] = {{"utf8.html", Utf8Corpus()}, {"gb18030.html", Gb18030Corpus()}};
+    const Page pages[] = {{"utf8.html", Utf8Corpus(), "UTF-8"},
+                          {"gb18030.html", Gb18030Corpus(), "GB18030"}};
     Workspace work;
+    std::vector<BrowserPage> browserPages;
+    std::vector<std::string> texts;
     for (const Page& page : pages) {
         std::string text;
         for (const std::string& line : page.lines) {
             text += line + "\r\n";
         }
+        texts.push_back(text);
         const std::string input = Quoted(work.Write(page.name, text));
-        for (const char* form : {"php", "perl"}) {
-            const std::string script = Quoted((work.Dir() / form).string());
+        for (const char* form : {"php", "perl", "javascript"}) {
+            const std::string path = (work.Dir() / form).string();
             const RunResult convert =
                 RunCommand(std::string(TARNWICK_CONVERT) + " --exact --form " + form + " -o " +
-                           script + " " + input);
+                           Quoted(path) + " " + input);
             ASSERT_EQ(convert.exitCode, 0) << page.name << " " << form;
-            const RunResult run =
-                RunCommand(std::string(form == std::string("php") ? "php -n " : "perl ") + script);
-            EXPECT_EQ(run.exitCode, 0);
+            std::ifstream in(path, std::ios::binary);
+            const std::string script{std::istreambuf_iterator<char>(in), {}};
+            if (form == std::string_view("javascript")) {
+                browserPages.push_back({script, page.charset});
+                continue;
+            }
             SCOPED_TRACE(std::string(page.name) + " " + form);
-            ExpectSameBytes(run.out, text);
+            const std::optional<RunResult> run = RunScript(form, script, page.charset);
+            ASSERT_TRUE(run.has_value());
+            EXPECT_EQ(run->exitCode, 0);
+            ExpectSameBytes(run->out, text);
         }
+    }
+    const std::optional<std::vector<RunResult>> runs = RunInChromium(browserPages);
+    ASSERT_TRUE(runs.has_value());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(std::string(pages[i].name) + " javascript");
+        EXPECT_EQ(runs->at(i).exitCode, 0) << runs->at(i).out;
+        ExpectSameBytes(runs->at(i).out, texts[i]);
     }
 }
 

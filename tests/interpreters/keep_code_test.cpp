@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "conversion/script_reverse.h"
+#include "support/require_program.h"
 #include "support/script_runs.h"
 
 // --keep-code: the template must print what the script prints, whatever its variables hold.
@@ -80,10 +81,9 @@ TEST(KeepCodeRuns, TheTemplatePrintsWhatTheScriptPrints) {
         ASSERT_FALSE(kept.error) << run.script;
         for (const std::string_view input : run.inputs) {
             const std::string script = std::string(input) + std::string(run.script);
+            TARNWICK_REQUIRE_PROGRAM(ProgramFor(run.form, "UTF-8"));
             const std::optional<RunResult> expected = RunScript(run.form, script, "UTF-8");
-            if (!expected) {
-                GTEST_SKIP() << "no interpreter for " << run.form;
-            }
+            ASSERT_TRUE(expected);
             ASSERT_EQ(expected->exitCode, 0) << script;
             const std::optional<RunResult> actual =
                 RunScript(run.form, std::string(input) + kept.text, "UTF-8");

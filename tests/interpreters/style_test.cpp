@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "conversion/script_forms.h"
 #include "support/encoded_pages.h"
+#include "support/require_program.h"
 #include "support/script_runs.h"
 
 // Every form, style and mode through tarnwick-convert, the script run by its interpreter: an
@@ -19,21 +21,20 @@ namespace {
 struct Page {
     std::string name;
     std::string bytes;
-    std::string printed;  // by an exact script
-    bool plain = false;   // nothing that a default script would read as an escape
-    const char* javaCharset = "UTF-8";
-    const char* noNode = nullptr;
+    std::string printed;            // by an exact script
+    bool plain = false;             // nothing that a default script would read as an escape
+    const char* charset = "UTF-8";  // the script's
 };
 
 std::vector<Page> Pages() {
     std::vector<Page> pages;
     for (const EncodedPage& page : PagesInEveryEncoding()) {
         const std::string name = page.name;
-        Page p{.name = name, .bytes = page.page, .printed = page.printed, .noNode = page.noNode};
+        Page p{.name = name, .bytes = page.page, .printed = page.printed};
         if (name == "gbk") {
-            p.javaCharset = "GB18030";
+            p.charset = "GB18030";
         } else if (name == "windows-1252") {
-            p.javaCharset = "windows-1252";
+            p.charset = "windows-1252";
         }
         pages.push_back(p);
     }
@@ -66,21 +67,29 @@ struct Case {
     Page page;
 };
 
+std::vector<Case> CasesOfStyle(const ScriptForm& form, const ScriptStyle& style) {
+    std::vector<Case> cases;
+    for (const bool exact : {false, true}) {
+        for (const Page& page : Pages()) {
+            if (exact || page.plain) {
+                cases.push_back(
+                    {std::string(form.plainName), std::string(style.name), exact, page});
+            }
+        }
+    }
+    return cases;
+}
+
+// JavaScript runs in the browser, all of a style's pages in one start of it (BrowserStyleTest).
 std::vector<Case> Cases() {
     std::vector<Case> cases;
     for (const ScriptForm& form : ScriptForms()) {
-        if (InterpreterOf(form.plainName) == nullptr) {
+        if (ProgramFor(form.plainName, "UTF-8") == nullptr || form.plainName == "javascript") {
             continue;
         }
         for (const ScriptStyle& style : form.styles) {
-            for (const bool exact : {false, true}) {
-                for (const Page& page : Pages()) {
-                    if (exact || page.plain) {
-                        cases.push_back(
-                            {std::string(form.plainName), std::string(style.name), exact, page});
-                    }
-                }
-            }
+            std::vector<Case> more = CasesOfStyle(form, style);
+            cases.insert(cases.end(), more.begin(), more.end());
         }
     }
     return cases;
@@ -98,7 +107,7 @@ std::string Expected(const Case& c) {
         form.StyleNamed(c.style)->DialectFor(c.exact ? Escaping::Exact : Escaping::Table);
     if (c.exact || dialect.ownLineEnds) {
         std::string printed = c.page.printed;
-        if (c.form == "jsp" && c.page.javaCharset == std::string_view("windows-1252")) {
+        if (c.form == "jsp" && c.page.charset == std::string_view("windows-1252")) {
             // The script compiles and holds them, but Java's Windows-1252 has no bytes for the
             // five characters the encoding leaves undefined: the container prints '?'.
             for (char& byte : printed) {
@@ -123,24 +132,24 @@ std::string Expected(const Case& c) {
     return c.form == "jsp" ? lines + "\r\n" : lines;
 }
 
-TEST_P(StyleTest, TheScriptPrintsThePage) {
-    const Case& c = GetParam();
-    if (c.form == "javascript" && c.page.noNode != nullptr) {
-        GTEST_SKIP() << c.page.noNode;
-    }
-    if (!HasProgram(InterpreterOf(c.form))) {
-        GTEST_SKIP() << InterpreterOf(c.form) << " is not installed on this machine";
-    }
+// The script tarnwick-convert makes of the case's page.
+std::string ConvertedScript(const Case& c) {
     Workspace work;
     const std::string page = work.Write("page.html", c.page.bytes);
     const std::string scriptPath = (work.Dir() / "script").string();
     const RunResult convert =
         RunCommand(std::string(TARNWICK_CONVERT) + " --form " + c.form + " --style " + c.style +
                    (c.exact ? " --exact" : "") + " -o " + Quoted(scriptPath) + " " + Quoted(page));
-    ASSERT_EQ(convert.exitCode, 0);
+    EXPECT_EQ(convert.exitCode, 0);
     std::ifstream in(scriptPath, std::ios::binary);
-    const std::string script{std::istreambuf_iterator<char>(in), {}};
-    const std::optional<RunResult> run = RunScript(c.form, script, c.page.javaCharset);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_P(StyleTest, TheScriptPrintsThePage) {
+    const Case& c = GetParam();
+    TARNWICK_REQUIRE_PROGRAM(ProgramFor(c.form, c.page.charset));
+    const std::string script = ConvertedScript(c);
+    const std::optional<RunResult> run = RunScript(c.form, script, c.page.charset);
     ASSERT_TRUE(run.has_value());
     EXPECT_EQ(run->exitCode, 0) << script.substr(0, 2000);
     EXPECT_EQ(run->out, Expected(c)) << script.substr(0, 2000);
@@ -157,12 +166,49 @@ INSTANTIATE_TEST_SUITE_P(Forms, StyleTest, testing::ValuesIn(Cases()),
                              return name;
                          });
 
+// Every page of a JavaScript style, exact and default, in the browser: a page file of the
+// script's charset, what document.write and writeln wrote compared byte for byte.
+class BrowserStyleTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(BrowserStyleTest, TheScriptWritesThePage) {
+    TARNWICK_REQUIRE_PROGRAM("chromium");
+    const ScriptForm& form = *FormNamed("javascript");
+    const std::vector<Case> cases = CasesOfStyle(form, *form.StyleNamed(GetParam()));
+    std::vector<BrowserPage> pages;
+    for (const Case& c : cases) {
+        pages.push_back({ConvertedScript(c), c.page.charset});
+    }
+    const std::optional<std::vector<RunResult>> runs = RunInChromium(pages);
+    ASSERT_TRUE(runs.has_value());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(testing::PrintToString(cases[i]));
+        EXPECT_EQ(runs->at(i).exitCode, 0) << runs->at(i).out;
+        EXPECT_EQ(runs->at(i).out, Expected(cases[i])) << pages[i].script.substr(0, 2000);
+    }
+}
+
+std::vector<std::string> JavaScriptStyles() {
+    std::vector<std::string> names;
+    for (const ScriptStyle& style : FormNamed("javascript")->styles) {
+        names.emplace_back(style.name);
+    }
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(JavaScript, BrowserStyleTest, testing::ValuesIn(JavaScriptStyles()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name) {
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
 // Java caps a method's code at 64 KB and a class's constants at 65,535: a long page, and a page
 // of one 10 MB line, still compile and print back.
 TEST(JspScripts, ALongPageCompilesAndPrintsBack) {
-    if (!HasProgram("javac") || !HasProgram("java")) {
-        GTEST_SKIP() << "javac and java are not installed on this machine";
-    }
+    TARNWICK_REQUIRE_PROGRAM("javac");
+    TARNWICK_REQUIRE_PROGRAM("java");
     std::string manyLines;
     for (int i = 0; i < 50000; ++i) {
         manyLines += "<li>line " + std::to_string(i) + " \"q\" %> \\u0022</li>\r\n";
@@ -181,7 +227,7 @@ TEST(JspScripts, ALongPageCompilesAndPrintsBack) {
                   0);
         std::ifstream in(scriptPath, std::ios::binary);
         const std::string script{std::istreambuf_iterator<char>(in), {}};
-        const std::optional<RunResult> run = RunScript("jsp", script, "UTF-8");
+        const std::optional<RunResult> run = RunJsp(script, "UTF-8");
         ASSERT_TRUE(run.has_value());
         EXPECT_EQ(run->exitCode, 0);
         EXPECT_TRUE(run->out == *text)

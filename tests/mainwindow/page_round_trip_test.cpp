@@ -1,4 +1,3 @@
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -8,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "mainwindow/file_commands.h"
 #include "mainwindow/flat_check_box.h"
@@ -17,6 +17,7 @@
 #include "mainwindow/window_controls.h"
 #include "own_settings.h"
 #include "support/encoded_pages.h"
+#include "support/runtimes.h"
 
 namespace tarnwick {
 namespace {
@@ -34,8 +35,9 @@ class ChosenFile final : public FileDialogSource {
 }  // namespace
 
 // Import, the exact box, Convert and Save through the real window and real files; the saved
-// script run by php and perl prints the page: the same pages tarnwick-convert --exact is tried
-// on, a UTF-16 page printed as UTF-8, the encoding its script is saved in.
+// script run by php and perl prints the page, and the JavaScript one writes it in the browser:
+// the same pages tarnwick-convert --exact is tried on, a UTF-16 page printed as UTF-8, the
+// encoding its script is saved in.
 class PageRoundTripTest : public QObject {
     Q_OBJECT
 
@@ -46,18 +48,49 @@ class PageRoundTripTest : public QObject {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QByteArray>("page");
         QTest::addColumn<QByteArray>("printed");
+        QTest::addColumn<QString>("charset");
         for (const EncodedPage& page : PagesInEveryEncoding()) {
             const QByteArray bytes = QByteArray::fromStdString(page.page);
             const QByteArray printed = QByteArray::fromStdString(page.printed);
-            QTest::addRow("%s php", page.name) << 3 << bytes << printed;
-            QTest::addRow("%s perl", page.name) << 5 << bytes << printed;
+            const QString name = QString::fromUtf8(page.name);
+            const QString charset = name == u"gbk"            ? QStringLiteral("GB18030")
+                                    : name == u"windows-1252" ? QStringLiteral("windows-1252")
+                                                              : QStringLiteral("UTF-8");
+            QTest::addRow("%s php", page.name) << 3 << bytes << printed << charset;
+            QTest::addRow("%s perl", page.name) << 5 << bytes << printed << charset;
         }
     }
     void savedScriptPrintsThePage() {
         QFETCH(int, kind);
         QFETCH(QByteArray, page);
         QFETCH(QByteArray, printed);
-        SavedScriptPrints(kind, page, printed);
+        QFETCH(QString, charset);
+        SavedScriptPrints(kind, page, printed, charset);
+    }
+
+    // Every page's exact JavaScript, saved from the window, in one start of the browser.
+    void savedJavaScriptWritesThePage() {
+        RequireProgram("chromium");
+        const std::vector<EncodedPage> pages = PagesInEveryEncoding();
+        std::vector<BrowserPage> scripts;
+        for (const EncodedPage& page : pages) {
+            QByteArray script;
+            SaveScript(1, QByteArray::fromStdString(page.page), &script);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            const std::string_view name = page.name;
+            scripts.push_back({script.toStdString(), name == "gbk"            ? "GB18030"
+                                                     : name == "windows-1252" ? "windows-1252"
+                                                                              : "UTF-8"});
+        }
+        const std::optional<std::vector<RunResult>> runs = RunInChromium(scripts);
+        QVERIFY(runs.has_value());
+        for (std::size_t i = 0; i < scripts.size(); ++i) {
+            const EncodedPage& page = pages[i];
+            QVERIFY2(runs->at(i).exitCode == 0, (page.name + (": " + runs->at(i).out)).c_str());
+            QVERIFY2(runs->at(i).out == page.printed, page.name);
+        }
     }
 
     // Line breaks come back as the page has them, in every style: the window keeps them aside
@@ -101,11 +134,17 @@ class PageRoundTripTest : public QObject {
     }
 
   private:
-    static void SavedScriptPrints(int kind, const QByteArray& page, const QByteArray& printed) {
-        const QString program = kind == 3 ? QStringLiteral("php") : QStringLiteral("perl");
-        if (QStandardPaths::findExecutable(program).isEmpty()) {
-            QSKIP("the interpreter is not installed on this machine");
+    static void RequireProgram(const char* program) {
+        if (const std::optional<std::string> missing = MissingProgram(program)) {
+            if (MissingProgramFails()) {
+                QFAIL(missing->c_str());
+            }
+            QSKIP(missing->c_str());
         }
+    }
+
+    // Imports the page, converts it exactly as the form of kind and saves the script.
+    static void SaveScript(int kind, const QByteArray& page, QByteArray* script) {
         QTemporaryDir dir;
         QFile pageFile(dir.filePath(QStringLiteral("page.html")));
         QVERIFY(pageFile.open(QIODevice::WriteOnly));
@@ -118,23 +157,38 @@ class PageRoundTripTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         dialogs.Give(pageFile.fileName());
         QTest::mouseClick(Controls(window).FlatButton2, Qt::LeftButton);
-        QTest::mouseClick(
-            kind == 3 ? Controls(window).FlatRadioButton3 : Controls(window).FlatRadioButton5,
-            Qt::LeftButton);
+        FlatOption* const options[] = {Controls(window).FlatRadioButton1, nullptr,
+                                       Controls(window).FlatRadioButton3, nullptr,
+                                       Controls(window).FlatRadioButton5};
+        QTest::mouseClick(options[kind - 1], Qt::LeftButton);
         QTest::mouseClick(Controls(window).FlatCheckBox1, Qt::LeftButton);
         QVERIFY(Controls(window).FlatCheckBox1->isChecked());
         QTest::mouseClick(Controls(window).FlatButton1, Qt::LeftButton);
-        const QString script = dir.filePath(QStringLiteral("page.script"));
-        dialogs.Give(script);
+        const QString path = dir.filePath(QStringLiteral("page.script"));
+        dialogs.Give(path);
         QTest::mouseClick(Controls(window).FlatButton3, Qt::LeftButton);
-        QVERIFY(QFile::exists(script));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        *script = saved.readAll();
+    }
 
-        QProcess run;
-        run.start(program,
-                  kind == 3 ? QStringList{QStringLiteral("-n"), script} : QStringList{script});
-        QVERIFY(run.waitForFinished(60000));
-        QCOMPARE(run.exitCode(), 0);
-        QCOMPARE(run.readAllStandardOutput(), printed);
+    static void SavedScriptPrints(int kind, const QByteArray& page, const QByteArray& printed,
+                                  const QString& charset = QStringLiteral("UTF-8")) {
+        const std::string form(ScriptForms()[kind - 1].plainName);
+        RequireProgram(ProgramFor(form, charset.toStdString()));
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QByteArray script;
+        SaveScript(kind, page, &script);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        const std::optional<RunResult> run =
+            RunScript(form, script.toStdString(), charset.toStdString());
+        QVERIFY(run.has_value());
+        QVERIFY2(run->exitCode == 0, run->out.c_str());
+        QCOMPARE(QByteArray::fromStdString(run->out), printed);
     }
 };
 

@@ -5,9 +5,6 @@
 namespace tarnwick {
 namespace {
 
-// A script in the browser is read in the page's charset; node reads every script as UTF-8.
-constexpr const char* kNodeReadsUtf8Only = "node reads its script as UTF-8 only";
-
 std::string Utf16(std::u16string_view text, bool bigEndian) {
     std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
     for (const char16_t unit : text) {
@@ -53,8 +50,8 @@ std::vector<EncodedPage> PagesInEveryEncoding() {
         {"utf8-bom", "\xef\xbb\xbf" + text, "\xef\xbb\xbf" + text},
         {"utf16le", Utf16(text16, false), text},
         {"utf16be", Utf16(text16, true), text},
-        {"gbk", gbk, gbk, kNodeReadsUtf8Only},
-        {"windows-1252", AllSingleBytes(), AllSingleBytes(), kNodeReadsUtf8Only},
+        {"gbk", gbk, gbk},
+        {"windows-1252", AllSingleBytes(), AllSingleBytes()},
         {"separators", separators, separators},
     };
 }

@@ -11,7 +11,6 @@ struct EncodedPage {
     const char* name;
     std::string page;
     std::string printed;
-    const char* noNode = nullptr;  // why node cannot run its script, if it cannot
 };
 
 // The same text in every encoding a page is read in, a GBK page whose trail bytes are a backslash

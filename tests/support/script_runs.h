@@ -34,13 +34,13 @@ struct RunResult {
 RunResult RunCommand(const std::string& command);
 std::string Quoted(const std::string& path);
 
-// The program that runs a form's scripts here ("node", "php", "perl", "javac"), or nothing.
-const char* InterpreterOf(std::string_view form);
+// The program that runs a form's scripts written in charset ("UTF-8", "GB18030",
+// "windows-1252"): "node", "chromium" (JavaScript in Windows-1252, which node reads as
+// Latin-1), "php", "perl", "javac"; nothing for Asp and vb.net, which have none here.
+const char* ProgramFor(std::string_view form, std::string_view charset);
 
-// Runs a whole script of the form (by its plain name) as written, in the charset Java needs to
-// read it ("UTF-8", "GB18030", "windows-1252"): node with a document whose write and writeln
-// print, php -n, perl, and Jsp through a small container (JspAsJava) with javac and java.
-// Nothing where the form has no interpreter here.
+// Runs a whole script of the form (by its plain name) as written, in charset, by the runner of
+// ProgramFor (support/runtimes.h). Nothing where that program is not here.
 std::optional<RunResult> RunScript(std::string_view form, std::string_view script,
                                    std::string_view charset);
 

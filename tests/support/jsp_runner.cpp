@@ -1,0 +1,120 @@
+#include <string>
+
+#include "conversion/script_forms.h"
+#include "support/runtimes.h"
+
+// Jsp through a small container of its own: the page made one Java class (JspAsJava), compiled
+// with javac and run with java.
+namespace tarnwick {
+
+namespace {
+
+// Template text as a Java literal; the source is read in the page's charset.
+std::string JavaLiteral(std::string_view text) {
+    std::string literal = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                literal += "\\\\";
+                break;
+            case '"':
+                literal += "\\\"";
+                break;
+            case '\r':
+                literal += "\\r";
+                break;
+            case '\n':
+                literal += "\\n";
+                break;
+            default:
+                literal += c;
+        }
+    }
+    return literal + "\"";
+}
+
+std::string Unquoted(std::string_view code) {
+    std::string java;
+    for (std::size_t i = 0; i < code.size();) {
+        if (code.substr(i, 3) == "%\\>") {
+            java += "%>";
+            i += 3;
+        } else {
+            java += code[i++];
+        }
+    }
+    return java;
+}
+
+constexpr std::string_view kJspWriter =
+    "package javax.servlet.jsp;\n"
+    "public class JspWriter {\n"
+    "    private final java.io.PrintStream s;\n"
+    "    public JspWriter(String charset) throws java.io.IOException {\n"
+    "        s = new java.io.PrintStream(new java.io.FileOutputStream(java.io.FileDescriptor.out),"
+    " false, charset);\n"
+    "    }\n"
+    "    public void print(String x) throws java.io.IOException { s.print(x); }\n"
+    "    public void print(Object x) throws java.io.IOException { s.print(x); }\n"
+    "    public void println(String x) throws java.io.IOException { s.print(x); s.print(\"\\n\"); "
+    "}\n"
+    "    public void write(String x) throws java.io.IOException { s.print(x); }\n"
+    "    public void flush() { s.flush(); }\n"
+    "}\n";
+
+}  // namespace
+
+std::string JspAsJava(std::string_view jsp) {
+    const bool trim = DirectiveTrimsBlankText(jsp);
+    std::string members;
+    std::string body;
+    while (!jsp.empty()) {
+        const std::size_t open = jsp.find("<%");
+        const std::string_view text = jsp.substr(0, open);
+        const bool blank = text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+        if (!text.empty() && !(trim && blank)) {
+            body += "out.write(" + JavaLiteral(text) + ");\n";
+        }
+        if (open == std::string_view::npos) {
+            break;
+        }
+        jsp.remove_prefix(open + 2);
+        const bool comment = jsp.starts_with("--");
+        const std::size_t close = jsp.find(comment ? "--%>" : "%>");
+        std::string_view tag = jsp.substr(0, close);
+        jsp.remove_prefix(close == std::string_view::npos ? jsp.size() : close + (comment ? 4 : 2));
+        if (comment || tag.starts_with("@")) {
+            continue;
+        }
+        if (tag.starts_with("!")) {
+            members += Unquoted(tag.substr(1)) + "\n";
+        } else if (tag.starts_with("=")) {
+            body += "out.print(" + Unquoted(tag.substr(1)) + ");\n";
+        } else {
+            body += Unquoted(tag) + "\n";
+        }
+    }
+    return "public class Page {\n" + members +
+           "public static void main(String[] args) throws Exception {\n"
+           "javax.servlet.jsp.JspWriter out = new javax.servlet.jsp.JspWriter(args[0]);\n" +
+           body + "out.flush();\n}\n}\n";
+}
+
+std::optional<RunResult> RunJsp(std::string_view page, std::string_view charset) {
+    if (!HasProgram("javac") || !HasProgram("java")) {
+        return std::nullopt;
+    }
+    Workspace work;
+    const std::string source = work.Write("Page.java", JspAsJava(page));
+    const std::string writer = work.Write("javax/servlet/jsp/JspWriter.java", kJspWriter);
+    const std::string dir = Quoted(work.Dir().string());
+    const std::string cs(charset);
+    const RunResult compile = RunCommand("javac -encoding " + cs + " -d " + dir + " " +
+                                         Quoted(source) + " " + Quoted(writer) + " 1>&2");
+    if (compile.exitCode != 0) {
+        return compile;
+    }
+    return RunCommand("java -Xss64m -cp " + dir + " Page " + cs);
+}
+
+}  // namespace tarnwick
