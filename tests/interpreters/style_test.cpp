@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "conversion/script_forms.h"
@@ -203,6 +204,43 @@ INSTANTIATE_TEST_SUITE_P(JavaScript, BrowserStyleTest, testing::ValuesIn(JavaScr
                              }
                              return name;
                          });
+
+// Long pages as exact JavaScript in the browser, in one start of it: 20,000 lines of GBK, whose
+// trail bytes may be a backslash, and 50,000 lines of UTF-8, CR LF and lone CR mixed.
+TEST(JavaScriptScripts, LongPagesWriteBackInTheBrowser) {
+    TARNWICK_REQUIRE_PROGRAM("chromium");
+    std::string gbk;
+    for (int i = 0; i < 20000; ++i) {
+        gbk += "<li>\xd6\xd0\xce\xc4 " + std::to_string(i) + " \x81\x5c\"\x81\x40</li>\r\n";
+    }
+    std::string utf8;
+    for (int i = 0; i < 50000; ++i) {
+        utf8 += "<li>\xe4\xb8\xad " + std::to_string(i) + " \"q\" </script> \\u0022</li>" +
+                (i % 3 == 0 ? "\r" : "\r\n");
+    }
+    const std::pair<const std::string*, const char*> pages[] = {{&gbk, "GB18030"},
+                                                                {&utf8, "UTF-8"}};
+    std::vector<BrowserPage> scripts;
+    for (const auto& [text, charset] : pages) {
+        Workspace work;
+        const std::string page = work.Write("page.html", *text);
+        const std::string scriptPath = (work.Dir() / "page.js").string();
+        ASSERT_EQ(RunCommand(std::string(TARNWICK_CONVERT) + " --exact -o " + Quoted(scriptPath) +
+                             " " + Quoted(page))
+                      .exitCode,
+                  0);
+        std::ifstream in(scriptPath, std::ios::binary);
+        scripts.push_back({{std::istreambuf_iterator<char>(in), {}}, charset});
+    }
+    const std::optional<std::vector<RunResult>> runs = RunInChromium(scripts);
+    ASSERT_TRUE(runs.has_value());
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        EXPECT_EQ(runs->at(i).exitCode, 0) << runs->at(i).out.substr(0, 2000);
+        EXPECT_TRUE(runs->at(i).out == *pages[i].first)
+            << pages[i].second << ": wrote " << runs->at(i).out.size() << " bytes of "
+            << pages[i].first->size();
+    }
+}
 
 // Java caps a method's code at 64 KB and a class's constants at 65,535: a long page, and a page
 // of one 10 MB line, still compile and print back.
