@@ -120,9 +120,10 @@ class WindowKeyboardTest : public QObject {
     void altAndANumberPicksTheForm_data() {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("kind");
-        for (const char* focus : {"Memo1", "Memo2", "FlatRadioButton1"}) {
+        for (const QString& focus : {QStringLiteral("Memo1"), QStringLiteral("Memo2"),
+                                     QStringLiteral("FlatRadioButton1")}) {
             for (int kind = 1; kind <= 6; ++kind) {
-                QTest::addRow("Alt+%d in %s", kind, focus) << focus << kind;
+                QTest::addRow("Alt+%d in %s", kind, qPrintable(focus)) << focus << kind;
             }
         }
     }
