@@ -1,3 +1,4 @@
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -31,11 +32,27 @@ std::string PageFile(const BrowserPage& page, std::size_t index) {
 }
 
 std::string Unhexed(std::string_view hex) {
+    const auto nibble = [](char digit) { return digit <= '9' ? digit - '0' : digit - 'a' + 10; };
     std::string bytes;
+    bytes.reserve(hex.size() / 2);
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+        bytes += static_cast<char>(nibble(hex[i]) << 4 | nibble(hex[i + 1]));
     }
     return bytes;
+}
+
+// A file's URL, whatever characters its folder's name (TMPDIR) holds.
+std::string FileUrl(const std::string& path) {
+    std::string url = "file://";
+    for (const char c : path) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || std::string_view("/._-~").contains(c)) {
+            url += c;
+        } else {
+            constexpr std::string_view kDigits = "0123456789ABCDEF";
+            url += {'%', kDigits[static_cast<unsigned char>(c) >> 4], kDigits[c & 0xf]};
+        }
+    }
+    return url;
 }
 
 std::string FileText(const char* path) {
@@ -59,16 +76,17 @@ std::optional<std::vector<RunResult>> RunInChromium(const std::vector<BrowserPag
         top += "<iframe src=\"" + name + "\"></iframe>\n";
     }
     const std::string topFile = work.Write("top.html", top + "</body></html>\n");
-    // Headless, a profile of its own, no network; as root the sandbox cannot start. The console
-    // goes to standard error, the dumped page after load is dropped.
+    // Headless, a profile of its own, no network; the sandbox starts neither as root nor in many
+    // containers. The console goes to standard error; the page dumped once loaded (which is
+    // once every frame is) is dropped.
     const RunResult run = RunCommand(
-        "timeout 300 chromium --headless --no-sandbox --disable-gpu --no-first-run"
+        "timeout 240 chromium --headless --no-sandbox --disable-gpu --no-first-run"
         " --user-data-dir=" +
         Quoted((work.Dir() / "profile").string()) +
         " --disable-background-networking --disable-component-update --disable-sync"
         " --no-proxy-server --host-resolver-rules='MAP * ~NOTFOUND'"
         " --enable-logging=stderr --v=0 --dump-dom " +
-        Quoted("file://" + topFile) + " 2>&1 >/dev/null");
+        Quoted(FileUrl(topFile)) + " 2>&1 >/dev/null");
     std::vector<RunResult> results(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
         results[i].out = "Chromium did not report this page (exit status " +
