@@ -32,6 +32,13 @@ class ChosenFile final : public FileDialogSource {
     QString path_;
 };
 
+const std::pair<const char*, QByteArray> kLineBreakPages[] = {
+    {"CR LF", "<p>\r\n\"a\"\r\n\r\n</p>\r\n"},
+    {"CR", "<p>\r\"a\"\r\r</p>\r"},
+    {"mixed", "<p>\r\"a\"\n\r\n</p>\r\n"},
+    {"no final break", "<p>\n\"a\"\n</p>"},
+};
+
 }  // namespace
 
 // Import, the exact box, Convert and Save through the real window and real files; the saved
@@ -99,13 +106,7 @@ class PageRoundTripTest : public QObject {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("style");
         QTest::addColumn<QByteArray>("page");
-        const std::pair<const char*, QByteArray> pages[] = {
-            {"CR LF", "<p>\r\n\"a\"\r\n\r\n</p>\r\n"},
-            {"CR", "<p>\r\"a\"\r\r</p>\r"},
-            {"mixed", "<p>\r\"a\"\n\r\n</p>\r\n"},
-            {"no final break", "<p>\n\"a\"\n</p>"},
-        };
-        for (const auto& [name, page] : pages) {
+        for (const auto& [name, page] : kLineBreakPages) {
             for (const int kind : {3, 5}) {
                 for (const ScriptStyle& style : ScriptForms()[kind - 1].styles) {
                     const std::string row = std::string(name) + ", " +
@@ -131,6 +132,36 @@ class PageRoundTripTest : public QObject {
         }
         SavedScriptPrints(kind, page, page);
         ChooseStyle(form, form.DefaultStyle());
+    }
+
+    // The same pages in every JavaScript style, all in one start of the browser.
+    void everyLineBreakComesBackInJavaScript() {
+        QVERIFY(kConfigured);
+        RequireProgram("chromium");
+        const ScriptForm& form = ScriptForms()[0];
+        std::vector<BrowserPage> scripts;
+        std::vector<std::pair<std::string, QByteArray>> cases;
+        for (const ScriptStyle& style : form.styles) {
+            ChooseStyle(form, style);
+            for (const auto& [name, page] : kLineBreakPages) {
+                QByteArray script;
+                SaveScript(1, page, &script);
+                if (QTest::currentTestFailed()) {
+                    ChooseStyle(form, form.DefaultStyle());
+                    return;
+                }
+                scripts.push_back({script.toStdString(), "UTF-8"});
+                cases.emplace_back(std::string(name) + ", " + std::string(style.name), page);
+            }
+        }
+        ChooseStyle(form, form.DefaultStyle());
+        const std::optional<std::vector<RunResult>> runs = RunInChromium(scripts);
+        QVERIFY(runs.has_value());
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            QVERIFY2(runs->at(i).exitCode == 0, (cases[i].first + ": " + runs->at(i).out).c_str());
+            QVERIFY2(QByteArray::fromStdString(runs->at(i).out) == cases[i].second,
+                     cases[i].first.c_str());
+        }
     }
 
   private:
