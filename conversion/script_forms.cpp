@@ -81,8 +81,8 @@ constexpr Escape kPhpExact[] = {
 
 // Doubling each backslash also keeps Java from reading "\u0022" as a quote before lexing;
 // "%\>" is the container's own quoting of "%>" inside a scriptlet. The five characters that
-// Windows-1252 leaves undefined go in as escapes, as javac refuses those bytes in a
-// Windows-1252 source.
+// Windows-1252 leaves undefined go in as escapes, which give the same byte back read as
+// ISO-8859-1 and keep the source readable by a Java that reads it as Windows-1252.
 constexpr Escape kJspExact[] = {
     {"\\", "\\\\"},
     {"\"", "\\\""},
@@ -122,16 +122,28 @@ constexpr std::size_t kJavaChunkBytes = 16000;
 // A Java method holds at most 64 KB of code and a class 65,535 constants; an exact Jsp page
 // is written as one small class per group of statements, each called in turn from the
 // scriptlet. The directive drops the line breaks between the tags, which the container
-// would otherwise print.
+// would otherwise print, and declares the script's encoding both ways, so the container reads
+// its bytes as the page's characters and writes the same bytes back. `out` is taken as the
+// java.io.Writer that every container's JspWriter is, javax or jakarta.
 constexpr std::size_t kJavaGroupStatements = 2000;
-constexpr std::string_view kJspExactOpening[] = {"<%@ page trimDirectiveWhitespaces=\"true\" %>",
-                                                 "<%!"};
+constexpr std::string_view kJspExactOpening[] = {
+    "<%@ page pageEncoding=\"{charset}\" contentType=\"text/html; charset={charset}\" "
+    "trimDirectiveWhitespaces=\"true\" %>",
+    "<%!"};
+// Java's windows-1252 has no character for the five bytes it leaves undefined; ISO-8859-1
+// takes every byte as itself, and browsers read that label as Windows-1252.
+constexpr Charsets kJspCharsets = {
+    .utf8 = "UTF-8", .gb18030 = "GB18030", .windows1252 = "ISO-8859-1"};
 constexpr std::string_view kJspGroupCall = "TarnwickLines#.write(out);";
 constexpr std::string_view kJspExactClosing[] = {"%>", "<%", kJspGroupCall, "%>"};
 constexpr std::string_view kJspGroupOpening[] = {
     "static final class TarnwickLines# {",
-    "static void write(javax.servlet.jsp.JspWriter out) throws java.io.IOException {"};
+    "static void write(java.io.Writer out) throws java.io.IOException {"};
 constexpr std::string_view kJspGroupClosing[] = {"}", "}"};
+// The lines earlier versions wrote in their place, still read as the frame.
+constexpr std::string_view kJspFormerFrame[] = {
+    "<%@ page trimDirectiveWhitespaces=\"true\" %>",
+    "static void write(javax.servlet.jsp.JspWriter out) throws java.io.IOException {"};
 
 // A heredoc's body carries the page's own bytes. Both languages drop the line break before
 // the end marker; Perl also drops a CR before each LF, so the body doubles it, and a page
@@ -309,18 +321,20 @@ constexpr ScriptStyle kJspStyles[] = {
                .writesAfterLine = "\n"},
      .exact = {.opening = kJspExactOpening,
                .closing = kJspExactClosing,
-               .head = "out.print(\"",
+               .head = "out.write(\"",
                .escapes = kJspExact,
                .tails = TARNWICK_TAILS("", "\");"),
                .writesAfterLine = "\n",
                .chunkBytes = kJavaChunkBytes,
-               .chunkHead = "out.print(\"",
+               .chunkHead = "out.write(\"",
                .chunkTail = "\");",
                .groupStatements = kJavaGroupStatements,
                .groupOpening = kJspGroupOpening,
                .groupClosing = kJspGroupClosing,
                .groupCall = kJspGroupCall,
-               .trimsBlankText = true}},
+               .formerFrame = kJspFormerFrame,
+               .trimsBlankText = true,
+               .charsets = kJspCharsets}},
 };
 
 constexpr Dialect kPerlHeredoc = {.opening = kPerlHeredocOpening,
@@ -421,6 +435,24 @@ bool MatchesNumbered(std::string_view pattern, std::string_view line) {
     return std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The line as the pattern with one of the dialect's charset names in place of each mark.
+bool MatchesDeclared(std::string_view pattern, const Charsets& charsets, std::string_view line) {
+    if (pattern.find(kCharsetMark) == std::string_view::npos) {
+        return line == pattern;
+    }
+    return std::ranges::any_of(std::array{charsets.utf8, charsets.gb18030, charsets.windows1252},
+                               [&](std::string_view name) {
+                                   std::string declared;
+                                   std::string_view rest = pattern;
+                                   for (std::size_t at;
+                                        (at = rest.find(kCharsetMark)) != std::string_view::npos;) {
+                                       declared.append(rest.substr(0, at)).append(name);
+                                       rest.remove_prefix(at + kCharsetMark.size());
+                                   }
+                                   return declared.append(rest) == line;
+                               });
+}
+
 }  // namespace
 
 bool IsFrameLine(const ScriptForm& form, std::string_view line) {
@@ -432,7 +464,10 @@ bool IsFrameLine(const ScriptForm& form, std::string_view line) {
     const ScriptStyle& style = form.DefaultStyle();
     {
         for (const Dialect* dialect : {&style.table, &style.exact}) {
-            if (in(dialect->opening, false) || in(dialect->closing, false) ||
+            const bool opening = std::ranges::any_of(dialect->opening, [&](std::string_view p) {
+                return MatchesDeclared(p, dialect->charsets, line);
+            });
+            if (opening || in(dialect->formerFrame, false) || in(dialect->closing, false) ||
                 in(dialect->groupOpening, true) || in(dialect->groupClosing, true) ||
                 (!dialect->groupCall.empty() && MatchesNumbered(dialect->groupCall, line))) {
                 return true;

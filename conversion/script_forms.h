@@ -43,6 +43,26 @@ constexpr Tails SameTails(std::string_view tail) {
     return {tail, tail, tail, tail};
 }
 
+// What the source lines are: the exact mode steps over multi-byte characters whole and matches
+// escapes only at their starts. The table mode works byte by byte in any. The exact mode
+// reads back as written for text well formed in its encoding; malformed bytes pass as they are.
+// Windows-1252 has one byte per character.
+enum class LineEncoding { Utf8, Gb18030, Windows1252 };
+
+// The names a script declares its encoding by, one per line encoding.
+struct Charsets {
+    std::string_view utf8, gb18030, windows1252;
+
+    std::string_view For(LineEncoding encoding) const {
+        return encoding == LineEncoding::Gb18030       ? gb18030
+               : encoding == LineEncoding::Windows1252 ? windows1252
+                                                       : utf8;
+    }
+};
+
+// Where an opening line names the script's encoding, this stands for the name.
+inline constexpr std::string_view kCharsetMark = "{charset}";
+
 // How one form writes a page in one style and escaping mode.
 struct Dialect {
     std::span<const std::string_view> opening = {};
@@ -70,6 +90,8 @@ struct Dialect {
     std::span<const std::string_view> groupOpening = {};
     std::span<const std::string_view> groupClosing = {};
     std::string_view groupCall = {};
+    // Frame lines that earlier versions wrote, still passed over when a script is read back.
+    std::span<const std::string_view> formerFrame = {};
 
     // No line break after the last closing line: a server prints what follows its closing tag.
     bool lastLineBare = false;
@@ -88,15 +110,12 @@ struct Dialect {
     // written as byteEscape followed by two hex digits instead.
     std::string_view gb18030TrailBytes = {};
     std::string_view byteEscape = {};
+
+    // The names that stand for kCharsetMark in the opening lines, by the script's encoding.
+    Charsets charsets = {};
 };
 
 enum class Escaping { Table, Exact };
-
-// What the source lines are: the exact mode steps over multi-byte characters whole and matches
-// escapes only at their starts. The table mode works byte by byte in any. The exact mode
-// reads back as written for text well formed in its encoding; malformed bytes pass as they are.
-// Windows-1252 has one byte per character.
-enum class LineEncoding { Utf8, Gb18030, Windows1252 };
 
 // One way of writing a form's script: its name on the command line and in the menu, and its
 // dialect in each mode (the same twice for a style that is exact by nature).

@@ -75,6 +75,8 @@ ScriptWriter::ScriptWriter(const Dialect& dialect, std::string_view lineEnd, Lin
 void ScriptWriter::AppendLine(std::string_view line, std::size_t group, std::string& out) const {
     if (group != 0) {
         AppendReplacing(line, "#", std::to_string(group), out);
+    } else if (!dialect_.charsets.utf8.empty()) {
+        AppendReplacing(line, kCharsetMark, dialect_.charsets.For(encoding_), out);
     } else {
         AppendReplacing(line, dialect_.marker, marker_, out);
     }

@@ -50,9 +50,9 @@ const Case kExactCases[] = {
     {"Asp: backslashes pass", 2, R"(\"\)", R"(Response.Write "\""\" & vbLf)"},
     {"Php: backslash, quote, dollar", 3, R"(\n "$x" {$y} \)", R"(echo "\\n \"\$x\" {\$y} \\\n";)"},
     {"Php: at and block end pass", 3, "@x ?> %>", R"(echo "@x ?> %>\n";)"},
-    {"Jsp: unicode escapes defused by doubling", 4, R"(\u0022)", R"(out.print("\\u0022\n");)"},
+    {"Jsp: unicode escapes defused by doubling", 4, R"(\u0022)", R"(out.write("\\u0022\n");)"},
     {"Jsp: container quoting of the block end", 4, R"(a%>b "q" %\>)",
-     R"(out.print("a%\>b \"q\" %\\>\n");)"},
+     R"(out.write("a%\>b \"q\" %\\>\n");)"},
     {"Perl: backslash, quote, dollar, at", 5, R"(user@example.com $x @x \ ")",
      R"(print "user\@example.com \$x \@x \\ \"\n";)"},
     {"vb.net: valid statement with its line break", 6, "say \"hi\"",
@@ -66,7 +66,7 @@ const Case kExactCases[] = {
     {"empty line, JavaScript", 1, "", R"(document.write("\n");)"},
     {"empty line, Asp", 2, "", R"(Response.Write "" & vbLf)"},
     {"empty line, Php", 3, "", R"(echo "\n";)"},
-    {"empty line, Jsp", 4, "", R"(out.print("\n");)"},
+    {"empty line, Jsp", 4, "", R"(out.write("\n");)"},
     {"empty line, Perl", 5, "", R"(print "\n";)"},
     {"empty line, vb.net", 6, "", R"(Response.Write ("" & vbLf))"},
     {"Chinese, tabs and blanks pass", 5, " \t\u4e2d\u6587 ", "print \" \t\u4e2d\u6587 \\n\";"},
@@ -99,7 +99,7 @@ const Case kGb18030Cases[] = {
     {"JavaScript: a trail byte is part of its character", 1, "\x81\x5c\"\xd6\xd0",
      "document.write(\"\x81\x5c\\\"\xd6\xd0\\n\");"},
     {"Jsp: a trail byte is part of its character", 4, "\x81\x5c%>",
-     "out.print(\"\x81\x5c%\\>\\n\");"},
+     "out.write(\"\x81\x5c%\\>\\n\");"},
     {"vb.net: curly quotes in their GB18030 bytes", 6, "\xa1\xb0q\xa1\xb1",
      R"(Response.Write ("" & ChrW(&H201C) & "q" & ChrW(&H201D) & "" & vbLf))"},
     {"JavaScript: U+2028 in its four GB18030 bytes", 1, "\x81\x36\xa6\x35",
@@ -136,8 +136,13 @@ TEST(ExactMode, KeepsTheOpeningAndClosingLinesAndOneStatementPerLine) {
         const Lines out = ConvertLines(form, source, Escaping::Exact);
         ASSERT_EQ(out.size(), FirstStatement(exact) + source.size() + exact.groupClosing.size() +
                                   exact.closing.size());
-        EXPECT_TRUE(std::equal(exact.opening.begin(), exact.opening.end(), out.begin()))
-            << form.name;
+        for (std::size_t i = 0; i < exact.opening.size(); ++i) {
+            std::string opening(exact.opening[i]);
+            for (std::size_t mark; (mark = opening.find(kCharsetMark)) != std::string::npos;) {
+                opening.replace(mark, kCharsetMark.size(), exact.charsets.utf8);
+            }
+            EXPECT_EQ(out[i], opening) << form.name;
+        }
         if (!exact.closing.empty()) {
             EXPECT_EQ(out.back(), exact.closing.back()) << form.name;
         }
@@ -156,6 +161,41 @@ TEST(ExactMode, ConvertTextAgreesWithConvertLines) {
         }
         EXPECT_EQ(ConvertText(form, "<a href=\"$x\">\\\n\n%>\n", "\n", Escaping::Exact), expected)
             << form.name;
+    }
+}
+
+// The container reads the script's bytes in the encoding the directive names and writes the
+// response in it; Java's windows-1252 would turn five bytes into '?', ISO-8859-1 keeps every
+// byte. The reverse passes over each of these directives, and those earlier versions wrote, as
+// the frame; another page directive is the page's own.
+TEST(ExactMode, TheJspDirectiveDeclaresTheScriptsEncoding) {
+    const ScriptForm& jsp = *FormNamed("jsp");
+    struct Declared {
+        LineEncoding encoding;
+        std::string_view charset;
+    };
+    for (const Declared& d :
+         {Declared{LineEncoding::Utf8, "UTF-8"}, Declared{LineEncoding::Gb18030, "GB18030"},
+          Declared{LineEncoding::Windows1252, "ISO-8859-1"}}) {
+        const std::string directive =
+            "<%@ page pageEncoding=\"" + std::string(d.charset) + "\" contentType=\"text/html; " +
+            "charset=" + std::string(d.charset) + "\" trimDirectiveWhitespaces=\"true\" %>";
+        const std::string script = ConvertText(jsp, "a\n", "\r\n", Escaping::Exact, d.encoding);
+        EXPECT_EQ(script.substr(0, script.find("\r\n")), directive) << d.charset;
+        EXPECT_TRUE(IsFrameLine(jsp, directive)) << d.charset;
+        EXPECT_NE(script.find("static void write(java.io.Writer out)"), std::string::npos);
+    }
+    EXPECT_TRUE(IsFrameLine(jsp, "<%@ page trimDirectiveWhitespaces=\"true\" %>"));
+    EXPECT_TRUE(IsFrameLine(
+        jsp, "static void write(javax.servlet.jsp.JspWriter out) throws java.io.IOException {"));
+    for (const std::string_view other :
+         {"<%@ page pageEncoding=\"Shift_JIS\" contentType=\"text/html; charset=Shift_JIS\" "
+          "trimDirectiveWhitespaces=\"true\" %>",
+          "<%@ page pageEncoding=\"UTF-8\" contentType=\"text/html; charset=GB18030\" "
+          "trimDirectiveWhitespaces=\"true\" %>",
+          "<%@ page pageEncoding=\"{charset}\" contentType=\"text/html; charset={charset}\" "
+          "trimDirectiveWhitespaces=\"true\" %>"}) {
+        EXPECT_FALSE(IsFrameLine(jsp, other)) << other;
     }
 }
 
@@ -199,7 +239,7 @@ TEST_P(JspChunkTest, CutsBetweenWholeUnits) {
         if (block != std::string::npos) {
             escaped.replace(block, 2, "%\\>");
         }
-        expected += "out.print(\"" + escaped + (last ? "\\n\");" : "\");");
+        expected += "out.write(\"" + escaped + (last ? "\\n\");" : "\");");
         at += c.pieces[i];
     }
     EXPECT_EQ(StatementFor(4, c.line, Escaping::Exact), expected) << c.what;
@@ -238,7 +278,7 @@ const Difference kDifferences[] = {
      R"(Response.Write "a" & vbLf)"},
     {"$x interpolates a variable", 3, "$x", R"(echo "$x\n";)", R"(echo "\$x\n";)"},
     {"Java reads \\u0022 as a quote before lexing", 4, R"(\u0022)", R"(out.println("\u0022");)",
-     R"(out.print("\\u0022\n");)"},
+     R"(out.write("\\u0022\n");)"},
     {"@example interpolates an array", 5, "user@example.com", R"(print "user@example.com\n";)",
      R"(print "user\@example.com\n";)"},
     {"curly quotes end the string and ';' is not VB.NET", 6, "\u201cq\u201d",
@@ -278,7 +318,7 @@ TEST(ExactMode, StepsOverWindows1252ByteByByte) {
                  "vbLf)"},
              Check{1, "\xe2\x80\xa8</\\", "document.write(\"\xe2\x80\xa8<\\/\\\\\\n\");"},
              Check{5, "\xe9\\\xc3$@", "print \"\xe9\\\\\xc3\\$\\@\\n\";"},
-             Check{4, "\xc3%>\xe9", "out.print(\"\xc3%\\>\xe9\\n\");"},
+             Check{4, "\xc3%>\xe9", "out.write(\"\xc3%\\>\xe9\\n\");"},
          }) {
         EXPECT_EQ(StatementFor(c.kind, c.source, Escaping::Exact, LineEncoding::Windows1252),
                   c.expected)

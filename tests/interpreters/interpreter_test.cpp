@@ -258,8 +258,8 @@ TEST(Interpreters, JavaRunsTheJspScriptletAndWritesTheLinesBack) {
         "import java.io.*;\n"
         "public class Page {\n"
         "    public static void main(String[] args) throws Exception {\n"
-        "        PrintStream out = new PrintStream(new FileOutputStream(FileDescriptor.out), false,"
-        " \"UTF-8\") {\n"
+        "        PrintWriter out = new PrintWriter(new OutputStreamWriter("
+        "new FileOutputStream(FileDescriptor.out), \"UTF-8\")) {\n"
         "            @Override public void println(String s) { print(s); print(\"\\n\"); }\n"
         "        };\n" +
         body +

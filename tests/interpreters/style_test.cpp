@@ -107,17 +107,7 @@ std::string Expected(const Case& c) {
     const Dialect& dialect =
         form.StyleNamed(c.style)->DialectFor(c.exact ? Escaping::Exact : Escaping::Table);
     if (c.exact || dialect.ownLineEnds) {
-        std::string printed = c.page.printed;
-        if (c.form == "jsp" && c.page.charset == std::string_view("windows-1252")) {
-            // The script compiles and holds them, but Java's Windows-1252 has no bytes for the
-            // five characters the encoding leaves undefined: the container prints '?'.
-            for (char& byte : printed) {
-                if (std::string_view("\x81\x8d\x8f\x90\x9d").find(byte) != std::string_view::npos) {
-                    byte = '?';
-                }
-            }
-        }
-        return printed;
+        return c.page.printed;
     }
     std::string lines;
     std::string_view text = c.page.bytes;

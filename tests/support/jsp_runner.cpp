@@ -48,7 +48,7 @@ std::string Unquoted(std::string_view code) {
 
 constexpr std::string_view kJspWriter =
     "package javax.servlet.jsp;\n"
-    "public class JspWriter {\n"
+    "public class JspWriter extends java.io.Writer {\n"
     "    private final java.io.PrintStream s;\n"
     "    public JspWriter(String charset) throws java.io.IOException {\n"
     "        s = new java.io.PrintStream(new java.io.FileOutputStream(java.io.FileDescriptor.out),"
@@ -59,7 +59,9 @@ constexpr std::string_view kJspWriter =
     "    public void println(String x) throws java.io.IOException { s.print(x); s.print(\"\\n\"); "
     "}\n"
     "    public void write(String x) throws java.io.IOException { s.print(x); }\n"
+    "    public void write(char[] b, int off, int len) { s.print(new String(b, off, len)); }\n"
     "    public void flush() { s.flush(); }\n"
+    "    public void close() { s.flush(); }\n"
     "}\n";
 
 }  // namespace
@@ -108,7 +110,13 @@ std::optional<RunResult> RunJsp(std::string_view page, std::string_view charset)
     const std::string source = work.Write("Page.java", JspAsJava(page));
     const std::string writer = work.Write("javax/servlet/jsp/JspWriter.java", kJspWriter);
     const std::string dir = Quoted(work.Dir().string());
-    const std::string cs(charset);
+    // A container reads and writes the page in the encoding its directive declares.
+    constexpr std::string_view kDeclared = "pageEncoding=\"";
+    std::string cs(charset);
+    if (const std::size_t at = page.find(kDeclared); at != std::string_view::npos) {
+        const std::size_t from = at + kDeclared.size();
+        cs = page.substr(from, page.find('"', from) - from);
+    }
     const RunResult compile = RunCommand("javac -encoding " + cs + " -d " + dir + " " +
                                          Quoted(source) + " " + Quoted(writer) + " 1>&2");
     if (compile.exitCode != 0) {
