@@ -14,7 +14,7 @@ run_packages=(
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     desktop-file-utils appstream dpkg-dev file man-db groff-base
-    nodejs chromium php-cli perl default-jdk-headless clang libclang-rt-14-dev
+    nodejs chromium php-cli perl default-jdk-headless tomcat10 clang libclang-rt-14-dev
     xvfb xdotool imagemagick openbox xclip x11-utils lintian qt6-gtk-platformtheme
     acl attr strace clang-format shellcheck
 )
