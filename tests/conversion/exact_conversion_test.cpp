@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/script_conversion.h"
+#include "conversion/script_reverse.h"
 
 namespace tarnwick {
 namespace {
@@ -185,9 +186,14 @@ TEST(ExactMode, TheJspDirectiveDeclaresTheScriptsEncoding) {
         EXPECT_TRUE(IsFrameLine(jsp, directive)) << d.charset;
         EXPECT_NE(script.find("static void write(java.io.Writer out)"), std::string::npos);
     }
-    EXPECT_TRUE(IsFrameLine(jsp, "<%@ page trimDirectiveWhitespaces=\"true\" %>"));
-    EXPECT_TRUE(IsFrameLine(
-        jsp, "static void write(javax.servlet.jsp.JspWriter out) throws java.io.IOException {"));
+    const std::string earlier =
+        "<%@ page trimDirectiveWhitespaces=\"true\" %>\r\n<%!\r\n"
+        "static final class TarnwickLines1 {\r\n"
+        "static void write(javax.servlet.jsp.JspWriter out) throws java.io.IOException {\r\n"
+        "out.print(\"a\\\"b\\n\");\r\n}\r\n}\r\n%>\r\n<%\r\nTarnwickLines1.write(out);\r\n%>\r\n";
+    const ReversedText reversed = ReverseText(earlier, &jsp);
+    EXPECT_FALSE(reversed.error.has_value());
+    EXPECT_EQ(reversed.text, "a\"b\n");
     for (const std::string_view other :
          {"<%@ page pageEncoding=\"Shift_JIS\" contentType=\"text/html; charset=Shift_JIS\" "
           "trimDirectiveWhitespaces=\"true\" %>",
