@@ -15,6 +15,11 @@ stop_server() {
     [ -f "$base/catalina.pid" ] || return 0
     local pid
     pid=$(cat "$base/catalina.pid")
+    # Only the Tomcat of this base: after a reboot the number may be another program's.
+    if ! tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "-Dcatalina.base=$base "; then
+        rm -f "$base/catalina.pid"
+        return 0
+    fi
     CATALINA_HOME=$home CATALINA_BASE=$base CATALINA_PID=$base/catalina.pid \
         "$home/bin/catalina.sh" stop 20 -force >/dev/null 2>&1 || true
     # catalina.sh stop gives up quietly where the shutdown port does not answer.
