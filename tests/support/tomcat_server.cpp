@@ -75,10 +75,11 @@ HttpResponse HttpGet(int port, std::string_view path) {
         answer.append(buffer, static_cast<std::size_t>(n));
     }
     const std::size_t end = answer.find("\r\n\r\n");
-    if (!answer.starts_with("HTTP/1.") || end == std::string::npos) {
+    const std::size_t space = answer.find(' ');
+    if (!answer.starts_with("HTTP/1.") || end == std::string::npos || space > end) {
         return response;
     }
-    response.status = std::atoi(answer.c_str() + answer.find(' '));
+    response.status = std::atoi(answer.c_str() + space);
     response.headers = answer.substr(0, end);
     response.body = answer.substr(end + 4);
     return response;

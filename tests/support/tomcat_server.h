@@ -29,9 +29,6 @@ class TomcatServer {
     // fetches it once (Jasper compiles it then) and removes it.
     HttpResponse Serve(std::string_view script) const;
 
-    int Port() const { return port_; }
-    const std::filesystem::path& Base() const { return base_; }
-
   private:
     TomcatServer(int port, std::filesystem::path base) : port_(port), base_(std::move(base)) {}
 
