@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "support/encoded_pages.h"
+#include "support/runtimes.h"
 #include "support/script_runs.h"
 #include "support/tomcat_server.h"
 
@@ -91,9 +91,8 @@ TEST_P(TomcatTest, TheDeployedScriptPrintsThePage) {
     std::string why;
     const std::optional<TomcatServer> tomcat = TomcatServer::Running(why);
     if (!tomcat) {
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string_view(ci) == "true") {
-            FAIL() << why;
+        if (MissingProgramFails()) {
+            FAIL() << why << " (CI needs every runtime)";
         }
         GTEST_SKIP() << why;
     }
