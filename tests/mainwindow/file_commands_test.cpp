@@ -30,6 +30,7 @@
 #include "mainwindow/program_start.h"
 #include "mainwindow/qt_translations.h"
 #include "mainwindow/window_controls.h"
+#include "own_settings.h"
 #include "page_folder.h"
 
 using tarnwick::Controls;
@@ -179,8 +180,10 @@ class FileCommandsTest : public QObject {
 
   private slots:
     void initTestCase() {
-        // Qt's own dialog keeps its history in the user's settings; keep the tests' apart.
+        // Qt's own dialog keeps its history in the user's settings; keep the tests' apart, and
+        // convert in the styles no other test's choice has changed.
         QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(tarnwick::kConfigured);
         tarnwick::InstallQtChineseTranslations(*QCoreApplication::instance());
     }
 
