@@ -1,7 +1,9 @@
+#include <optional>
 #include <string>
 
 #include "conversion/script_forms.h"
 #include "support/runtimes.h"
+#include "support/tomcat_server.h"
 
 // Jsp through a small container of its own: the page made one Java class (JspAsJava), compiled
 // with javac and run with java.
@@ -102,7 +104,20 @@ std::string JspAsJava(std::string_view jsp) {
            body + "out.flush();\n}\n}\n";
 }
 
-std::optional<RunResult> RunJsp(std::string_view page, std::string_view charset) {
+namespace {
+
+// The charset the page's directive declares, or nothing.
+std::optional<std::string> DeclaredEncoding(std::string_view page) {
+    constexpr std::string_view kDeclared = "pageEncoding=\"";
+    const std::size_t at = page.find(kDeclared);
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::size_t from = at + kDeclared.size();
+    return std::string(page.substr(from, page.find('"', from) - from));
+}
+
+std::optional<RunResult> RunInOwnContainer(std::string_view page, const std::string& charset) {
     if (!HasProgram("javac") || !HasProgram("java")) {
         return std::nullopt;
     }
@@ -110,19 +125,37 @@ std::optional<RunResult> RunJsp(std::string_view page, std::string_view charset)
     const std::string source = work.Write("Page.java", JspAsJava(page));
     const std::string writer = work.Write("javax/servlet/jsp/JspWriter.java", kJspWriter);
     const std::string dir = Quoted(work.Dir().string());
-    // A container reads and writes the page in the encoding its directive declares.
-    constexpr std::string_view kDeclared = "pageEncoding=\"";
-    std::string cs(charset);
-    if (const std::size_t at = page.find(kDeclared); at != std::string_view::npos) {
-        const std::size_t from = at + kDeclared.size();
-        cs = page.substr(from, page.find('"', from) - from);
-    }
-    const RunResult compile = RunCommand("javac -encoding " + cs + " -d " + dir + " " +
+    const RunResult compile = RunCommand("javac -encoding " + charset + " -d " + dir + " " +
                                          Quoted(source) + " " + Quoted(writer) + " 1>&2");
     if (compile.exitCode != 0) {
         return compile;
     }
-    return RunCommand("java -Xss64m -cp " + dir + " Page " + cs);
+    return RunCommand("java -Xss64m -cp " + dir + " Page " + charset);
+}
+
+}  // namespace
+
+// A page that declares its encoding runs in the test run's real Tomcat, as it would be deployed.
+// One that declares none prints its bytes only in a container set up for its charset, which
+// the real one is not: the small container stands in for that setup.
+std::optional<RunResult> RunJsp(std::string_view page, std::string_view charset) {
+    const std::optional<std::string> declared = DeclaredEncoding(page);
+    if (!declared) {
+        return RunInOwnContainer(page, std::string(charset));
+    }
+    std::string why;
+    if (const std::optional<TomcatServer> tomcat = TomcatServer::Running(why)) {
+        const HttpResponse response = tomcat->Serve(page);
+        if (response.status == 200) {
+            return RunResult{.exitCode = 0, .out = response.body};
+        }
+        return RunResult{.exitCode = response.status == 0 ? 1 : response.status,
+                         .out = response.headers + "\n" + response.body.substr(0, 3000)};
+    }
+    if (MissingProgramFails()) {
+        return RunResult{.exitCode = 1, .out = why + " (CI needs every runtime)"};
+    }
+    return RunInOwnContainer(page, *declared);
 }
 
 }  // namespace tarnwick
