@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fileio/path_text.h"
 #include "fileio/whole_io.h"
 
 namespace tarnwick {
@@ -157,9 +158,21 @@ QString StandardInputAsOutputMessage(const QString& path) {
 QString QuotedControls(const QString& message) {
     QString quoted;
     quoted.reserve(message.size());
-    for (const QChar c : message) {
+    const auto octal = [&](unsigned value) {
+        quoted += QStringLiteral("\\%1").arg(value, 3, 8, QLatin1Char('0'));
+    };
+    for (qsizetype i = 0; i < message.size(); ++i) {
+        const QChar c = message[i];
         const char16_t code = c.unicode();
         const bool c0 = code < 0x20 || code == 0x7F;
+        // A name's byte 0x80-0x9F that is no UTF-8 (kept by PathText) is a C1 control to a
+        // terminal that reads 8-bit controls: 0x9B starts a CSI as ESC [ does.
+        const bool keptC1 = code >= kKeptByteBase + 0x80 && code <= kKeptByteBase + 0x9F &&
+                            !(i > 0 && message[i - 1].isHighSurrogate());
+        if (keptC1) {
+            octal(code - kKeptByteBase);
+            continue;
+        }
         if (!c0 && !(code >= 0x80 && code <= 0x9F)) {
             quoted += c;
             continue;
@@ -172,8 +185,7 @@ QString QuotedControls(const QString& message) {
         }
         // Octal, byte by byte, as ls does: ESC is \033, U+009B (a CSI) \302\233.
         for (const char byte : QString(c).toUtf8()) {
-            const unsigned value = static_cast<unsigned char>(byte);
-            quoted += QStringLiteral("\\%1").arg(value, 3, 8, QLatin1Char('0'));
+            octal(static_cast<unsigned char>(byte));
         }
     }
     return quoted;

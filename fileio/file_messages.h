@@ -84,7 +84,8 @@ QString StandardInputAsOutputMessage(const QString& path);
 
 // Control characters (C0, DEL, C1) written out as ls writes them (\n, \033), so that a file
 // name or a script line in a message cannot move the cursor, retitle or clear the terminal, or
-// break the window's message into lines. Bytes kept by PathText stay as they are.
+// break the window's message into lines. Bytes kept by PathText stay as they are, but for
+// 0x80-0x9F, each a C1 control to a terminal that takes 8-bit controls.
 QString QuotedControls(const QString& message);
 
 // The message as both front ends show it: control characters quoted, the full stop added.

@@ -5,19 +5,14 @@
 #include "conversion/codec.h"
 
 namespace tarnwick {
-namespace {
-
-constexpr char16_t kKeptByte = 0xDC00;
-
-}  // namespace
-
 QString PathText(std::string_view path) {
     QString text;
     text.reserve(static_cast<qsizetype>(path.size()));
     while (!path.empty()) {
         const std::size_t length = WellFormedUtf8Length(path);
         if (length == 0) {
-            text += QChar(static_cast<char16_t>(kKeptByte + static_cast<unsigned char>(path[0])));
+            text +=
+                QChar(static_cast<char16_t>(kKeptByteBase + static_cast<unsigned char>(path[0])));
             path.remove_prefix(1);
         } else {
             text += QString::fromUtf8(path.data(), static_cast<qsizetype>(length));
@@ -36,9 +31,9 @@ std::string MessageBytes(const QString& message) {
     for (qsizetype i = 0; i < message.size(); ++i) {
         const char16_t c = message[i].unicode();
         const bool afterHigh = i > 0 && message[i - 1].isHighSurrogate();
-        if (c >= kKeptByte + 0x80 && c <= kKeptByte + 0xFF && !afterHigh) {
+        if (c >= kKeptByteBase + 0x80 && c <= kKeptByteBase + 0xFF && !afterHigh) {
             flushPlain(i);
-            bytes += static_cast<char>(c - kKeptByte);
+            bytes += static_cast<char>(c - kKeptByteBase);
             plainFrom = i + 1;
         }
     }

@@ -12,6 +12,9 @@ namespace tarnwick {
 // MessageBytes gives the very bytes of the name back instead of U+FFFD.
 QString PathText(std::string_view path);
 
+// Byte b (0x80..0xFF) kept by PathText is U+DC00 + b.
+inline constexpr char16_t kKeptByteBase = 0xDC00;
+
 // The message as bytes for a terminal or a log: UTF-8, with the kept bytes of PathText restored.
 std::string MessageBytes(const QString& message);
 

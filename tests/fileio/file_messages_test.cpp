@@ -73,6 +73,31 @@ TEST(MessageAsShown, QuotesControlCharacters) {
     }
 }
 
+// Every C1 control, whether a name holds it as a raw byte (no UTF-8, kept by PathText) or in
+// UTF-8, is written out; the bytes around it, and a character whose UTF-16 merely looks like a
+// kept byte, stay.
+TEST(MessageAsShown, QuotesEveryC1ControlOfAName) {
+    for (int byte = 0x80; byte <= 0x9F; ++byte) {
+        SCOPED_TRACE(byte);
+        const std::string raw = {'a', static_cast<char>(byte), 'b'};
+        const std::string utf8 = {'a', '\xc2', static_cast<char>(byte), 'b'};
+        const std::string octal = QStringLiteral("\\%1").arg(byte, 3, 8).toStdString();
+        EXPECT_EQ(MessageBytes(MessageAsShown(PathText(raw))), "a" + octal + "b.");
+        EXPECT_EQ(MessageBytes(MessageAsShown(PathText(utf8))), "a\\302" + octal + "b.");
+    }
+    const struct {
+        const char* what;
+        std::string name;
+    } stay[] = {
+        {"a byte above the C1 range", "a\xa0\xff"},
+        {"GB18030", "\xd2\xb3\xc3\xe6"},
+        {"U+1009B, whose low surrogate is U+DC9B", "\xf0\x90\x82\x9b"},
+    };
+    for (const auto& c : stay) {
+        EXPECT_EQ(MessageBytes(MessageAsShown(PathText(c.name))), c.name + ".") << c.what;
+    }
+}
+
 // Two programs writing one file in place: the one whose copy of the old content comes up short
 // says that the file changed, not "Input/output error".
 TEST(ChangedWhileRead, IsSaidSo) {
