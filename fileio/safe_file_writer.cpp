@@ -220,7 +220,9 @@ FileResult<> SafeFileWriter::Commit() {
             break;
         case Way::Overwrite:
             done = OverwriteInPlace(file_.get(), name_, newContent_.Size(),
-                                    [this](int file) { return newContent_.CopyTo(file); });
+                                    [this](off_t at, std::span<char> buffer) {
+                                        return newContent_.ReadAt(at, buffer);
+                                    });
             break;
     }
     file_.Reset();
@@ -259,8 +261,9 @@ FileResult<> SafeFileWriter::CommitReplacement() {
     if (auto opened = OpenForOverwrite(); !opened) {
         return opened;
     }
-    return OverwriteInPlace(file_.get(), name_, newSize_,
-                            [&](int file) { return CopyWhole(written.get(), file, newSize_); });
+    return OverwriteInPlace(file_.get(), name_, newSize_, [&](off_t at, std::span<char> buffer) {
+        return ReadWhole(written.get(), buffer, at);
+    });
 }
 
 // So that a crash right after the rename cannot bring the old file back. A folder that cannot

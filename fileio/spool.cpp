@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "fileio/ending_signals.h"
 #include "fileio/whole_io.h"
 
 namespace tarnwick {
@@ -22,6 +23,8 @@ SystemResult<FileDescriptor> OpenUnnamedFile() {
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         return std::unexpected(errno);
     }
+    // Deferred, so that no signal comes between the name's making and its removal.
+    const ending_signals::Deferral deferral;
     std::string name = folder + "/tarnwick-XXXXXX";
     file.Reset(::mkostemp(name.data(), O_CLOEXEC));
     if (!file) {
@@ -102,10 +105,6 @@ SystemResult<int> Spool::File() {
         std::string().swap(memory_);
     }
     return file_.get();
-}
-
-SystemResult<> Spool::CopyTo(int fd) const {
-    return file_ ? CopyWhole(file_.get(), fd, size_) : WriteWhole(fd, memory_, 0);
 }
 
 }  // namespace tarnwick

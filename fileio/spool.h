@@ -25,8 +25,6 @@ class Spool {
     SystemResult<> AppendFrom(int fd, off_t offset, off_t length);
     // Reads what was kept from offset on into buffer; gives the number of bytes read, 0 at the end.
     SystemResult<std::size_t> ReadAt(off_t offset, std::span<char> buffer) const;
-    // Writes everything kept over the start of fd.
-    SystemResult<> CopyTo(int fd) const;
     // Everything kept, from the start of an unnamed file (moved there now if it was in memory),
     // so that it can be mapped.
     SystemResult<int> File();

@@ -3,9 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <memory>
 
 #include "fileio/interrupted_call.h"
 
@@ -70,26 +68,6 @@ SystemResult<std::size_t> ReadWhole(int fd, std::span<char> buffer, off_t offset
         filled += static_cast<std::size_t>(got);
     }
     return filled;
-}
-
-SystemResult<> CopyWhole(int from, int to, off_t length) {
-    constexpr std::size_t kPiece = std::size_t{1} << 20;
-    const std::unique_ptr<char[]> buffer(new char[kPiece]);
-    for (off_t at = 0; at < length;) {
-        const auto wanted = static_cast<std::size_t>(std::min<off_t>(length - at, kPiece));
-        const auto got = ReadWhole(from, {buffer.get(), wanted}, at);
-        if (!got) {
-            return std::unexpected(got.error());
-        }
-        if (*got == 0) {
-            return std::unexpected(kChangedWhileRead);
-        }
-        if (auto put = WriteWhole(to, {buffer.get(), *got}, at); !put) {
-            return put;
-        }
-        at += static_cast<off_t>(*got);
-    }
-    return {};
 }
 
 }  // namespace tarnwick

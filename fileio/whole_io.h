@@ -24,8 +24,4 @@ SystemResult<> WriteWhole(int fd, std::string_view bytes, off_t offset = -1);
 // Fills the buffer unless the end comes first; gives the number of bytes read.
 SystemResult<std::size_t> ReadWhole(int fd, std::span<char> buffer, off_t offset = -1);
 
-// Copies the first length bytes of from to the start of to; kChangedWhileRead when from is
-// shorter.
-SystemResult<> CopyWhole(int from, int to, off_t length);
-
 }  // namespace tarnwick

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -17,9 +18,11 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "convert_process.h"
 #include "support/io_faults.h"
@@ -152,6 +155,62 @@ TEST_F(ReplaceTest, KeepsTheAclAndExtendedAttributes) {
     }
 }
 
+// Every catchable signal that ends a program by default (SIGXFSZ the converter ignores), the
+// real-time ones among them, and the faults' signals as kill(1) sends them, unless the
+// sanitizers take those.
+std::vector<int> EndingSignals() {
+    std::vector<int> ending = {SIGHUP,   SIGINT,       SIGQUIT, SIGABRT,   SIGUSR1, SIGUSR2,
+                               SIGPIPE,  SIGALRM,      SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM,
+                               SIGPROF,  SIGIO,        SIGPWR,  SIGILL,    SIGTRAP, SIGSYS,
+                               SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+#if !defined(__SANITIZE_ADDRESS__)
+    ending.insert(ending.end(), {SIGSEGV, SIGBUS, SIGFPE});
+#endif
+    return ending;
+}
+
+struct ChildSetup {
+    bool named = false;  // as on a file system without O_TMPFILE
+    bool asNobody = false;
+    std::string tmpdir = {};  // TMPDIR, where the Spool keeps the script
+};
+
+// Starts tarnwick-convert as the shell would, with each signal at its default action whatever
+// the test's were, and no core files.
+pid_t StartConvert(const std::vector<std::string>& args, const ChildSetup& setup, int input = -1) {
+    const pid_t child = ::fork();
+    if (child != 0) {
+        return child;
+    }
+    if (input >= 0) {
+        ::dup2(input, 0);
+    }
+    for (const int signal : EndingSignals()) {
+        std::signal(signal, SIG_DFL);
+    }
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (!setup.tmpdir.empty()) {
+        ::setenv("TMPDIR", setup.tmpdir.c_str(), 1);
+    }
+    if (setup.asNobody) {
+        AsNobody();
+    }
+    if (setup.named && !InjectFailure(IoStep::CreateUnnamed, EOPNOTSUPP)) {
+        ::_exit(6);
+    }
+    std::vector<char*> argv = {const_cast<char*>(TARNWICK_CONVERT)};
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execv(TARNWICK_CONVERT, argv.data());
+    ::_exit(127);
+}
+
 // A signal while -o OUT is being written: OUT keeps its old content and nothing else is left in
 // its folder, whether the new file had no name (O_TMPFILE) or a temporary one.
 TEST_F(ReplaceTest, ASignalLeavesNothingBehind) {
@@ -160,25 +219,13 @@ TEST_F(ReplaceTest, ASignalLeavesNothingBehind) {
 #endif
     const QByteArray lines = QByteArray("<p>a line of the page</p>\n").repeated(40000);
     for (const bool named : {false, true}) {
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const int signal : EndingSignals()) {
             SCOPED_TRACE(std::string(named ? "a named" : "an unnamed") + " new file, signal " +
-                         std::to_string(signal));
+                         std::to_string(signal) + " (" + strsignal(signal) + ")");
             Write("out.js", kOld);
-            const std::string out = Native("out.js");
             int pipe[2];
             ASSERT_EQ(::pipe(pipe), 0);
-            const pid_t child = ::fork();
-            if (child == 0) {
-                ::dup2(pipe[0], 0);
-                ::close(pipe[0]);
-                ::close(pipe[1]);
-                // As on a file system without O_TMPFILE.
-                if (named && !InjectFailure(IoStep::CreateUnnamed, EOPNOTSUPP)) {
-                    ::_exit(6);
-                }
-                ::execl(TARNWICK_CONVERT, TARNWICK_CONVERT, "-o", out.c_str(), nullptr);
-                ::_exit(127);
-            }
+            const pid_t child = StartConvert({"-o", Native("out.js")}, {.named = named}, pipe[0]);
             ::close(pipe[0]);
             // Once these 4 MiB are taken, a few MiB of script are written and it waits for more.
             for (int i = 0; i < 4; ++i) {
@@ -196,6 +243,101 @@ TEST_F(ReplaceTest, ASignalLeavesNothingBehind) {
             EXPECT_EQ(Read("out.js"), kOld);
         }
     }
+}
+
+// OUT written over in place (it has another link, or its owner cannot be given to a new file),
+// and a signal comes while its bytes are being written: OUT ends old or whole, never cut off, still
+// the same file, and neither its folder nor the temporary one keeps anything of ours.
+TEST_F(ReplaceTest, ASignalDuringAnOverwriteInPlaceLeavesTheFileOldOrWhole) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the file system without O_TMPFILE is made with an x86-64 seccomp filter";
+#endif
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give files to nobody";
+    }
+    // About 24 MiB of script: several pieces of the overwrite, so that a signal falls between two.
+    Write("page.html",
+          QByteArray("<p class=\"x\">some text here \\ $x \"q\" </p>\n").repeated(400000));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("tmp"));
+    const std::string tmp = Native("tmp");
+    ASSERT_EQ(::chmod(tmp.c_str(), 01777), 0);
+    const std::string out = Native("out.js");
+    const std::vector<std::string> args = {"--exact", "-o", out, Native("page.html")};
+    ASSERT_EQ(RunConvert({"--exact", "-o", dir_.filePath("whole.js"), dir_.filePath("page.html")})
+                  .exitCode,
+              0);
+    const QByteArray whole = Read("whole.js");
+    QFile::remove(dir_.filePath("whole.js"));
+
+    const struct {
+        const char* what;
+        bool linked;    // out.js has a second link, out-link.js
+        bool asNobody;  // root's file, which nobody may write (0666) but cannot give to a new file
+        std::vector<int> sent;
+    } cases[] = {
+        {"root, two links", true, false, EndingSignals()},
+        {"nobody, root's file", false, true, {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1}},
+    };
+    int interrupted = 0;
+    for (const auto& c : cases) {
+        for (const bool named : {false, true}) {
+            for (const int signal : c.sent) {
+                SCOPED_TRACE(std::string(c.what) + (named ? ", no O_TMPFILE" : "") + ", signal " +
+                             std::to_string(signal) + " (" + strsignal(signal) + ")");
+                // Under load the whole overwrite may pass between two looks: then again.
+                struct stat before {};
+                for (int attempt = 0; attempt < 5; ++attempt) {
+                    QFile::remove(dir_.filePath("out-link.js"));
+                    Write("out.js", kOld);
+                    ASSERT_EQ(::chmod(out.c_str(), 0666), 0);
+                    if (c.linked) {
+                        ASSERT_EQ(::link(out.c_str(), Native("out-link.js").c_str()), 0);
+                    }
+                    ASSERT_EQ(::stat(out.c_str(), &before), 0);
+                    const pid_t child =
+                        StartConvert(args, {.named = named, .asNobody = c.asNobody, .tmpdir = tmp});
+                    // Its first bytes over the old ones show that the overwrite has begun.
+                    struct stat now {};
+                    int status = 0;
+                    pid_t ended = 0;
+                    do {
+                        ended = ::waitpid(child, &status, WNOHANG);
+                    } while (ended == 0 && ::stat(out.c_str(), &now) == 0 &&
+                             now.st_size <= static_cast<off_t>(kOld.size()));
+                    if (ended == 0) {
+                        ::kill(child, signal);
+                        ASSERT_EQ(::waitpid(child, &status, 0), child);
+                    }
+                    const QByteArray after = Read("out.js");
+                    EXPECT_TRUE(after == kOld || after == whole) << after.size() << " bytes";
+                    if (WIFSIGNALED(status)) {
+                        EXPECT_EQ(WTERMSIG(status), signal);
+                        interrupted += after == kOld;
+                    } else {
+                        EXPECT_EQ(WEXITSTATUS(status), 0);  // done before the signal came
+                        EXPECT_EQ(after, whole);
+                    }
+                    if (ended == 0) {
+                        break;
+                    }
+                }
+                struct stat same {};
+                ASSERT_EQ(::stat(out.c_str(), &same), 0);
+                EXPECT_EQ(same.st_ino, before.st_ino);
+                EXPECT_EQ(same.st_nlink, before.st_nlink);
+                EXPECT_EQ(same.st_uid, before.st_uid);
+                EXPECT_EQ(same.st_mode, before.st_mode);
+                QStringList expected = {"out.js", "page.html", "tmp"};
+                if (c.linked) {
+                    expected.prepend("out-link.js");
+                }
+                EXPECT_EQ(Entries(), expected);
+                EXPECT_EQ(Entries("tmp"), QStringList());
+            }
+        }
+    }
+    // The signal came in the middle of the writing, not only after it, in most runs.
+    EXPECT_GT(interrupted, 0);
 }
 
 // After the rename the folder is flushed too, so that a crash right after cannot bring the old
