@@ -6,6 +6,7 @@
 #include "cli/output_sink.h"
 #include "cli/page_reader.h"
 #include "cli/report.h"
+#include "cli/write_behind.h"
 #include "conversion/conversion_stream.h"
 #include "conversion/heredoc_plan.h"
 #include "fileio/file_error.h"
@@ -65,7 +66,8 @@ CommandResult RunConversion(const Options& options) {
     // engine adds is ASCII, the same in each.
     ConversionStream stream(style, "\r\n", mode, LineEncodingOf(ScriptCharset(page.Encoding())),
                             scan::ActiveLevel(), plan ? &*plan : nullptr);
-    std::string script;
+    // Converting the next piece overlaps writing this one.
+    WriteBehind script([&output](std::string_view bytes) { return output.Write(bytes); });
     for (;;) {
         const FileResult<std::string_view> got = page.Next();
         if (!got) {
@@ -78,17 +80,16 @@ CommandResult RunConversion(const Options& options) {
         // Fed in slices, so that even a read of nothing but line breaks (each one a whole
         // statement) keeps the script buffer a few MiB.
         for (std::size_t at = 0; at < piece.size(); at += kFeedBytes) {
-            stream.Feed(piece.substr(at, kFeedBytes), script);
-            if (script.size() >= kFlushBytes) {
-                if (const FileResult<> written = output.Write(script); !written) {
+            stream.Feed(piece.substr(at, kFeedBytes), script.Buffer());
+            if (script.Buffer().size() >= kFlushBytes) {
+                if (const FileResult<> written = script.Flush(); !written) {
                     return std::unexpected(written.error());
                 }
-                script.clear();
             }
         }
     }
-    stream.Finish(script);
-    FileResult<> written = output.Write(script);
+    stream.Finish(script.Buffer());
+    FileResult<> written = script.Finish();
     if (written) {
         written = output.Finish();
     }

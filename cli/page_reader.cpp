@@ -37,6 +37,8 @@ FileResult<> PageReader::Open(const std::string& path, bool findEncoding) {
 }
 
 FileResult<> PageReader::Rewind() {
+    ahead_.reset();
+    given_ = 0;
     first_.reset();
     spoolAt_ = 0;
     if (const std::optional<std::endian> order = Utf16ByteOrder(encoding_.charset)) {
@@ -91,24 +93,39 @@ FileResult<> PageReader::ReadOnce() {
     return spool_ ? FileResult<>() : input_.Rewind();
 }
 
+FileResult<std::size_t> PageReader::ReadPiece(std::span<char> buffer) {
+    if (!spool_) {
+        return input_.Read(buffer);
+    }
+    const auto got = spool_->ReadAt(spoolAt_, buffer);
+    if (!got) {
+        return Failure(CannotOpenFileMessage(input_.Name(), got.error()));
+    }
+    spoolAt_ += static_cast<off_t>(*got);
+    return *got;
+}
+
 FileResult<std::string_view> PageReader::NextRaw() {
     if (first_) {
         const std::string_view piece(buffer_.get(), *first_);
+        given_ += *first_;
         first_.reset();
         return piece;
     }
-    if (spool_) {
-        const auto got = spool_->ReadAt(spoolAt_, {buffer_.get(), kReadBytes});
-        if (!got) {
-            return Failure(CannotOpenFileMessage(input_.Name(), got.error()));
-        }
-        spoolAt_ += static_cast<off_t>(*got);
-        return std::string_view(buffer_.get(), *got);
+    // Past a first full piece, a file is read ahead on another thread; a pipe is not, as its
+    // read could wait on for ever should the program stop early.
+    if (!ahead_ && given_ >= kReadBytes && (spool_ || input_.Rereadable())) {
+        ahead_ = std::make_unique<ReadAhead>(
+            [this](std::span<char> buffer) { return ReadPiece(buffer); }, kReadBytes);
     }
-    const FileResult<std::size_t> got = input_.Read({buffer_.get(), kReadBytes});
+    if (ahead_) {
+        return ahead_->Next();
+    }
+    const FileResult<std::size_t> got = ReadPiece({buffer_.get(), kReadBytes});
     if (!got) {
         return std::unexpected(got.error());
     }
+    given_ += *got;
     return std::string_view(buffer_.get(), *got);
 }
 

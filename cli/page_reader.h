@@ -4,10 +4,12 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "cli/input_file.h"
+#include "cli/read_ahead.h"
 #include "fileio/encoding_detector.h"
 #include "fileio/file_error.h"
 #include "fileio/spool.h"
@@ -51,6 +53,7 @@ class PageReader {
 
   private:
     FileResult<std::string_view> NextRaw();
+    FileResult<std::size_t> ReadPiece(std::span<char> buffer);
     FileResult<> ReadOnce();
 
     InputFile input_;
@@ -63,6 +66,8 @@ class PageReader {
     std::optional<Utf16Transcoder> utf16_;
     std::size_t markLeft_ = 0;  // bytes of the UTF-16 mark still to drop
     std::string utf8_;
+    std::size_t given_ = 0;  // bytes NextRaw gave since the start
+    std::unique_ptr<ReadAhead> ahead_;
 };
 
 }  // namespace tarnwick
