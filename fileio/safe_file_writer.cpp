@@ -201,6 +201,13 @@ FileResult<> SafeFileWriter::Write(std::string_view bytes) {
         return Fail(StreamWriteErrorMessage(name_, written.error()));
     }
     newSize_ += static_cast<off_t>(bytes.size());
+    if (way_ == Way::Replace && newSize_ - startedToDisk_ >= kStartToDiskBytes) {
+        // The disk starts on what is written so far while the rest is made, so that Commit's
+        // one fsync has little left to wait for. Only a hint: its failure is fsync's to report.
+        ::sync_file_range(file_.get(), startedToDisk_, newSize_ - startedToDisk_,
+                          SYNC_FILE_RANGE_WRITE);
+        startedToDisk_ = newSize_;
+    }
     return {};
 }
 

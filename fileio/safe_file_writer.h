@@ -64,7 +64,9 @@ class SafeFileWriter {
     FileDescriptor file_;  // the target, or the new file beside it
     std::string newName_;  // the new file's name beside the target, while it has one
     off_t newSize_ = 0;
-    Spool newContent_;  // what Overwrite writes on Commit
+    static constexpr off_t kStartToDiskBytes = off_t{8} << 20;
+    off_t startedToDisk_ = 0;  // bytes the disk was asked to start writing
+    Spool newContent_;         // what Overwrite writes on Commit
     std::optional<FileError> failure_;
     std::optional<FileIdentity> keepApart_;
     QString keepApartName_;
