@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Times tarnwick-convert on a generated 100 MB HTML-like page against the sed one-liner that does
 # the same (form 1, JavaScript) and against a plain copy (with -o, a copy and a sync, since -o
-# syncs its file), and prints medians, ratios, the exact mode's rate and peak memory.
+# syncs its file), and prints medians, ratios, the exact mode's rate and peak memory. Then the
+# writing: to a pipe and to -o, against dd writing the very bytes of the script (with fsync for
+# -o), in both modes.
 # Measurements only: nothing here fails on a time.
 #
-#   bench/compare.sh [PATH/TO/tarnwick-convert]     (RUNS=5 SIZE_MB=100 to change the defaults)
+#   bench/compare.sh [PATH/TO/tarnwick-convert]     (RUNS=5 SIZE_MB=100 to change the defaults;
+#                                                    WRITING_ONLY=1 times the writing alone)
 #
 # Without an argument a Release build is made in build-bench/.
 set -euo pipefail
@@ -34,37 +37,72 @@ sed_form1() {
     LC_ALL=C sed -e 's/"/\\"/g; s/.*/document.writeln("&");\r/' \
         -e '1i <script language="JavaScript">\r\n<!--\r' -e '$a //-->\r\n</script>\r' "$1"
 }
-"$convert" page.html > ours.js
-sed_form1 page.html > sed.js
-cmp -s ours.js sed.js || { echo "sed output differs from tarnwick-convert's" >&2; exit 1; }
-rm -f ours.js sed.js
-
-run_convert_stdout() { "$convert" page.html > out; }
 run_convert_o() { "$convert" -o out page.html; }
-run_convert_exact() { "$convert" --exact page.html > out; }
-run_sed() { sed_form1 page.html > out; }
-run_cat() { cat page.html > out; }
-run_cat_sync() { cat page.html > out && sync out; }
 
-echo "Page: $(du -m page.html | cut -f1) MB, $(wc -l < page.html) lines; $runs runs each," \
-    "taken in turn so that a busy spell on the machine falls on every command alike"
-time_in_turn "$runs" \
-    "tarnwick-convert page > out" run_convert_stdout \
-    "tarnwick-convert -o out page" run_convert_o \
-    "tarnwick-convert --exact page > out" run_convert_exact \
-    "sed one-liner page > out" run_sed \
-    "cat page > out" run_cat \
-    "cat page > out && sync out" run_cat_sync
+if [ -z "${WRITING_ONLY:-}" ]; then
+    "$convert" page.html > ours.js
+    sed_form1 page.html > sed.js
+    cmp -s ours.js sed.js || { echo "sed output differs from tarnwick-convert's" >&2; exit 1; }
+    rm -f ours.js sed.js
 
-mb=$(du -m page.html | cut -f1)
+    run_convert_stdout() { "$convert" page.html > out; }
+    run_convert_exact() { "$convert" --exact page.html > out; }
+    run_sed() { sed_form1 page.html > out; }
+    run_cat() { cat page.html > out; }
+    run_cat_sync() { cat page.html > out && sync out; }
+
+    echo "Page: $(du -m page.html | cut -f1) MB, $(wc -l < page.html) lines; $runs runs each," \
+        "taken in turn so that a busy spell on the machine falls on every command alike"
+    time_in_turn "$runs" \
+        "tarnwick-convert page > out" run_convert_stdout \
+        "tarnwick-convert -o out page" run_convert_o \
+        "tarnwick-convert --exact page > out" run_convert_exact \
+        "sed one-liner page > out" run_sed \
+        "cat page > out" run_cat \
+        "cat page > out && sync out" run_cat_sync
+
+    mb=$(du -m page.html | cut -f1)
+    echo
+    echo "sed / tarnwick-convert:                    $(ratio "${median[sed one-liner page > out]}" "${median[tarnwick-convert page > out]}")x faster (target >= 8)"
+    echo "tarnwick-convert / cat:                    $(ratio "${median[tarnwick-convert page > out]}" "${median[cat page > out]}")x the time of cat (target <= 2)"
+    echo "tarnwick-convert -o / (cat && sync):       $(ratio "${median[tarnwick-convert -o out page]}" "${median[cat page > out && sync out]}")x (target <= 2)"
+    # Reading and writing included, which cat alone may not do at 1 GB/s; engine_bench gives the
+    # engine's own rate.
+    echo "tarnwick-convert --exact:                  $(ratio "$mb" "${median[tarnwick-convert --exact page > out]}") GB/s of input, cat $(ratio "$mb" "${median[cat page > out]}") GB/s (engine target >= 1: engine_bench)"
+fi
+
+# dd copies the finished script, so the ratio is what converting adds to the writing.
+"$convert" page.html > script.js
+"$convert" --exact page.html > exact.js
+run_pipe() { "$convert" page.html | cat > /dev/null; }
+run_pipe_dd() { dd if=script.js bs=1M status=none | cat > /dev/null; }
+run_pipe_exact() { "$convert" --exact page.html | cat > /dev/null; }
+run_pipe_exact_dd() { dd if=exact.js bs=1M status=none | cat > /dev/null; }
+run_o_dd() { dd if=script.js of=out bs=1M status=none conv=fsync; }
+run_o_exact() { "$convert" --exact -o out page.html; }
+run_o_exact_dd() { dd if=exact.js of=out bs=1M status=none conv=fsync; }
 echo
-echo "sed / tarnwick-convert:                    $(ratio "${median[sed one-liner page > out]}" "${median[tarnwick-convert page > out]}")x faster (target >= 8)"
-echo "tarnwick-convert / cat:                    $(ratio "${median[tarnwick-convert page > out]}" "${median[cat page > out]}")x the time of cat (target <= 2)"
-echo "tarnwick-convert -o / (cat && sync):       $(ratio "${median[tarnwick-convert -o out page]}" "${median[cat page > out && sync out]}")x (target <= 2)"
-# Reading and writing included, which cat alone may not do at 1 GB/s; engine_bench gives the
-# engine's own rate.
-echo "tarnwick-convert --exact:                  $(ratio "$mb" "${median[tarnwick-convert --exact page > out]}") GB/s of input, cat $(ratio "$mb" "${median[cat page > out]}") GB/s (engine target >= 1: engine_bench)"
+echo "Writing the script: tarnwick-convert against dd writing the same bytes"
+time_in_turn "$runs" \
+    "tarnwick-convert page | cat" run_pipe \
+    "dd script | cat" run_pipe_dd \
+    "tarnwick-convert --exact page | cat" run_pipe_exact \
+    "dd exact script | cat" run_pipe_exact_dd \
+    "tarnwick-convert -o out page" run_convert_o \
+    "dd script of=out conv=fsync" run_o_dd \
+    "tarnwick-convert --exact -o out page" run_o_exact \
+    "dd exact script of=out conv=fsync" run_o_exact_dd
+rm -f script.js exact.js
+echo
+echo "to a pipe, table mode / dd:                $(ratio "${median[tarnwick-convert page | cat]}" "${median[dd script | cat]}")x (target <= 1.3)"
+echo "to a pipe, exact mode / dd:                $(ratio "${median[tarnwick-convert --exact page | cat]}" "${median[dd exact script | cat]}")x (target <= 1.5)"
+echo "-o, table mode / dd with fsync:            $(ratio "${median[tarnwick-convert -o out page]}" "${median[dd script of=out conv=fsync]}")x (target <= 1.3)"
+echo "-o, exact mode / dd with fsync:            $(ratio "${median[tarnwick-convert --exact -o out page]}" "${median[dd exact script of=out conv=fsync]}")x (target <= 1.5)"
+echo
 
+if [ -n "${WRITING_ONLY:-}" ]; then
+    exit 0
+fi
 if [ -x /usr/bin/time ]; then
     echo "peak RSS, tarnwick-convert page:     $(rss "$convert" page.html) KiB (target < 65536)"
     echo "peak RSS, tarnwick-convert -o:       $(rss "$convert" -o out page.html) KiB"
