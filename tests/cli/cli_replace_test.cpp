@@ -389,5 +389,64 @@ TEST_F(ReplaceTest, FlushesTheFolderAfterTheRename) {
     }
 }
 
+// However large the script, written on another thread and sent to the disk as it goes: one
+// fsync of the file, and one of its folder after a rename; seen with strace.
+TEST_F(ReplaceTest, SyncsTheFileOnceAndItsFolderOnce) {
+    if (!Shell("command -v strace")) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    Write("page.html", QByteArray("<p class=\"x\">a line of the page</p>\n").repeated(400000));
+    const QString trace = dir_.filePath("trace");
+    const struct {
+        const char* what;
+        bool linked;
+        QStringList synced;  // the files flushed, in order
+    } cases[] = {
+        {"replaced", false, {"out.js (the new file)", "the folder"}},
+        {"written over in place", true, {"out.js"}},
+    };
+    const std::string folder = QFile::encodeName(dir_.path()).toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dir_.filePath("link.js"));
+        Write("out.js", kOld);
+        if (c.linked) {
+            ASSERT_EQ(::link(Native("out.js").c_str(), Native("link.js").c_str()), 0);
+        }
+        QProcess strace;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        strace.setProcessEnvironment(environment);
+        strace.start("strace",
+                     {"-f", "-y", "-e", "trace=fsync,fdatasync,sync,syncfs", "-o", trace,
+                      TARNWICK_CONVERT, "-o", dir_.filePath("out.js"), dir_.filePath("page.html")});
+        ASSERT_TRUE(strace.waitForFinished(60000));
+        if (strace.exitCode() != 0 && !QFile::exists(trace)) {
+            GTEST_SKIP() << "strace cannot trace here: "
+                         << strace.readAllStandardError().toStdString();
+        }
+        EXPECT_EQ(strace.exitCode(), 0);
+        QStringList synced;
+        for (const QString& line : QString::fromUtf8(Read("trace")).split('\n')) {
+            const std::string call = line.toStdString();
+            if (call.find("sync") == std::string::npos ||
+                call.find("exited") != std::string::npos) {
+                continue;
+            }
+            if (call.find("<" + folder + ">") != std::string::npos) {
+                synced << "the folder";
+            } else if (call.find("out.js") != std::string::npos) {
+                synced << "out.js";
+            } else if (call.find("(deleted)") != std::string::npos ||
+                       call.find("<" + folder + "/#") != std::string::npos) {
+                synced << "out.js (the new file)";
+            } else {
+                synced << line;
+            }
+        }
+        EXPECT_EQ(synced, c.synced) << Read("trace").toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
