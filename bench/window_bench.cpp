@@ -3,6 +3,9 @@
 //   the same output editor;
 // - start-up, from launching the program to its first painted window, against a bare QWidget.
 // Peak memory is reported as max_rss_mb (this process) and child_max_rss_mb (start-up children).
+// - memory over 30 Converts of a 20 MB page in alternating forms, in a child of its own, against
+//   one Convert's peak (target 3x), and after clearing both editors against a fresh window with
+//   the page (target 1.5x).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -14,11 +17,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "bench/html_page.h"
@@ -177,6 +183,104 @@ void BM_KeystrokeManyLinePage(benchmark::State& state) {
 }
 BENCHMARK(BM_KeystrokeManyLinePage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
+// The process's resident memory now (VmRSS) or at its peak (VmHWM), in MB.
+double StatusMb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field)) {
+            return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// From here on VmHWM counts from the present size.
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+    }
+}
+
+int MemoryChild(int argc, char** argv) {
+    KeepLargeBlocksInHeap();
+    QApplication application(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.html");
+    {
+        const std::string page = HtmlLikePage(20 << 20);
+        std::ofstream(path.toStdString(), std::ios::binary) << page;
+    }
+    TForm1 window;
+    window.show();
+    Settle();
+    if (!window.Files().ImportFile(path)) {
+        return 1;
+    }
+    Settle();
+    const double fresh = StatusMb("VmRSS:");
+    const auto convert = [&](int kind) {
+        const auto& controls = Controls(window);
+        QAbstractButton* options[] = {controls.FlatRadioButton1, controls.FlatRadioButton2,
+                                      controls.FlatRadioButton3, controls.FlatRadioButton4,
+                                      controls.FlatRadioButton5, controls.FlatRadioButton6};
+        options[(kind - 1) % 6]->click();
+        controls.FlatButton1->click();
+        Settle();
+    };
+    ResetPeak();
+    convert(1);
+    const double onePeak = StatusMb("VmHWM:");
+    ResetPeak();
+    constexpr int kConverts = 30;
+    for (int i = 0; i < kConverts; ++i) {
+        convert(i % 2 == 0 ? 3 : 1);
+    }
+    const double manyPeak = StatusMb("VmHWM:");
+    const double afterMany = StatusMb("VmRSS:");
+    // Both editors emptied as a user would: all of the page selected and deleted, then Clear.
+    QPlainTextEdit* source = Controls(window).Memo1;
+    source->setFocus();
+    source->selectAll();
+    QKeyEvent remove(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(source, &remove);
+    Controls(window).FlatButton4->click();
+    Settle();
+    const double cleared = StatusMb("VmRSS:");
+    std::printf(
+        "memory, 20 MB page: fresh window with the page %.0f MB; one Convert's peak %.0f MB\n"
+        "memory: peak over %d Converts %.0f MB = %.2fx one Convert's (target <= 3x: %s); "
+        "%.0f MB after them\n"
+        "memory: both editors cleared %.0f MB = %.2fx the fresh window (target <= 1.5x: %s)\n",
+        fresh, onePeak, kConverts, manyPeak, manyPeak / onePeak,
+        manyPeak <= 3 * onePeak ? "met" : "MISSED", afterMany, cleared, cleared / fresh,
+        cleared <= 1.5 * fresh ? "met" : "MISSED");
+    std::fflush(stdout);
+    return 0;
+}
+
+void BM_MemoryOver30Converts(benchmark::State& state) {
+    for (auto _ : state) {
+        char mode[] = "--memory-child";
+        char* argv[] = {const_cast<char*>(selfPath), mode, nullptr};
+        pid_t child = 0;
+        if (posix_spawn(&child, selfPath, nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("cannot start the child");
+            return;
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the child failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_MemoryOver30Converts)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
 // Ends the process as soon as the window has painted once: the first paint event of any of its
 // widgets comes within the window's first repaint, and an event posted then at high priority is
 // handled once that repaint ends, before what the program itself left for after it.
@@ -221,6 +325,9 @@ int main(int argc, char** argv) {
     constexpr std::string_view kChild = "--startup-child=";
     if (argc > 1 && std::string_view(argv[1]).starts_with(kChild)) {
         return tarnwick::StartupChild(1, argv, argv[1] + kChild.size());
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "--memory-child") {
+        return tarnwick::MemoryChild(1, argv);
     }
     tarnwick::selfPath = argv[0];
     tarnwick::KeepLargeBlocksInHeap();  // as the program does at start

@@ -4,6 +4,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "mainwindow/undo_budget.h"
+
 namespace tarnwick {
 
 QString EditorText(const QPlainTextEdit& editor) {
@@ -14,6 +16,9 @@ QString EditorText(const QPlainTextEdit& editor) {
 }
 
 void ReplaceText(QPlainTextEdit& editor, const QString& text) {
+    constexpr qsizetype kLargeText = qsizetype{1} << 20;
+    KeepUndoWithinBudget(editor);
+    const qsizetype replaced = editor.document()->characterCount() - 1;
     QTextCursor cursor(editor.document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -21,6 +26,9 @@ void ReplaceText(QPlainTextEdit& editor, const QString& text) {
     cursor.endEditBlock();
     cursor.movePosition(QTextCursor::Start);
     editor.setTextCursor(cursor);
+    if (replaced >= kLargeText || text.size() >= kLargeText) {
+        ReturnFreedMemorySoon();
+    }
 }
 
 }  // namespace tarnwick

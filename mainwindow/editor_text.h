@@ -11,7 +11,8 @@ namespace tarnwick {
 QString EditorText(const QPlainTextEdit& editor);
 
 // Replaces the editor's whole text as one step of its undo history, where setPlainText() would
-// clear that history; the caret goes to the start.
+// clear that history; the caret goes to the start. The history is kept within its budget (see
+// undo_budget.h).
 void ReplaceText(QPlainTextEdit& editor, const QString& text);
 
 }  // namespace tarnwick

@@ -29,6 +29,7 @@
 #include "mainwindow/screen_fit.h"
 #include "mainwindow/style_choice.h"
 #include "mainwindow/tool_tip.h"
+#include "mainwindow/undo_budget.h"
 
 namespace tarnwick {
 
@@ -288,6 +289,7 @@ QPlainTextEdit* TForm1::MakeEditor(const char* name, const QRect& place, const Q
                      editor->palette().color(QPalette::Active, QPalette::Text));
     editor->setPalette(colours);
     editor->installEventFilter(new InputMethodRule(inputMethods_, kEditorInputMethod, editor));
+    WatchUndoBudget(*editor->document());
     return editor;
 }
 

@@ -6,6 +6,7 @@
 #include "mainwindow/editor_text.h"
 #include "mainwindow/file_commands.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/undo_budget.h"
 #include "mainwindow/window_controls.h"
 
 namespace tarnwick {
@@ -62,6 +63,37 @@ class UndoTest : public QObject {
         QCOMPARE(EditorText(*editor), before);
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(EditorText(*editor) != before);
+    }
+
+    // The history keeps a bounded amount of text, but always the recent steps: every Convert of
+    // a small page, and the last one of a page whose scripts pass the budget.
+    void recentConvertsUndo_data() {
+        QTest::addColumn<qsizetype>("pageCharacters");
+        QTest::addColumn<int>("stepsBack");
+        QTest::newRow("small page, every step") << qsizetype{100} << 3;
+        QTest::newRow("page past the budget, the last step") << kUndoBudgetCharacters * 3 / 4 << 1;
+    }
+    void recentConvertsUndo() {
+        QFETCH(qsizetype, pageCharacters);
+        QFETCH(int, stepsBack);
+        const auto& controls = Controls(*window_);
+        const QString line = QStringLiteral("<p class=\"x\">hi</p>\n");
+        controls.Memo1->setPlainText(line.repeated(pageCharacters / line.size() + 1));
+        QStringList scripts{EditorText(*controls.Memo2)};
+        for (QAbstractButton* option : {controls.FlatRadioButton1, controls.FlatRadioButton3,
+                                        controls.FlatRadioButton5, controls.FlatRadioButton2}) {
+            option->click();
+            controls.FlatButton1->click();
+            scripts.append(EditorText(*controls.Memo2));
+        }
+        controls.Memo2->setFocus();
+        for (int back = 1; back <= stepsBack; ++back) {
+            QTest::keyClick(controls.Memo2, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY2(EditorText(*controls.Memo2) == scripts[scripts.size() - 1 - back],
+                     qPrintable(QStringLiteral("undo %1").arg(back)));
+        }
+        QTest::keyClick(controls.Memo2, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(EditorText(*controls.Memo2) == scripts[scripts.size() - stepsBack]);
     }
 
   private:
