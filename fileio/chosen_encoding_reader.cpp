@@ -24,7 +24,7 @@ namespace tarnwick {
 namespace {
 
 QString NotTextInMessage(const QString& path, Charset charset) {
-    return QStringLiteral("File \"%1\" is not %2 text").arg(path, CharsetName(charset));
+    return NotTextInCharsetMessage(path, CharsetName(charset));
 }
 
 // At most capacity + 1 bytes, so that a file over the limit is told apart. A FIFO nobody writes

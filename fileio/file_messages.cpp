@@ -1,16 +1,68 @@
 #include "fileio/file_messages.h"
 
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "fileio/path_text.h"
 #include "fileio/whole_io.h"
 
+// The words of the messages the window shows, in its catalogue; where none is loaded, as in
+// tarnwick-convert, the English given. Outside the namespace, so that the context the catalogue
+// tools read is the one tr() looks up.
+class FileMessageWords {
+    Q_DECLARE_TR_FUNCTIONS(FileMessageWords)
+};
+
 namespace tarnwick {
+namespace {
+
+// The system's descriptions of the errors a file command meets, as the C library words them, so
+// that the window can show them in its own language; any other errno keeps the library's words.
+const char* KnownErrorText(int errnum) {
+    static constexpr std::pair<int, const char*> kKnown[] = {
+        {ENOENT, QT_TRANSLATE_NOOP("FileMessageWords", "No such file or directory")},
+        {EACCES, QT_TRANSLATE_NOOP("FileMessageWords", "Permission denied")},
+        {EPERM, QT_TRANSLATE_NOOP("FileMessageWords", "Operation not permitted")},
+        {EROFS, QT_TRANSLATE_NOOP("FileMessageWords", "Read-only file system")},
+        {ENOSPC, QT_TRANSLATE_NOOP("FileMessageWords", "No space left on device")},
+        {EDQUOT, QT_TRANSLATE_NOOP("FileMessageWords", "Disk quota exceeded")},
+        {EIO, QT_TRANSLATE_NOOP("FileMessageWords", "Input/output error")},
+        {EISDIR, QT_TRANSLATE_NOOP("FileMessageWords", "Is a directory")},
+        {ENOTDIR, QT_TRANSLATE_NOOP("FileMessageWords", "Not a directory")},
+        {ENAMETOOLONG, QT_TRANSLATE_NOOP("FileMessageWords", "File name too long")},
+        {ELOOP, QT_TRANSLATE_NOOP("FileMessageWords", "Too many levels of symbolic links")},
+        {EFBIG, QT_TRANSLATE_NOOP("FileMessageWords", "File too large")},
+        {ETXTBSY, QT_TRANSLATE_NOOP("FileMessageWords", "Text file busy")},
+        {EBUSY, QT_TRANSLATE_NOOP("FileMessageWords", "Device or resource busy")},
+        {EMFILE, QT_TRANSLATE_NOOP("FileMessageWords", "Too many open files")},
+        {ENFILE, QT_TRANSLATE_NOOP("FileMessageWords", "Too many open files in system")},
+        {ENOMEM, QT_TRANSLATE_NOOP("FileMessageWords", "Cannot allocate memory")},
+        {ENXIO, QT_TRANSLATE_NOOP("FileMessageWords", "No such device or address")},
+        {ENODEV, QT_TRANSLATE_NOOP("FileMessageWords", "No such device")},
+        {ESTALE, QT_TRANSLATE_NOOP("FileMessageWords", "Stale file handle")},
+    };
+    for (const auto& [code, text] : kKnown) {
+        if (code == errnum) {
+            return text;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 QString SystemErrorText(int errnum) {
     if (errnum == kChangedWhileRead) {
-        return QStringLiteral(
+        return FileMessageWords::tr(
             "The file changed while it was being read; another program may be writing it");
+    }
+    if (const char* known = KnownErrorText(errnum)) {
+        return FileMessageWords::tr(known);
     }
     QString text = QString::fromLocal8Bit(std::strerror(errnum));
     qsizetype end = text.size();
@@ -33,29 +85,40 @@ QString StreamWriteErrorMessage(const QString& name, int errnum) {
     return QStringLiteral("Stream write error. \"%1\": %2").arg(name, SystemErrorText(errnum));
 }
 
+QString ReadOnlyFileMessage(const QString& path, int errnum) {
+    if (errnum != EACCES) {
+        return CannotCreateFileMessage(path, errnum);
+    }
+    return CannotCreateFileMessage(path, errnum) +
+           FileMessageWords::tr(": the file may not be written, and was left as it is");
+}
+
+// The words the specification fixes stay as they are; what follows them is the program's own.
 QString OldContentRestoredMessage(const QString& name, int errnum) {
-    return StreamWriteErrorMessage(name, errnum) + QStringLiteral(". The old content was put back");
+    return StreamWriteErrorMessage(name, errnum) +
+           FileMessageWords::tr(". The old content was put back");
 }
 
 QString FileMayBeDamagedMessage(const QString& name, int errnum, int restoreErrnum) {
     return StreamWriteErrorMessage(name, errnum) +
-           QStringLiteral(". Putting the old content back failed too (%1): the file may be damaged")
+           FileMessageWords::tr(
+               ". Putting the old content back failed too (%1): the file may be damaged")
                .arg(SystemErrorText(restoreErrnum));
 }
 
 QString CannotKeepOldContentMessage(const QString& path, int errnum) {
-    return QStringLiteral(
-               "Cannot create file \"%1\". Its old content could not be kept aside to put back "
-               "should the write fail: %2")
-        .arg(path, SystemErrorText(errnum));
+    return QStringLiteral("Cannot create file \"%1\". ").arg(path) +
+           FileMessageWords::tr(
+               "Its old content could not be kept aside to put back should the write fail: %1")
+               .arg(SystemErrorText(errnum));
 }
 
 QString RefusedLinkMessage(const QString& path, const QString& link) {
-    return QStringLiteral(
-               "Cannot create file \"%1\". The symbolic link \"%2\" is not followed: it lies in "
-               "a sticky folder that everyone may write, and belongs neither to you nor to the "
-               "folder's owner")
-        .arg(path, link);
+    return QStringLiteral("Cannot create file \"%1\". ").arg(path) +
+           FileMessageWords::tr(
+               "The symbolic link \"%1\" is not followed: it lies in a sticky folder that "
+               "everyone may write, and belongs neither to you nor to the folder's owner")
+               .arg(link);
 }
 
 QString CannotKeepInputMessage(const QString& name, const QString& folder, int errnum) {
@@ -64,7 +127,7 @@ QString CannotKeepInputMessage(const QString& name, const QString& folder, int e
 }
 
 QString NotTextFileMessage(const QString& path) {
-    return QStringLiteral("File \"%1\" is not a text file: it holds a zero byte").arg(path);
+    return FileMessageWords::tr("File \"%1\" is not a text file: it holds a zero byte").arg(path);
 }
 
 QString TextExceedsCapacityMessage() {
@@ -72,11 +135,13 @@ QString TextExceedsCapacityMessage() {
 }
 
 QString ZeroCharacterMessage(const QString& path) {
-    return QStringLiteral("File \"%1\" is not a text file: it holds a zero character").arg(path);
+    return FileMessageWords::tr("File \"%1\" is not a text file: it holds a zero character")
+        .arg(path);
 }
 
 QString NotUtf16TextMessage(const QString& path) {
-    return QStringLiteral("File \"%1\" starts with a UTF-16 byte-order mark but is not UTF-16 text")
+    return FileMessageWords::tr(
+               "File \"%1\" starts with a UTF-16 byte-order mark but is not UTF-16 text")
         .arg(path);
 }
 
@@ -85,24 +150,24 @@ QString ChangedWhileReadMessage(const QString& name) {
 }
 
 QString ScriptNotInCharsetMessage(const QString& charset) {
-    return QStringLiteral(
+    return FileMessageWords::tr(
                "The script cannot be read in %1, the encoding of the file imported last: it "
                "holds characters that %1 cannot represent")
         .arg(charset);
 }
 
 QString PageNotInCharsetMessage(const QString& charset) {
-    return QStringLiteral("The page that the script writes is not %1 text").arg(charset);
+    return FileMessageWords::tr("The page that the script writes is not %1 text").arg(charset);
 }
 
 QString BrokenCharacterMessage() {
-    return QStringLiteral(
+    return FileMessageWords::tr(
         "The script holds a broken character (a lone surrogate) that no encoding can represent");
 }
 
 QString SaveInUtf8Question(qsizetype line, const QString& character, char32_t code,
                            const QString& charset) {
-    return QStringLiteral(
+    return FileMessageWords::tr(
                "Line %1 holds the character \u201C%2\u201D (U+%3), which %4 cannot represent, "
                "so the script cannot be saved in %4.\n\nSave it in UTF-8 instead?")
         .arg(line)
@@ -112,9 +177,27 @@ QString SaveInUtf8Question(qsizetype line, const QString& character, char32_t co
 }
 
 QString NoTemplateFormMessage(const ScriptForm& form) {
-    QString message = QString::fromStdString(NoTemplateMessage(form));
-    message[0] = message[0].toUpper();
-    return message;
+    // tarnwick-convert's sentence (NoTemplateMessage), with the names joined in the window's words.
+    QStringList names;
+    for (const ScriptForm& kept : ScriptForms()) {
+        if (CanKeepCode(kept)) {
+            names.append(QString::fromUtf8(kept.plainName));
+        }
+    }
+    QString joined;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i != 0) {
+            joined +=
+                i + 1 == names.size() ? FileMessageWords::tr(" or ") : FileMessageWords::tr(", ");
+        }
+        joined += names[i];
+    }
+    return FileMessageWords::tr("Only %1 scripts can be kept as templates; this one is %2")
+        .arg(joined, QString::fromUtf8(form.plainName));
+}
+
+QString NotTextInCharsetMessage(const QString& path, const QString& charset) {
+    return FileMessageWords::tr("File \"%1\" is not %2 text").arg(path, charset);
 }
 
 QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt) {
@@ -122,26 +205,27 @@ QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt)
     QString what;
     switch (error.kind) {
         case RefusalKind::NotLiteral:
-            what = QStringLiteral("%1 is not a literal").arg(construct);
+            what = FileMessageWords::tr("%1 is not a literal").arg(construct);
             break;
         case RefusalKind::UnclosedComment:
-            what = QStringLiteral("%1 is not closed").arg(construct);
+            what = FileMessageWords::tr("%1 is not closed").arg(construct);
             break;
         case RefusalKind::UnterminatedString:
-            what = QStringLiteral("the string %1 is not closed").arg(construct);
+            what = FileMessageWords::tr("the string %1 is not closed").arg(construct);
             break;
         case RefusalKind::NoSuchCharacter:
-            what = QStringLiteral("%1 names no character that the script's encoding has")
+            what = FileMessageWords::tr("%1 names no character that the script's encoding has")
                        .arg(construct);
             break;
         case RefusalKind::BadEscape:
-            what = QStringLiteral("%1 is not a valid escape").arg(construct);
+            what = FileMessageWords::tr("%1 is not a valid escape").arg(construct);
             break;
         case RefusalKind::TooLong:
-            what = QStringLiteral("%1 is longer than a Java string constant may be").arg(construct);
+            what = FileMessageWords::tr("%1 is longer than a Java string constant may be")
+                       .arg(construct);
             break;
     }
-    return QStringLiteral("Line %1, column %2: %3")
+    return FileMessageWords::tr("Line %1, column %2: %3")
         .arg(QString::number(error.line), QString::number(error.column), what);
 }
 

@@ -9,7 +9,10 @@
 namespace tarnwick {
 
 // The messages of failed file commands, worded as the window shows them. They come without the
-// final full stop: whoever shows a message adds it (see WithFullStop).
+// final full stop: whoever shows a message adds it (see WithFullStop). Those the window can show
+// are in its Chinese catalogue, and in English wherever none is loaded, as in tarnwick-convert;
+// the words "Cannot open file", "Cannot create file", "Stream write error" and "Text exceeds
+// memo capacity" are fixed, and only what follows them is translated.
 
 // The C library's description of errnum, without trailing blanks, line breaks or full stops;
 // for kChangedWhileRead, that the file changed while it was read.
@@ -20,6 +23,10 @@ QString CannotOpenFileMessage(const QString& path, int errnum);
 
 // Cannot create file "PATH". <description>
 QString CannotCreateFileMessage(const QString& path, int errnum);
+
+// The same for an existing file that may not be written (a read-only one), saying so after a
+// refusal (EACCES).
+QString ReadOnlyFileMessage(const QString& path, int errnum);
 
 // Stream write error. "NAME": <description>
 QString StreamWriteErrorMessage(const QString& name, int errnum);
@@ -44,6 +51,9 @@ QString NotTextFileMessage(const QString& path);
 
 // For a file larger than the source editor takes.
 QString TextExceedsCapacityMessage();
+
+// For a file that is no text in the charset it was to be read in.
+QString NotTextInCharsetMessage(const QString& path, const QString& charset);
 
 // For a UTF-16 file that holds the character U+0000.
 QString ZeroCharacterMessage(const QString& path);

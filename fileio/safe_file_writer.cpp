@@ -81,7 +81,7 @@ FileResult<> SafeFileWriter::Open() {
                ::faccessat(target_.folder.get(), target_.name.c_str(), W_OK, AT_EACCESS) != 0) {
         // A file that may not be written stays so, even where its folder would let it be
         // replaced; root may write any, as it always could.
-        return Fail(CannotCreateFileMessage(name_, errno));
+        return Fail(ReadOnlyFileMessage(name_, errno));
     } else if (const auto replacement = OpenReplacement(); replacement) {
         way_ = Way::Replace;
     } else if (!existing) {

@@ -43,7 +43,7 @@ QIcon BundledIcon() {
 std::unique_ptr<TForm1> OpenAtStart(QApplication& application, const QString& file) {
     KeepLargeBlocksInHeap();
     // Before the window, whose shortcut names are translated too.
-    InstallQtChineseTranslations(application);
+    InstallChineseTranslations(application);
     auto window = std::make_unique<TForm1>();
     window->show();
     // Looking the icon up in the desktop's themes reads their index files.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "fileio/file_messages.h"
 #include "fileio/path_text.h"
@@ -39,6 +40,18 @@ TEST(SystemErrorText, NeverEndsInABlankABreakOrAFullStop) {
         const QString text = SystemErrorText(errnum);
         ASSERT_FALSE(text.isEmpty()) << errnum;
         EXPECT_FALSE(text.back().isSpace() || text.back() == u'.') << text.toStdString();
+    }
+}
+
+// Without a catalogue, as in tarnwick-convert, the descriptions the window translates are the C
+// library's own words.
+TEST(SystemErrorText, IsTheLibrarysWordsWithoutACatalogue) {
+    for (int errnum = 1; errnum < 134; ++errnum) {
+        QString library = QString::fromLocal8Bit(std::strerror(errnum));
+        while (library.endsWith(u'.') || library.endsWith(u' ')) {
+            library.chop(1);
+        }
+        EXPECT_EQ(SystemErrorText(errnum), library) << errnum;
     }
 }
 

@@ -295,9 +295,10 @@ const IdentityCase kIdentityCases[] = {
     {"nobody saves root's 666 file in a sticky folder", User::Nobody, User::Root, 01777, User::Root,
      User::Root, 0666, false, true, ""},
     {"nobody saves its own 444 file", User::Nobody, User::Nobody, 0755, User::Nobody, User::Nobody,
-     0444, false, true, "Permission denied"},
+     0444, false, true, "Permission denied: the file may not be written, and was left as it is"},
     {"nobody saves root's 644 file in a sticky folder", User::Nobody, User::Root, 01777, User::Root,
-     User::Root, 0644, false, true, "Permission denied"},
+     User::Root, 0644, false, true,
+     "Permission denied: the file may not be written, and was left as it is"},
 };
 
 TEST_F(SafeFileWriterTest, KeepsTheOwnerModeAndLinksOfTheFile) {

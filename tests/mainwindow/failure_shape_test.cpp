@@ -1,5 +1,6 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTranslator>
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include "convert_process.h"
 #include "fileio/file_messages.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/qt_translations.h"
 #include "mainwindow/window_controls.h"
 #include "page_folder.h"
 #include "support/io_faults.h"
@@ -87,6 +89,36 @@ class FailureShapeTest : public QObject {
         QTest::newRow("rename") << std::optional(IoStep::Rename) << EIO << true;
     }
     void bothFrontEndsSayTheSame() {
+        Compare();
+    }
+
+    // With the window's Chinese catalogue, as the program loads it: the same message, its
+    // system's reason in Chinese.
+    void bothFrontEndsMeanTheSame_data() {
+        bothFrontEndsSayTheSame_data();
+    }
+    void bothFrontEndsMeanTheSame() {
+        if (translators_.isEmpty()) {
+            InstallChineseTranslations(*QCoreApplication::instance());
+            translators_ = QCoreApplication::instance()->findChildren<QTranslator*>();
+        }
+        Compare();
+    }
+
+  private:
+    // The system's reason as tarnwick-convert gives it, which no catalogue touches.
+    QString EnglishReason(int errnum) const {
+        for (QTranslator* translator : translators_) {
+            QCoreApplication::removeTranslator(translator);
+        }
+        const QString english = SystemErrorText(errnum);
+        for (QTranslator* translator : translators_) {
+            QCoreApplication::installTranslator(translator);
+        }
+        return english;
+    }
+
+    void Compare() {
         QFETCH(std::optional<IoStep>, step);
         QFETCH(int, errnum);
         QFETCH(bool, save);
@@ -111,13 +143,22 @@ class FailureShapeTest : public QObject {
             shown.replace(page, step ? QStringLiteral("(standard input)") : page);
         }
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(QString::fromUtf8(run.err), shown + u'\n');
+        const QString reason = SystemErrorText(errnum);
+        QString inEnglish = shown;
+        if (!translators_.isEmpty()) {
+            QVERIFY2(reason.contains(QRegularExpression(QStringLiteral("\\p{Han}"))),
+                     qPrintable(reason));
+            inEnglish.replace(reason, EnglishReason(errnum));
+        }
+        QCOMPARE(QString::fromUtf8(run.err), inEnglish + u'\n');
         // One shape: what failed, the file in quotes, the system's reason, a full stop.
         static const QRegularExpression kShape(QStringLiteral(
             "^(Cannot open file|Cannot create file|Stream write error\\.) \"[^\"]+\"[.:] .+\\.$"));
         QVERIFY2(kShape.match(shown).hasMatch(), qPrintable(shown));
-        QVERIFY2(shown.contains(SystemErrorText(errnum)), qPrintable(shown));
+        QVERIFY2(shown.contains(reason), qPrintable(shown));
     }
+
+    QList<QTranslator*> translators_;
 };
 
 }  // namespace tarnwick

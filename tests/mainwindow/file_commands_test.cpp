@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -177,6 +178,17 @@ class FileCommandsTest : public QObject {
     std::unique_ptr<PageFolder> dir_;
     ChosenFiles dialogs_;
     std::unique_ptr<TForm1> window_;
+    QList<QTranslator*> qtTranslators_;
+
+    // What the start installs stays for these tests only; the others read the English words.
+    void LeaveOnlyQtTranslations() {
+        for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+            if (!qtTranslators_.contains(translator)) {
+                QCoreApplication::removeTranslator(translator);
+                delete translator;
+            }
+        }
+    }
 
   private slots:
     void initTestCase() {
@@ -185,6 +197,7 @@ class FileCommandsTest : public QObject {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(tarnwick::kConfigured);
         tarnwick::InstallQtChineseTranslations(*QCoreApplication::instance());
+        qtTranslators_ = qApp->findChildren<QTranslator*>();
     }
 
     void init() {
@@ -197,6 +210,7 @@ class FileCommandsTest : public QObject {
     }
 
     void cleanup() {
+        LeaveOnlyQtTranslations();
         window_.reset();
         dir_.reset();
     }
@@ -506,8 +520,8 @@ class FileCommandsTest : public QObject {
         ModalAnswers answers({ReadMessage(message)});
         const auto window = tarnwick::OpenAtStart(*qApp, path);
         QTRY_VERIFY(answers.AllAnswered());
-        QCOMPARE(message,
-                 QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(path));
+        // In the words the program loads at its start: the fixed words, the reason in Chinese.
+        QCOMPARE(message, QStringLiteral("Cannot open file \"%1\". 没有那个文件或目录.").arg(path));
         QVERIFY(window->isVisible());
     }
 
