@@ -193,7 +193,7 @@ actual=$(clipboard)
 [ "$actual" = "$expected" ] ||
     fail "the clipboard differs from tarnwick-convert --form perl:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
 
-step "Import a missing file: an error box titled Tarnwick"
+step "Import a missing file: an error box titled Tarnwick, its reason in Chinese"
 missing=$work/files/missing.html
 click_import
 type_in_dialog "打开" "$missing"
@@ -206,7 +206,7 @@ box_copied() { clipboard | grep -qF "Cannot open file"; }
 xdotool mousemove --window "$box" 100 20 click 1
 xdotool key ctrl+a ctrl+c
 wait_for "the error box to copy its text" box_copied
-clipboard | grep -qxF "Cannot open file \"$missing\". No such file or directory." ||
+clipboard | grep -qxF "Cannot open file \"$missing\". 没有那个文件或目录." ||
     fail "unexpected error text: $(clipboard)"
 xdotool key Return
 wait_for "the error box to close" no_window '^Tarnwick$'
@@ -270,7 +270,7 @@ iconv -f UTF-8 -t UTF-8 "$saved" >/dev/null || fail "the saved script is not UTF
 "$converter" --form php "$utf8_page" | cmp - "$saved" ||
     fail "the saved script differs from tarnwick-convert --form php of the UTF-8 page"
 
-step "A refused reverse names the construct, with its markup as written"
+step "A refused reverse names the construct, with its markup as written, in Chinese"
 printf '<?php\necho "<p class=\\"x\\">a</p>";\necho "Hello $name";\n?>\n' | xclip -selection clipboard -i
 click_source
 xdotool key ctrl+a ctrl+v ctrl+shift+r
@@ -281,7 +281,7 @@ printf 'before the box' | xclip -selection clipboard -i
 xdotool mousemove --window "$box" 100 20 click 1
 xdotool key ctrl+a ctrl+c
 wait_for "the error box to copy its text" sh -c '[ "$(xclip -selection clipboard -o -target UTF8_STRING)" != "before the box" ]'
-clipboard | grep -qxF 'Line 3, column 13: $name is not a literal.' ||
+clipboard | grep -qxF '第 3 行，第 13 列：$name 不是字面量，须运行脚本才能知道它写出什么.' ||
     fail "unexpected error text: $(clipboard)"
 xdotool key Return
 wait_for "the error box to close" no_window '^Tarnwick$'
@@ -295,7 +295,7 @@ printf 'before the box' | xclip -selection clipboard -i
 xdotool mousemove --window "$box" 100 20 click 1
 xdotool key ctrl+a ctrl+c
 wait_for "the error box to copy its text" sh -c '[ "$(xclip -selection clipboard -o -target UTF8_STRING)" != "before the box" ]'
-clipboard | grep -qxF 'Line 2, column 6: strtoupper("<p class=\"x\">a</p>") is not a literal.' ||
+clipboard | grep -qxF '第 2 行，第 6 列：strtoupper("<p class=\"x\">a</p>") 不是字面量，须运行脚本才能知道它写出什么.' ||
     fail "the box does not show the line as written: $(clipboard)"
 xdotool key Return
 wait_for "the error box to close" no_window '^Tarnwick$'
