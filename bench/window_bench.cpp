@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -236,9 +237,12 @@ int MemoryChild(int argc, char** argv) {
     const double onePeak = StatusMb("VmHWM:");
     ResetPeak();
     constexpr int kConverts = 30;
+    QElapsedTimer timer;
+    timer.start();
     for (int i = 0; i < kConverts; ++i) {
         convert(i % 2 == 0 ? 3 : 1);
     }
+    const double secondsEach = static_cast<double>(timer.elapsed()) / 1000.0 / kConverts;
     const double manyPeak = StatusMb("VmHWM:");
     const double afterMany = StatusMb("VmRSS:");
     // Both editors emptied as a user would: all of the page selected and deleted, then Clear.
@@ -253,11 +257,11 @@ int MemoryChild(int argc, char** argv) {
     std::printf(
         "memory, 20 MB page: fresh window with the page %.0f MB; one Convert's peak %.0f MB\n"
         "memory: peak over %d Converts %.0f MB = %.2fx one Convert's (target <= 3x: %s); "
-        "%.0f MB after them\n"
+        "%.0f MB after them, %.2f s each\n"
         "memory: both editors cleared %.0f MB = %.2fx the fresh window (target <= 1.5x: %s)\n",
         fresh, onePeak, kConverts, manyPeak, manyPeak / onePeak,
-        manyPeak <= 3 * onePeak ? "met" : "MISSED", afterMany, cleared, cleared / fresh,
-        cleared <= 1.5 * fresh ? "met" : "MISSED");
+        manyPeak <= 3 * onePeak ? "met" : "MISSED", afterMany, secondsEach, cleared,
+        cleared / fresh, cleared <= 1.5 * fresh ? "met" : "MISSED");
     std::fflush(stdout);
     return 0;
 }
