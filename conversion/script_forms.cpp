@@ -128,12 +128,12 @@ constexpr std::size_t kJavaChunkBytes = 16000;
 constexpr std::size_t kJavaGroupStatements = 2000;
 constexpr std::string_view kJspExactOpening[] = {
     "<%@ page pageEncoding=\"{charset}\" contentType=\"text/html; charset={charset}\" "
-    "trimDirectiveWhitespaces=\"true\" %>",
+    "trimDirectiveWhitespaces=\"true\" session=\"false\" %>",
     "<%!"};
 // Java's windows-1252 has no character for the five bytes it leaves undefined; ISO-8859-1
 // takes every byte as itself, and browsers read that label as Windows-1252.
 constexpr Charsets kJspCharsets = {
-    .utf8 = "UTF-8", .gb18030 = "GB18030", .windows1252 = "ISO-8859-1"};
+    .utf8 = "UTF-8", .gb18030 = "GB18030", .windows1252 = "ISO-8859-1", .utf16 = "UTF-16"};
 constexpr std::string_view kJspGroupCall = "TarnwickLines#.write(out);";
 constexpr std::string_view kJspExactClosing[] = {"%>", "<%", kJspGroupCall, "%>"};
 constexpr std::string_view kJspGroupOpening[] = {
@@ -143,6 +143,8 @@ constexpr std::string_view kJspGroupClosing[] = {"}", "}"};
 // The lines earlier versions wrote in their place, still read as the frame.
 constexpr std::string_view kJspFormerFrame[] = {
     "<%@ page trimDirectiveWhitespaces=\"true\" %>",
+    "<%@ page pageEncoding=\"{charset}\" contentType=\"text/html; charset={charset}\" "
+    "trimDirectiveWhitespaces=\"true\" %>",
     "static void write(javax.servlet.jsp.JspWriter out) throws java.io.IOException {"};
 
 // A heredoc's body carries the page's own bytes. Both languages drop the line break before
@@ -435,22 +437,23 @@ bool MatchesNumbered(std::string_view pattern, std::string_view line) {
     return std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::string Declared(std::string_view pattern, std::string_view name) {
+    std::string declared;
+    for (std::size_t at; (at = pattern.find(kCharsetMark)) != std::string_view::npos;) {
+        declared.append(pattern.substr(0, at)).append(name);
+        pattern.remove_prefix(at + kCharsetMark.size());
+    }
+    return declared.append(pattern);
+}
+
 // The line as the pattern with one of the dialect's charset names in place of each mark.
 bool MatchesDeclared(std::string_view pattern, const Charsets& charsets, std::string_view line) {
     if (pattern.find(kCharsetMark) == std::string_view::npos) {
         return line == pattern;
     }
-    return std::ranges::any_of(std::array{charsets.utf8, charsets.gb18030, charsets.windows1252},
-                               [&](std::string_view name) {
-                                   std::string declared;
-                                   std::string_view rest = pattern;
-                                   for (std::size_t at;
-                                        (at = rest.find(kCharsetMark)) != std::string_view::npos;) {
-                                       declared.append(rest.substr(0, at)).append(name);
-                                       rest.remove_prefix(at + kCharsetMark.size());
-                                   }
-                                   return declared.append(rest) == line;
-                               });
+    return std::ranges::any_of(
+        std::array{charsets.utf8, charsets.gb18030, charsets.windows1252, charsets.utf16},
+        [&](std::string_view name) { return !name.empty() && Declared(pattern, name) == line; });
 }
 
 }  // namespace
@@ -467,7 +470,10 @@ bool IsFrameLine(const ScriptForm& form, std::string_view line) {
             const bool opening = std::ranges::any_of(dialect->opening, [&](std::string_view p) {
                 return MatchesDeclared(p, dialect->charsets, line);
             });
-            if (opening || in(dialect->formerFrame, false) || in(dialect->closing, false) ||
+            const bool former = std::ranges::any_of(dialect->formerFrame, [&](std::string_view p) {
+                return MatchesDeclared(p, dialect->charsets, line);
+            });
+            if (opening || former || in(dialect->closing, false) ||
                 in(dialect->groupOpening, true) || in(dialect->groupClosing, true) ||
                 (!dialect->groupCall.empty() && MatchesNumbered(dialect->groupCall, line))) {
                 return true;
@@ -475,6 +481,22 @@ bool IsFrameLine(const ScriptForm& form, std::string_view line) {
         }
     }
     return false;
+}
+
+std::optional<std::string> Redeclared(std::string_view line, std::string_view Charsets::*name) {
+    for (const ScriptForm& form : ScriptForms()) {
+        for (const ScriptStyle& style : form.styles) {
+            for (const Dialect* dialect : {&style.table, &style.exact}) {
+                for (const std::string_view pattern : dialect->opening) {
+                    if (pattern.find(kCharsetMark) != std::string_view::npos &&
+                        MatchesDeclared(pattern, dialect->charsets, line)) {
+                        return Declared(pattern, dialect->charsets.*name);
+                    }
+                }
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 std::span<const ScriptForm> ScriptForms() {

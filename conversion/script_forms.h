@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +53,8 @@ enum class LineEncoding { Utf8, Gb18030, Windows1252 };
 // The names a script declares its encoding by, one per line encoding.
 struct Charsets {
     std::string_view utf8, gb18030, windows1252;
+    // A script saved in UTF-16 (only the window saves one).
+    std::string_view utf16;
 
     std::string_view For(LineEncoding encoding) const {
         return encoding == LineEncoding::Gb18030       ? gb18030
@@ -163,6 +166,11 @@ std::string PlainFormNames();
 // Whether a line is one that the form's default style writes around its statements in either
 // mode: an opening or closing line, or a group's line with any number for its '#'.
 bool IsFrameLine(const ScriptForm& form, std::string_view line);
+
+// The line declared again with the dialect's name `name` for its charset, where it is an opening
+// line of a form that declares the script's encoding (and so must follow a save in another);
+// nothing for any other line.
+std::optional<std::string> Redeclared(std::string_view line, std::string_view Charsets::*name);
 
 // What a server prints after the script's last closing line: the line end after a closing
 // "%>", unless the script ends without one, or the directive drops it because no other text

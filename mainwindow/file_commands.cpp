@@ -85,14 +85,15 @@ void FileCommands::ShowOutput(const QString& text, Charset charset) {
 FileResult<> FileCommands::SaveFile(const QString& path) {
     // The script's own line breaks, which a heredoc's text relies on; CR LF where typed.
     const QString script = script_.Text();
-    std::expected<QByteArray, Unencodable> bytes = EncodeScript(script, scriptCharset_);
+    std::expected<QByteArray, Unencodable> bytes =
+        EncodeScript(DeclaringCharset(script, scriptCharset_), scriptCharset_);
     if (!bytes && scriptCharset_ != Charset::Utf8) {
         if (!AskYesNo(source_.window(),
                       UnencodableQuestion(script, bytes.error(), scriptCharset_))) {
             return {};
         }
         scriptCharset_ = Charset::Utf8;
-        bytes = EncodeScript(script, scriptCharset_);
+        bytes = EncodeScript(DeclaringCharset(script, scriptCharset_), scriptCharset_);
     }
     if (!bytes) {
         return Failure(BrokenCharacterMessage());

@@ -1,8 +1,10 @@
 #include "mainwindow/save_encoding.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QStringEncoder>
 
+#include "conversion/script_forms.h"
 #include "fileio/file_messages.h"
 
 namespace tarnwick {
@@ -22,6 +24,20 @@ std::expected<QByteArray, Unencodable> EncodeScript(QStringView text, Charset ch
             order == std::endian::little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
             flags);
     });
+}
+
+QString DeclaringCharset(const QString& script, Charset charset) {
+    const qsizetype end = script.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    const QStringView first = QStringView(script).first(end < 0 ? script.size() : end);
+    const auto name = charset == Charset::Gb18030       ? &Charsets::gb18030
+                      : charset == Charset::Windows1252 ? &Charsets::windows1252
+                      : Utf16ByteOrder(charset)         ? &Charsets::utf16
+                                                        : &Charsets::utf8;
+    const std::optional<std::string> declared = Redeclared(first.toString().toStdString(), name);
+    if (!declared) {
+        return script;
+    }
+    return QString::fromStdString(*declared) + script.sliced(first.size());
 }
 
 QString UnencodableQuestion(QStringView text, const Unencodable& where, Charset charset) {

@@ -14,6 +14,10 @@ namespace tarnwick {
 // one; or the first character the charset cannot hold.
 std::expected<QByteArray, Unencodable> EncodeScript(QStringView text, Charset charset);
 
+// The script with its opening line declaring `charset`, where that line declares the script's
+// encoding (exact Jsp): a server reads the saved bytes by what it declares.
+QString DeclaringCharset(const QString& script, Charset charset);
+
 // Names the character of `text` that `charset` cannot hold (as EncodeScript found it) and its
 // line, and asks whether to save in UTF-8 instead.
 QString UnencodableQuestion(QStringView text, const Unencodable& where, Charset charset);

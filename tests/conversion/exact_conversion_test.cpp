@@ -178,9 +178,10 @@ TEST(ExactMode, TheJspDirectiveDeclaresTheScriptsEncoding) {
     for (const Declared& d :
          {Declared{LineEncoding::Utf8, "UTF-8"}, Declared{LineEncoding::Gb18030, "GB18030"},
           Declared{LineEncoding::Windows1252, "ISO-8859-1"}}) {
-        const std::string directive =
-            "<%@ page pageEncoding=\"" + std::string(d.charset) + "\" contentType=\"text/html; " +
-            "charset=" + std::string(d.charset) + "\" trimDirectiveWhitespaces=\"true\" %>";
+        const std::string directive = "<%@ page pageEncoding=\"" + std::string(d.charset) +
+                                      "\" contentType=\"text/html; " +
+                                      "charset=" + std::string(d.charset) +
+                                      "\" trimDirectiveWhitespaces=\"true\" session=\"false\" %>";
         const std::string script = ConvertText(jsp, "a\n", "\r\n", Escaping::Exact, d.encoding);
         EXPECT_EQ(script.substr(0, script.find("\r\n")), directive) << d.charset;
         EXPECT_TRUE(IsFrameLine(jsp, directive)) << d.charset;
@@ -194,6 +195,9 @@ TEST(ExactMode, TheJspDirectiveDeclaresTheScriptsEncoding) {
     const ReversedText reversed = ReverseText(earlier, &jsp);
     EXPECT_FALSE(reversed.error.has_value());
     EXPECT_EQ(reversed.text, "a\"b\n");
+    EXPECT_TRUE(IsFrameLine(jsp,
+                            "<%@ page pageEncoding=\"GB18030\" contentType=\"text/html; "
+                            "charset=GB18030\" trimDirectiveWhitespaces=\"true\" %>"));
     for (const std::string_view other :
          {"<%@ page pageEncoding=\"Shift_JIS\" contentType=\"text/html; charset=Shift_JIS\" "
           "trimDirectiveWhitespaces=\"true\" %>",
@@ -202,6 +206,26 @@ TEST(ExactMode, TheJspDirectiveDeclaresTheScriptsEncoding) {
           "<%@ page pageEncoding=\"{charset}\" contentType=\"text/html; charset={charset}\" "
           "trimDirectiveWhitespaces=\"true\" %>"}) {
         EXPECT_FALSE(IsFrameLine(jsp, other)) << other;
+    }
+}
+
+// A script saved in another encoding than it was made for declares the one it is saved in.
+TEST(ExactMode, TheJspDirectiveIsDeclaredAgainForAnotherEncoding) {
+    const std::string utf8 =
+        "<%@ page pageEncoding=\"UTF-8\" contentType=\"text/html; "
+        "charset=UTF-8\" trimDirectiveWhitespaces=\"true\" session=\"false\" %>";
+    const auto declaring = [](std::string_view name) {
+        return "<%@ page pageEncoding=\"" + std::string(name) + "\" contentType=\"text/html; " +
+               "charset=" + std::string(name) +
+               "\" trimDirectiveWhitespaces=\"true\" session=\"false\" %>";
+    };
+    EXPECT_EQ(Redeclared(utf8, &Charsets::gb18030), declaring("GB18030"));
+    EXPECT_EQ(Redeclared(declaring("GB18030"), &Charsets::windows1252), declaring("ISO-8859-1"));
+    EXPECT_EQ(Redeclared(declaring("ISO-8859-1"), &Charsets::utf16), declaring("UTF-16"));
+    EXPECT_EQ(Redeclared(declaring("UTF-16"), &Charsets::utf8), utf8);
+    for (const std::string_view other :
+         {"<%", "<?php", "<%@ page pageEncoding=\"Shift_JIS\" %>", "", "echo \"a\";"}) {
+        EXPECT_EQ(Redeclared(other, &Charsets::utf8), std::nullopt) << other;
     }
 }
 

@@ -105,6 +105,9 @@ class ScriptEncodingTest : public QObject {
             Controls(*window_).Memo1->setPlainText(argument);
         } else if (name == QStringLiteral("convert")) {
             QTest::mouseClick(Controls(*window_).FlatButton1, Qt::LeftButton);
+        } else if (name == QStringLiteral("exact-jsp")) {
+            QTest::mouseClick(Controls(*window_).FlatRadioButton4, Qt::LeftButton);
+            Controls(*window_).FlatCheckBox1->setChecked(true);
         } else if (name == QStringLiteral("clear")) {
             QTest::mouseClick(Controls(*window_).FlatButton4, Qt::LeftButton);
         } else if (name == QStringLiteral("undo-output")) {
@@ -171,6 +174,38 @@ class ScriptEncodingTest : public QObject {
         QCOMPARE(Checked(&TForm1::OutputMenu, QStringLiteral("保存编码"), enabled), script);
         QVERIFY(enabled);
         QCOMPARE(Checked(&TForm1::SourceMenu, QStringLiteral("以其他编码重新载入"), enabled), page);
+    }
+
+    // A Jsp server reads the script by the encoding its directive declares.
+    void anExactJspScriptDeclaresTheEncodingItIsSavedIn_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QByteArray>("declared");
+        QTest::newRow("made for UTF-8, saved in GB18030")
+            << QStringList{"import:utf8", "exact-jsp", "convert", "save-in:GB18030"} << "GB18030"
+            << QByteArray("pageEncoding=\"GB18030\" contentType=\"text/html; charset=GB18030\"");
+        QTest::newRow("made for Windows-1252, saved in UTF-8")
+            << QStringList{"import:latin", "exact-jsp", "convert", "save-in:UTF-8"} << "UTF-8"
+            << QByteArray("pageEncoding=\"UTF-8\" contentType=\"text/html; charset=UTF-8\"");
+        QTest::newRow("made for GB18030, kept")
+            << QStringList{"import:gbk", "exact-jsp", "convert"} << "GB18030"
+            << QByteArray("pageEncoding=\"GB18030\" contentType=\"text/html; charset=GB18030\"");
+    }
+    void anExactJspScriptDeclaresTheEncodingItIsSavedIn() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, script);
+        QFETCH(QByteArray, declared);
+        for (const QString& step : steps) {
+            Run(step);
+        }
+        const QString saved = dir_->filePath("saved.jsp");
+        window_->Files().SaveFile(saved);
+        const QByteArray bytes = PageFolder::Read(saved);
+        const QByteArray first = bytes.first(bytes.indexOf('\r'));
+        QVERIFY2(first.contains(declared), first.constData());
+        // Past its first line the script is saved as ever.
+        const QByteArray rest = Encoded(EditorText(*Controls(*window_).Memo2), script);
+        QCOMPARE(bytes.sliced(first.size()), rest.sliced(rest.indexOf('\r')));
     }
 
     // Bytes valid in two encodings: the first rule's reading is shown, and the other can be had.
