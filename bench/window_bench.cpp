@@ -1,11 +1,14 @@
 // The window against the least Qt itself needs, offscreen:
 // - Convert of a 10 MB page against one QPlainTextEdit::setPlainText of the same script text into
 //   the same output editor;
-// - start-up, from launching the program to its first painted window, against a bare QWidget.
-// Peak memory is reported as max_rss_mb (this process) and child_max_rss_mb (start-up children).
+// - start-up, from launching the program to its first painted window, against a bare QWidget;
+// - typing in a 2 MB page: single key presses (insert and delete, at the start, middle and end of
+//   a one-line page) and a 20-character burst, each until repainted, printed at the end against
+//   their targets (50 ms a key, 1 s a burst), beside a bare QPlainTextEdit's key press;
 // - memory over 30 Converts of a 20 MB page in alternating forms, in a child of its own, against
 //   one Convert's peak (target 3x), and after clearing both editors against a fresh window with
 //   the page (target 1.5x).
+// Peak memory is reported as max_rss_mb (this process) and child_max_rss_mb (start-up children).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -22,14 +25,17 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/html_page.h"
 #include "conversion/script_conversion.h"
+#include "mainwindow/flat_style.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/program_start.h"
 #include "mainwindow/window_controls.h"
@@ -140,49 +146,182 @@ void BM_BareSetPlainText(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSetPlainText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-// Typing into the source editor: one key press and the repaint it causes, with the cursor in the
-// middle of a 2 MB page that is either one line (minified) or ordinary lines.
+// Typing into the source editor: key presses and the repaint each causes, in a 2 MB page that is
+// either one line (minified, as many real pages are) or ordinary lines. Each case builds its own
+// window and drops it before the next, while the QApplication lives.
+enum class PageShape { OneLine, ManyLines };
+enum class Where { Start, Middle, End };
+
 struct TypingFixture {
-    explicit TypingFixture(bool oneLine) {
+    TypingFixture(PageShape shape, Where where) {
         std::string page = HtmlLikePage(2 << 20);
-        if (oneLine) {
+        if (shape == PageShape::OneLine) {
             std::erase(page, '\r');
             std::replace(page.begin(), page.end(), '\n', ' ');
         }
-        Controls(window).Memo1->setPlainText(
-            QString::fromUtf8(page.data(), qsizetype(page.size())));
+        QPlainTextEdit& editor = *Controls(window).Memo1;
+        editor.setPlainText(QString::fromUtf8(page.data(), qsizetype(page.size())));
         window.show();
-        Controls(window).Memo1->setFocus();
-        QTextCursor middle = Controls(window).Memo1->textCursor();
-        middle.setPosition(Controls(window).Memo1->document()->characterCount() / 2);
-        Controls(window).Memo1->setTextCursor(middle);
-        QApplication::processEvents();
+        editor.setFocus();
+        const int end = editor.document()->characterCount() - 1;
+        QTextCursor cursor = editor.textCursor();
+        cursor.setPosition(where == Where::Start ? 0 : where == Where::Middle ? end / 2 : end);
+        editor.setTextCursor(cursor);
+        // The editors take their font after the first paint, which lays the page out again.
+        for (int round = 0; round < 3; ++round) {
+            QApplication::processEvents();
+        }
     }
     TForm1 window;
 };
 
-void RunTyping(benchmark::State& state, TypingFixture& fixture) {
-    QWidget* editor = Controls(fixture.window).Memo1;
+// One key press and release, then the events they leave, the repaint among them.
+void PressKey(QWidget& editor, Qt::Key key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&editor, &press);
+    QApplication::sendEvent(&editor, &release);
+    QApplication::processEvents();
+}
+
+// A deletion removes a character of the page: Delete at its start, Backspace elsewhere.
+struct Keystroke {
+    Qt::Key key;
+    QString text;
+};
+Keystroke Inserting() {
+    return {Qt::Key_A, QStringLiteral("a")};
+}
+Keystroke Deleting(Where where) {
+    return where == Where::Start ? Keystroke{Qt::Key_Delete, QString()}
+                                 : Keystroke{Qt::Key_Backspace, QString()};
+}
+
+// The slowest run of each case, printed against its target once all have run.
+struct Figure {
+    std::string name;
+    double ms;
+    double targetMs;
+};
+std::vector<Figure>& Figures() {
+    static std::vector<Figure> figures;
+    return figures;
+}
+void Record(const std::string& name, double ms, double targetMs) {
+    for (Figure& figure : Figures()) {
+        if (figure.name == name) {
+            figure.ms = std::max(figure.ms, ms);
+            return;
+        }
+    }
+    Figures().push_back({name, ms, targetMs});
+}
+
+constexpr double kKeystrokeTargetMs = 50;
+constexpr double kBurstTargetMs = 1000;
+constexpr int kBurstLength = 20;
+
+double Milliseconds(std::chrono::steady_clock::duration elapsed) {
+    return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+void RunKeystrokes(benchmark::State& state, PageShape shape, Where where, bool insert,
+                   const std::string& name) {
+    TypingFixture fixture(shape, where);
+    QWidget& editor = *Controls(fixture.window).Memo1;
+    const Keystroke keystroke = insert ? Inserting() : Deleting(where);
+    double slowest = 0;
     for (auto _ : state) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QApplication::sendEvent(editor, &press);
-        QApplication::sendEvent(editor, &release);
-        QApplication::processEvents();  // the repaint belongs to the cost
+        const auto started = std::chrono::steady_clock::now();
+        PressKey(editor, keystroke.key, keystroke.text);
+        const double ms = Milliseconds(std::chrono::steady_clock::now() - started);
+        state.SetIterationTime(ms / 1000);
+        slowest = std::max(slowest, ms);
+    }
+    state.counters["slowest_ms"] = slowest;
+    Record(name, slowest, kKeystrokeTargetMs);
+}
+
+// Twenty characters typed one after another in the middle of the page, until the last shows.
+void BM_BurstOneLinePage(benchmark::State& state) {
+    TypingFixture fixture(PageShape::OneLine, Where::Middle);
+    QWidget& editor = *Controls(fixture.window).Memo1;
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBurstLength; ++i) {
+            PressKey(editor, Qt::Key_A, QStringLiteral("a"));
+        }
+        const double ms = Milliseconds(std::chrono::steady_clock::now() - started);
+        state.SetIterationTime(ms / 1000);
+        slowest = std::max(slowest, ms);
+    }
+    state.counters["slowest_ms"] = slowest;
+    Record("20-character burst, one-line page, middle", slowest, kBurstTargetMs);
+}
+BENCHMARK(BM_BurstOneLinePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// Each case makes its window once: a fixed number of key presses, not a time to fill.
+#define TARNWICK_KEYSTROKE_CASE(Shape, Place, insert, name)                   \
+    void BM_Keystroke_##Shape##_##Place##_##insert(benchmark::State& state) { \
+        RunKeystrokes(state, PageShape::Shape, Where::Place, insert, name);   \
+    }                                                                         \
+    BENCHMARK(BM_Keystroke_##Shape##_##Place##_##insert)                      \
+        ->Unit(benchmark::kMillisecond)                                       \
+        ->UseManualTime()                                                     \
+        ->Iterations(10);
+TARNWICK_KEYSTROKE_CASE(OneLine, Start, true, "insert, one-line page, start")
+TARNWICK_KEYSTROKE_CASE(OneLine, Middle, true, "insert, one-line page, middle")
+TARNWICK_KEYSTROKE_CASE(OneLine, End, true, "insert, one-line page, end")
+TARNWICK_KEYSTROKE_CASE(OneLine, Start, false, "delete, one-line page, start")
+TARNWICK_KEYSTROKE_CASE(OneLine, Middle, false, "delete, one-line page, middle")
+TARNWICK_KEYSTROKE_CASE(OneLine, End, false, "delete, one-line page, end")
+TARNWICK_KEYSTROKE_CASE(ManyLines, Middle, true, "insert, many-line page, middle")
+#undef TARNWICK_KEYSTROKE_CASE
+
+// The same key press in a bare editor with the window's font, wrap and size: the part of the cost
+// that is Qt's own relayout of the whole line.
+void BM_KeystrokeBareEditorOneLinePage(benchmark::State& state) {
+    std::string page = HtmlLikePage(2 << 20);
+    std::erase(page, '\r');
+    std::replace(page.begin(), page.end(), '\n', ' ');
+    QPlainTextEdit editor;
+    editor.resize(633, 185);
+    editor.setFont(EditorFont());
+    editor.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    editor.setPlainText(QString::fromUtf8(page.data(), qsizetype(page.size())));
+    editor.show();
+    editor.setFocus();
+    QTextCursor middle = editor.textCursor();
+    middle.setPosition(editor.document()->characterCount() / 2);
+    editor.setTextCursor(middle);
+    QApplication::processEvents();
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        PressKey(editor, Qt::Key_A, QStringLiteral("a"));
+        const double ms = Milliseconds(std::chrono::steady_clock::now() - started);
+        state.SetIterationTime(ms / 1000);
+        slowest = std::max(slowest, ms);
+    }
+    state.counters["slowest_ms"] = slowest;
+    Record("insert, bare QPlainTextEdit one-line, middle", slowest, kKeystrokeTargetMs);
+}
+BENCHMARK(BM_KeystrokeBareEditorOneLinePage)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+
+void PrintFiguresAgainstTargets() {
+    if (Figures().empty()) {
+        return;
+    }
+    std::printf("\nTyping in a 2 MB page, slowest run of each case against its target:\n");
+    for (const Figure& figure : Figures()) {
+        std::printf("  %-44s %9.1f ms  (target %5.0f ms)  %s\n", figure.name.c_str(), figure.ms,
+                    figure.targetMs, figure.ms <= figure.targetMs ? "met" : "MISSED");
     }
 }
-
-void BM_KeystrokeOneLinePage(benchmark::State& state) {
-    static TypingFixture fixture(true);
-    RunTyping(state, fixture);
-}
-BENCHMARK(BM_KeystrokeOneLinePage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-
-void BM_KeystrokeManyLinePage(benchmark::State& state) {
-    static TypingFixture fixture(false);
-    RunTyping(state, fixture);
-}
-BENCHMARK(BM_KeystrokeManyLinePage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 // The process's resident memory now (VmRSS) or at its peak (VmHWM), in MB.
 double StatusMb(const char* field) {
@@ -338,6 +477,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    tarnwick::PrintFiguresAgainstTargets();
     benchmark::Shutdown();
     return 0;
 }
