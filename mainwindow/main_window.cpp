@@ -29,6 +29,7 @@
 #include "mainwindow/screen_fit.h"
 #include "mainwindow/style_choice.h"
 #include "mainwindow/tool_tip.h"
+#include "mainwindow/typed_text_batch.h"
 #include "mainwindow/undo_budget.h"
 
 namespace tarnwick {
@@ -290,6 +291,7 @@ QPlainTextEdit* TForm1::MakeEditor(const char* name, const QRect& place, const Q
     editor->setPalette(colours);
     editor->installEventFilter(new InputMethodRule(inputMethods_, kEditorInputMethod, editor));
     WatchUndoBudget(*editor->document());
+    new TypedTextBatch(*editor);
     return editor;
 }
 
