@@ -242,16 +242,27 @@ void RunKeystrokes(benchmark::State& state, PageShape shape, Where where, bool i
     Record(name, slowest, kKeystrokeTargetMs);
 }
 
-// Twenty characters typed one after another in the middle of the page, until the last shows.
+// Twenty characters typed in the middle of the page at a typist's pace, until the last shows: the
+// first key comes alone, and the other nineteen arrive while the editor is busy with it, so they
+// wait in the event queue together, as a window system delivers them.
 void BM_BurstOneLinePage(benchmark::State& state) {
     TypingFixture fixture(PageShape::OneLine, Where::Middle);
-    QWidget& editor = *Controls(fixture.window).Memo1;
+    QPlainTextEdit& editor = *Controls(fixture.window).Memo1;
     double slowest = 0;
     for (auto _ : state) {
+        const int expected = editor.document()->characterCount() + kBurstLength;
         const auto started = std::chrono::steady_clock::now();
-        for (int i = 0; i < kBurstLength; ++i) {
-            PressKey(editor, Qt::Key_A, QStringLiteral("a"));
+        PressKey(editor, Qt::Key_A, QStringLiteral("a"));
+        for (int i = 1; i < kBurstLength; ++i) {
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QCoreApplication::postEvent(
+                    &editor, new QKeyEvent(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+            }
         }
+        while (editor.document()->characterCount() < expected) {
+            QApplication::processEvents();
+        }
+        QApplication::processEvents();  // the repaint
         const double ms = Milliseconds(std::chrono::steady_clock::now() - started);
         state.SetIterationTime(ms / 1000);
         slowest = std::max(slowest, ms);
