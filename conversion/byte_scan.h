@@ -87,6 +87,17 @@ struct Portable {
         }
         return masks;
     }
+
+    // The bytes at `at` with their high bit set, as bits.
+    static std::uint32_t HighBits(const char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        if constexpr (std::endian::native == std::endian::big) {
+            word = std::byteswap(word);
+        }
+        return static_cast<std::uint32_t>(
+            (((word & 0x8080808080808080) >> 7) * 0x0102040810204080) >> 56);
+    }
 };
 
 #if defined(TARNWICK_SCAN_X86)
@@ -104,6 +115,11 @@ struct Sse2 {
         }
         return masks;
     }
+
+    __attribute__((target("sse2"))) static std::uint32_t HighBits(const char* at) {
+        return static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))));
+    }
 };
 
 struct Avx2 {
@@ -120,6 +136,11 @@ struct Avx2 {
                 static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(loaded, one)));
         }
         return masks;
+    }
+
+    __attribute__((target("avx2"))) static std::uint32_t HighBits(const char* at) {
+        return static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))));
     }
 };
 #endif
@@ -176,6 +197,19 @@ const char* FindLastIn(const char* from, const char* end, const Wanted& wanted) 
     }
     const std::uint32_t found = MatchShort<L>(from, static_cast<std::size_t>(to - from), wanted);
     return found != 0 ? from + (31 - std::countl_zero(found)) : end;
+}
+
+// The first byte in [from, end) with its high bit set (no ASCII byte), or end.
+template <class L>
+const char* FindNonAsciiIn(const char* from, const char* end) {
+    for (; static_cast<std::size_t>(end - from) >= L::kWidth; from += L::kWidth) {
+        if (const std::uint32_t high = L::HighBits(from)) {
+            return from + std::countr_zero(high);
+        }
+    }
+    for (; from != end && static_cast<unsigned char>(*from) < 0x80; ++from) {
+    }
+    return from;
 }
 
 // FindIn and FindLastIn at the given level.

@@ -1,32 +1,20 @@
 #include "fileio/encoding_detector.h"
 
-#include <QByteArrayView>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "conversion/codec.h"
+#include "conversion/text_check.h"
 #include "fileio/file_messages.h"
 
 namespace tarnwick {
 namespace {
 
-// Where a character begins that the end of bytes cuts off, or bytes.size().
-std::size_t Utf8CutAt(std::string_view bytes) {
-    const std::size_t stop = bytes.size() > 3 ? bytes.size() - 3 : 0;
-    for (std::size_t at = bytes.size(); at > stop; --at) {
-        const auto byte = static_cast<unsigned char>(bytes[at - 1]);
-        if ((byte & 0xC0) != 0x80) {
-            return Utf8AnnouncedLength(byte) > bytes.size() - (at - 1) ? at - 1 : bytes.size();
-        }
-    }
-    return bytes.size();
-}
-
-// Qt checks UTF-8 quickly but only whole; a character cut by the end of a piece waits in `cut`.
-bool CheckUtf8(std::string& cut, std::string_view bytes) {
+// A character cut by the end of a piece waits in `cut` for the next one; the rest is checked at
+// the scanner's speed.
+bool CheckUtf8Pieces(std::string& cut, std::string_view bytes) {
     if (!cut.empty()) {
         const std::size_t length = Utf8AnnouncedLength(static_cast<unsigned char>(cut.front()));
         const std::size_t take = std::min(length - cut.size(), bytes.size());
@@ -35,14 +23,14 @@ bool CheckUtf8(std::string& cut, std::string_view bytes) {
         if (cut.size() < length) {
             return true;
         }
-        if (!QByteArrayView(cut).isValidUtf8()) {
+        if (WellFormedUtf8Length(cut) != cut.size()) {
             return false;
         }
         cut.clear();
     }
-    const std::size_t end = Utf8CutAt(bytes);
-    cut.assign(bytes.substr(end));
-    return QByteArrayView(bytes.data(), static_cast<qsizetype>(end)).isValidUtf8();
+    const TextCheck checked = CheckUtf8(bytes);
+    cut.assign(bytes.substr(checked.cut));
+    return checked.valid;
 }
 
 // Qt has no check of GB18030 of its own and its decoder reads whole texts; this follows what
@@ -52,7 +40,7 @@ int Gb18030CharacterLength(std::string_view text) {
     return length == 4 && !Gb18030FourBytesMapped(text) ? kGb18030Invalid : length;
 }
 
-bool CheckGb18030(std::string& cut, std::string_view bytes) {
+bool CheckGb18030Pieces(std::string& cut, std::string_view bytes) {
     if (!cut.empty()) {
         const std::size_t had = cut.size();
         cut.append(bytes.substr(0, 4 - had));
@@ -66,26 +54,9 @@ bool CheckGb18030(std::string& cut, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(length) - had);
         cut.clear();
     }
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        // Markup is mostly ASCII: eight bytes at a time while no high bit is set.
-        std::uint64_t word;
-        if (bytes.size() - at >= 8 &&
-            (std::memcpy(&word, bytes.data() + at, 8), (word & 0x8080808080808080) == 0)) {
-            at += 8;
-            continue;
-        }
-        const int length = Gb18030CharacterLength(bytes.substr(at));
-        if (length == kGb18030Invalid) {
-            return false;
-        }
-        if (length == kGb18030CutOff) {
-            cut.assign(bytes.substr(at));
-            return true;
-        }
-        at += static_cast<std::size_t>(length);
-    }
-    return true;
+    const TextCheck checked = CheckGb18030(bytes);
+    cut.assign(bytes.substr(checked.cut));
+    return checked.valid;
 }
 
 }  // namespace
@@ -125,8 +96,8 @@ bool EncodingDetector::Check(std::string_view bytes) {
         zeroByte_ = true;
         return false;
     }
-    utf8_ = utf8_ && CheckUtf8(utf8Cut_, bytes);
-    gb18030_ = gb18030_ && CheckGb18030(gb18030Cut_, bytes);
+    utf8_ = utf8_ && CheckUtf8Pieces(utf8Cut_, bytes);
+    gb18030_ = gb18030_ && CheckGb18030Pieces(gb18030Cut_, bytes);
     return true;
 }
 

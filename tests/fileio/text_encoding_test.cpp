@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -171,6 +172,45 @@ TEST(EncodingDetector, TakesAsGb18030ExactlyWhatTheDecoderReads) {
         ASSERT_TRUE(found);
         EXPECT_EQ(found->charset == Charset::Gb18030, !decoder.hasError())
             << sequence.toHex(' ').constData();
+    }
+}
+
+// Fed in pieces that cut characters anywhere, the detector takes as UTF-8 exactly what Qt's
+// check takes, and as GB18030 (when it is no UTF-8) exactly what Qt's decoder reads.
+TEST(EncodingDetector, AgreesWithQtWhereverThePiecesAreCut) {
+    static const char* const kPieces[] = {"<p>",
+                                          "a",
+                                          "\n",
+                                          "\xE4\xB8\x8B",
+                                          "\xC3\xA9",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xE4\xB8",
+                                          "\xED\xA0\x80",
+                                          "\xC0\xAF",
+                                          "\xF4\x90\x80\x80",
+                                          "\x80",
+                                          "\xCF\xC2",
+                                          "\x81\x40",
+                                          "\x81\x30\x81\x30",
+                                          "\x84\x31\xA5\x30",
+                                          "\xE3\x32\x9A\x36",
+                                          "\x81\x30",
+                                          "\xFF"};
+    std::mt19937 random(31);
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray bytes = "<";  // no mark
+        for (std::size_t i = random() % 12; i > 0; --i) {
+            bytes.append(kPieces[random() % std::size(kPieces)]);
+            bytes.append(QByteArray(static_cast<qsizetype>(random() % 40), 'x'));
+        }
+        const FileResult<TextEncoding> found = Detect(bytes, 1 + random() % 9);
+        ASSERT_TRUE(found);
+        QStringDecoder gb18030("GB18030", QStringConverter::Flag::Stateless);
+        const QString decoded = gb18030.decode(bytes);  // decodes only when taken
+        const Charset expected = QByteArrayView(bytes).isValidUtf8() ? Charset::Utf8
+                                 : !gb18030.hasError()               ? Charset::Gb18030
+                                                                     : Charset::Windows1252;
+        ASSERT_EQ(found->charset, expected) << bytes.toHex(' ').constData();
     }
 }
 
