@@ -17,7 +17,8 @@ namespace {
 
 constexpr std::size_t kFeedBytes = 1 << 17;
 
-// A heredoc must know every line of the page before it writes its first: one more reading.
+// A heredoc must know every line of the page before it writes its first: a UTF-16 page's lines
+// are known only as the UTF-8 that Next() gives, so it is read once more.
 FileResult<HeredocPlan> PlanHeredoc(PageReader& page, std::string_view marker) {
     HeredocPlanner planner(marker);
     for (;;) {
@@ -44,16 +45,24 @@ CommandResult RunConversion(const Options& options) {
     const Dialect& dialect = style.DialectFor(mode);
     const bool planned = !dialect.marker.empty();
     PageReader page;
-    if (const FileResult<> opened = page.Open(options.input, options.exact || planned); !opened) {
+    std::optional<HeredocPlanner> planner;
+    if (planned) {
+        planner.emplace(dialect.marker);
+    }
+    if (const FileResult<> opened =
+            page.Open(options.input, options.exact || planned, planner ? &*planner : nullptr);
+        !opened) {
         return std::unexpected(opened.error());
     }
     std::optional<HeredocPlan> plan;
-    if (planned) {
+    if (planned && Utf16ByteOrder(page.Encoding().charset)) {
         FileResult<HeredocPlan> made = PlanHeredoc(page, dialect.marker);
         if (!made) {
             return std::unexpected(made.error());
         }
         plan = std::move(*made);
+    } else if (planned) {
+        plan = planner->Plan();
     }
     OutputSink output;
     if (const FileResult<> opened =

@@ -9,13 +9,13 @@
 
 namespace tarnwick {
 
-FileResult<> PageReader::Open(const std::string& path, bool findEncoding) {
+FileResult<> PageReader::Open(const std::string& path, bool findEncoding, HeredocPlanner* planner) {
     if (FileResult<> opened = input_.Open(path); !opened) {
         return opened;
     }
     buffer_.reset(new char[kReadBytes]);
     if (findEncoding) {
-        if (FileResult<> read = ReadOnce(); !read) {
+        if (FileResult<> read = ReadOnce(planner); !read) {
             return read;
         }
     } else {
@@ -63,7 +63,7 @@ FileResult<std::optional<PageReader::Stored>> PageReader::StoredBytes() {
     return Stored{*file, 0, size_};
 }
 
-FileResult<> PageReader::ReadOnce() {
+FileResult<> PageReader::ReadOnce(HeredocPlanner* planner) {
     EncodingDetector detector;
     if (!input_.Rereadable()) {
         spool_.emplace();
@@ -77,6 +77,9 @@ FileResult<> PageReader::ReadOnce() {
         size_ += static_cast<off_t>(piece.size());
         if (piece.empty() || !detector.Feed(piece)) {
             break;
+        }
+        if (planner != nullptr) {
+            planner->Feed(piece);
         }
         if (spool_) {
             if (const auto kept = spool_->Append(piece); !kept) {

@@ -10,6 +10,7 @@
 
 #include "cli/input_file.h"
 #include "cli/read_ahead.h"
+#include "conversion/heredoc_plan.h"
 #include "fileio/encoding_detector.h"
 #include "fileio/file_error.h"
 #include "fileio/spool.h"
@@ -21,13 +22,16 @@ namespace tarnwick {
 // The converter's page, given piece by piece in the charset its script is written in: UTF-16
 // becomes UTF-8 as it is read, other pages pass as they are. Exact mode must know the page's
 // encoding before its first statement, and any byte can decide it, so the page is read through
-// once to learn it (EncodingDetector) and again to convert: a regular file from its start,
-// anything else from a Spool filled on the first reading. The default mode passes bytes through
-// and only looks for a UTF-16 mark at the start. Memory stays bounded either way, and reading
-// stops at the first zero byte.
+// once to learn it (EncodingDetector, and a heredoc's plan on the way) and again to convert: a
+// regular file from its start, anything else from a Spool filled on the first reading. The default
+// mode passes bytes through and only looks for a UTF-16 mark at the start. Memory stays bounded
+// either way, and reading stops at the first zero byte.
 class PageReader {
   public:
-    FileResult<> Open(const std::string& path, bool findEncoding);
+    // A planner given with findEncoding reads the page's bytes in the same pass (as they are:
+    // a UTF-16 page must be planned again from Next()).
+    FileResult<> Open(const std::string& path, bool findEncoding,
+                      HeredocPlanner* planner = nullptr);
 
     // The page's encoding; without findEncoding, only UTF-16 is told apart (as UTF-8).
     TextEncoding Encoding() const { return encoding_; }
@@ -54,7 +58,7 @@ class PageReader {
   private:
     FileResult<std::string_view> NextRaw();
     FileResult<std::size_t> ReadPiece(std::span<char> buffer);
-    FileResult<> ReadOnce();
+    FileResult<> ReadOnce(HeredocPlanner* planner);
 
     InputFile input_;
     std::unique_ptr<char[]> buffer_;

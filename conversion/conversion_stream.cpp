@@ -31,8 +31,10 @@ ConversionStream::ConversionStream(const ScriptStyle& style, std::string_view li
     // Where a later byte of a character may be ASCII (GB18030), the byte writer finds where
     // characters start.
     const bool gb18030 = !writer_.MatchesBytes();
-    if (ByteEscapeWriter::Takes(writer_.DialectInUse(), writer_.Escapes(),
-                                writer_.StatementLineEnd(), gb18030)) {
+    if (HeredocBodyWriter::Takes(writer_.DialectInUse())) {
+        body_.emplace(writer_.DialectInUse(), level);
+    } else if (ByteEscapeWriter::Takes(writer_.DialectInUse(), writer_.Escapes(),
+                                       writer_.StatementLineEnd(), gb18030)) {
         bytes_.emplace(writer_.DialectInUse(), writer_.Escapes(), writer_.StatementLineEnd(), level,
                        gb18030);
     }
@@ -43,7 +45,9 @@ void ConversionStream::Feed(std::string_view chunk, std::string& out) {
         writer_.Begin(out);
         begun_ = true;
     }
-    if (!bytes_) {
+    if (body_) {
+        body_->Feed(chunk, out);
+    } else if (!bytes_) {
         FeedLines(chunk, out);
     } else if (writer_.DialectInUse().chunkBytes == 0) {
         bytes_->Feed(chunk, out);
@@ -144,6 +148,9 @@ void ConversionStream::FeedLines(std::string_view chunk, std::string& out) {
 void ConversionStream::Finish(std::string& out) {
     if (!begun_) {
         writer_.Begin(out);
+    }
+    if (body_) {
+        body_->Finish(out);
     }
     if (bytes_) {
         bytes_->Finish(out);

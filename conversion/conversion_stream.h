@@ -7,6 +7,7 @@
 
 #include "conversion/byte_escape_writer.h"
 #include "conversion/byte_scan.h"
+#include "conversion/heredoc_body_writer.h"
 #include "conversion/heredoc_plan.h"
 #include "conversion/line_splitter.h"
 #include "conversion/script_forms.h"
@@ -47,6 +48,7 @@ class ConversionStream {
 
     ScriptWriter writer_;
     std::optional<ByteEscapeWriter> bytes_;  // where escapes are matched byte by byte
+    std::optional<HeredocBodyWriter> body_;  // where the lines are written as they are
     scan::Level level_;
     LineSplitter splitter_;
     bool begun_ = false;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "conversion/line_splitter.h"
+
 namespace tarnwick {
 namespace {
 
@@ -46,7 +48,17 @@ void HeredocPlanner::Feed(std::string_view piece) {
     }
     // Tokens longer than any marker tried are no marker; they stop being gathered there.
     const std::size_t longest = base_.size() + 10;
-    for (const char c : piece) {
+    const char* at = piece.data();
+    const char* const end = at + piece.size();
+    while (at != end) {
+        if (state_ == State::Rest) {
+            // Only a line's first bytes can make it a marker: the rest is skipped to its end.
+            at = FindLineBreak(at, end);
+            if (at == end) {
+                break;
+            }
+        }
+        const char c = *at++;
         const auto byte = static_cast<unsigned char>(c);
         if (byte == '\r' || byte == '\n') {
             if (state_ == State::Token) {

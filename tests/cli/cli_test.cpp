@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -188,6 +190,33 @@ TEST(ConvertStyles, AreChosenByNameForTheirForm) {
     EXPECT_TRUE(wrong.err.contains("unknown style \"nowdoc\" for javascript (writeln,"))
         << wrong.err.toStdString();
     EXPECT_EQ(RunConvert({"--reverse", "--style", "echo"}, {.input = "a"}).exitCode, 2);
+}
+
+// The heredoc's marker is chosen while the encoding is found, from a file or from a pipe kept
+// in a spool; a UTF-16 page is chosen for from its text, whose bytes hold no "HTML".
+TEST(ConvertStyles, AHeredocMarkerIsChosenFromThePagesLines) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray page = "HTML\n  HTML_1;\nx\r\n";
+    QByteArray utf16 = "\xFF\xFE";
+    for (const char c : page) {
+        utf16.append(c).append('\0');
+    }
+    const QByteArray expected = "<?php\r\necho <<<'HTML_2'\r\n" + page + "\r\nHTML_2;\r\n?>\r\n";
+    for (const QByteArray& bytes : {page, utf16}) {
+        const QString path = folder.filePath("page.html");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        for (const bool piped : {false, true}) {
+            const ConvertRun run =
+                piped ? RunConvert({"--form", "php", "--style", "nowdoc"}, {.input = bytes})
+                      : RunConvert({"--form", "php", "--style", "nowdoc", path});
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_EQ(run.out, expected) << bytes.toHex(' ').constData() << (piped ? " piped" : "");
+        }
+    }
 }
 
 // Pieces of the input are read a MiB at a time: a CR LF, a quote and a long line that straddle
