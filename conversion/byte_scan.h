@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -168,11 +169,18 @@ std::uint32_t MatchShort(const char* at, std::size_t size, const Wanted& wanted)
     return Match<L>(padded, wanted) & ((std::uint32_t{1} << size) - 1);
 }
 
-// The first wanted byte in [from, end), or end.
-template <class L>
-const char* FindIn(const char* from, const char* end, const Wanted& wanted) {
+// The first wanted byte in [from, end), or end, comparing with the first N wanted bytes only
+// (the places after count repeat the first).
+template <class L, std::size_t N>
+const char* FindInFirst(const char* from, const char* end, const Wanted& wanted) {
+    std::array<unsigned char, N> bytes;
+    std::copy_n(wanted.bytes.begin(), N, bytes.begin());
     for (; static_cast<std::size_t>(end - from) >= L::kWidth; from += L::kWidth) {
-        if (const std::uint32_t found = Match<L>(from, wanted)) {
+        std::uint32_t found = 0;
+        for (std::uint32_t mask : L::Equal(from, bytes)) {
+            found |= mask;
+        }
+        if (found != 0) {
             return from + std::countr_zero(found);
         }
     }
@@ -181,6 +189,24 @@ const char* FindIn(const char* from, const char* end, const Wanted& wanted) {
     }
     const std::uint32_t found = MatchShort<L>(from, static_cast<std::size_t>(end - from), wanted);
     return found != 0 ? from + std::countr_zero(found) : end;
+}
+
+// The first wanted byte in [from, end), or end: as few compares a vector as there are bytes.
+template <class L>
+const char* FindIn(const char* from, const char* end, const Wanted& wanted) {
+    switch (wanted.count) {
+        case 0:
+        case 1:
+            return FindInFirst<L, 1>(from, end, wanted);
+        case 2:
+            return FindInFirst<L, 2>(from, end, wanted);
+        case 3:
+            return FindInFirst<L, 3>(from, end, wanted);
+        case 4:
+            return FindInFirst<L, 4>(from, end, wanted);
+        default:
+            return FindInFirst<L, kMaxWanted>(from, end, wanted);
+    }
 }
 
 // The last wanted byte in [from, end), or end.

@@ -186,8 +186,34 @@ void ConversionStream::ContinueLine(std::string_view part, std::string& out) {
         writer_.StatementPart(part, out);
         return;
     }
+    if (writer_.DialectInUse().chunkBytes != 0) {
+        WriteChunksFrom(part, out);
+        return;
+    }
     pending_.append(part);
     WriteSafePart(out);
+}
+
+// As WriteSafePart for a chunked dialect, without gathering the part into pending_ first: only
+// a chunk that starts in what is pending needs the part's first bytes beside it.
+void ConversionStream::WriteChunksFrom(std::string_view part, std::string& out) {
+    const std::size_t chunk = writer_.DialectInUse().chunkBytes;
+    const std::size_t keep = chunk + writer_.Lookahead();
+    const std::size_t had = pending_.size();
+    pending_.append(part.substr(0, keep + 1));
+    std::size_t at = 0;
+    while (at < had && pending_.size() - at > keep) {
+        writer_.WriteChunk(pending_, at, chunk, out);
+    }
+    if (at < had) {
+        pending_.erase(0, at);  // the part is all in pending_ now
+        return;
+    }
+    std::size_t inPart = at - had;
+    while (part.size() - inPart > keep) {
+        writer_.WriteChunk(part, inPart, chunk, out);
+    }
+    pending_.assign(part.substr(inPart));
 }
 
 // Writes what is known for certain: escapes and characters that start far enough from the end

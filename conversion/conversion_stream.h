@@ -45,6 +45,7 @@ class ConversionStream {
     void ContinueLine(std::string_view part, std::string& out);
     void EndLine(Terminator terminator, std::string& out);
     void WriteSafePart(std::string& out);
+    void WriteChunksFrom(std::string_view part, std::string& out);
 
     ScriptWriter writer_;
     std::optional<ByteEscapeWriter> bytes_;  // where escapes are matched byte by byte

@@ -1,7 +1,10 @@
 #include "conversion/script_writer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
+#include <span>
 #include <stdexcept>
 
 #include "conversion/characters.h"
@@ -27,6 +30,109 @@ void AppendReplacing(std::string_view line, std::string_view from, std::string_v
         line.remove_prefix(at + from.size());
     }
     out.append(line);
+}
+
+// The first of the escapes that starts at `at` (inside line), or null.
+inline const Escape* MatchEscape(std::span<const Escape> escapes, std::string_view line,
+                                 std::size_t at) {
+    const std::size_t left = line.size() - at;
+    for (const Escape& escape : escapes) {
+        // The first byte alone settles most: it is all of the common escapes.
+        const std::size_t size = escape.from.size();
+        if (line[at] == escape.from.front() && size <= left &&
+            (size == 1 ||
+             std::memcmp(line.data() + at + 1, escape.from.data() + 1, size - 1) == 0)) {
+            return &escape;
+        }
+    }
+    return nullptr;
+}
+
+// Where escaping a piece of a line stopped: `done` is where its bytes are written up to, and
+// `stopped` says an escape at `at` would cross the limit.
+struct EscapedUpTo {
+    std::size_t done;
+    std::size_t at;
+    bool stopped;
+};
+
+// Writes line from `begin` with its escapes, found a vector at a time, up to the first escape
+// that would end past `stop` (the first unit is always taken) or the last one before `stop`.
+template <class L>
+inline EscapedUpTo EscapeUpTo(std::span<const Escape> escapes, const scan::Wanted& starts,
+                              std::size_t worstPerByte, std::string_view line, std::size_t begin,
+                              std::size_t stop, std::string& out) {
+    if (starts.count == 0) {
+        return {begin, begin, false};
+    }
+    const char* const base = line.data();
+    const char* const end = base + stop;
+    const char* done = base + begin;
+    EscapedUpTo result{};
+    // Room for the worst case, and for a first escape that goes past `stop`.
+    const std::size_t room = (stop - begin) * worstPerByte + 64 * worstPerByte;
+    const std::size_t start = out.size();
+    out.resize_and_overwrite(start + room, [&](char* data, std::size_t) {
+        char* write = data + start;
+        const auto put = [&](const char* from, std::size_t size) {
+            std::memcpy(write, from, size);
+            write += size;
+        };
+        for (const char* block = done; block < end; block += L::kWidth) {
+            const auto left = static_cast<std::size_t>(end - block);
+            std::uint32_t found = left >= L::kWidth ? scan::Match<L>(block, starts)
+                                                    : scan::MatchShort<L>(block, left, starts);
+            while (found != 0) {
+                const char* const at = block + std::countr_zero(found);
+                found &= found - 1;
+                if (at < done) {
+                    continue;  // inside the escape before
+                }
+                const auto offset = static_cast<std::size_t>(at - base);
+                const Escape* match = MatchEscape(escapes, line, offset);
+                if (match == nullptr) {
+                    continue;
+                }
+                put(done, static_cast<std::size_t>(at - done));
+                if (offset + match->from.size() > stop && offset != begin) {
+                    result = {offset, offset, true};
+                    return static_cast<std::size_t>(write - data);
+                }
+                put(match->to.data(), match->to.size());
+                done = at + match->from.size();
+            }
+        }
+        const auto written = static_cast<std::size_t>(done - base);
+        result = {written, written, written >= stop};
+        return static_cast<std::size_t>(write - data);
+    });
+    return result;
+}
+
+#if defined(TARNWICK_SCAN_X86)
+TARNWICK_SCAN_AVX2 EscapedUpTo EscapeUpToAvx2(std::span<const Escape> escapes,
+                                              const scan::Wanted& starts, std::size_t worstPerByte,
+                                              std::string_view line, std::size_t begin,
+                                              std::size_t stop, std::string& out) {
+    return EscapeUpTo<scan::Avx2>(escapes, starts, worstPerByte, line, begin, stop, out);
+}
+#endif
+
+EscapedUpTo EscapeUpToAt(scan::Level level, std::span<const Escape> escapes,
+                         const scan::Wanted& starts, std::size_t worstPerByte,
+                         std::string_view line, std::size_t begin, std::size_t stop,
+                         std::string& out) {
+    switch (level) {
+#if defined(TARNWICK_SCAN_X86)
+        case scan::Level::Avx2:
+            return EscapeUpToAvx2(escapes, starts, worstPerByte, line, begin, stop, out);
+        case scan::Level::Sse2:
+            return EscapeUpTo<scan::Sse2>(escapes, starts, worstPerByte, line, begin, stop, out);
+#endif
+        default:
+            return EscapeUpTo<scan::Portable>(escapes, starts, worstPerByte, line, begin, stop,
+                                              out);
+    }
 }
 
 }  // namespace
@@ -60,6 +166,8 @@ ScriptWriter::ScriptWriter(const Dialect& dialect, std::string_view lineEnd, Lin
             escape.from = escape.fromWindows1252;
         }
         escapes_.push_back(escape);
+        worstPerByte_ = std::max(worstPerByte_,
+                                 (escape.to.size() + escape.from.size() - 1) / escape.from.size());
         lookahead_ = std::max(lookahead_, escape.from.size());
         const auto start = static_cast<unsigned char>(escape.from.front());
         if (!mayStartEscape_[start] && !escapeStarts_.Add(start)) {
@@ -166,21 +274,19 @@ void ScriptWriter::Statement(std::string_view sourceLine, Terminator terminator,
 }
 
 const Escape* ScriptWriter::EscapeAt(std::string_view line, std::size_t at) const {
-    for (const Escape& escape : escapes_) {
-        if (line.substr(at).starts_with(escape.from)) {
-            return &escape;
-        }
-    }
-    return nullptr;
+    return MatchEscape(escapes_, line, at);
 }
 
 std::size_t ScriptWriter::AppendEscaped(std::string_view line, std::size_t begin, std::size_t limit,
                                         std::string& out) const {
     // UTF-8 patterns start with a lead byte, so a plain byte scan finds them only where a
     // character starts; in Windows-1252 every byte starts one.
-    if (encoding_ != LineEncoding::Gb18030 && limit == std::string_view::npos) {
-        AppendEscapedBytes(line.substr(begin), out);
-        return line.size();
+    if (encoding_ != LineEncoding::Gb18030) {
+        if (limit >= line.size() - begin) {
+            AppendEscapedBytes(line.substr(begin), out);
+            return line.size();
+        }
+        return AppendEscapedBytesWithin(line, begin, begin + limit, out);
     }
     std::size_t done = begin;
     std::size_t at = begin;
@@ -205,6 +311,40 @@ std::size_t ScriptWriter::AppendEscaped(std::string_view line, std::size_t begin
     }
     out.append(line.substr(done, at - done));
     return at;
+}
+
+// The same piece as the loop over characters below gives, found with the scanner: escapes up to
+// the first that would cross `stop`, then the character that `stop` may fall inside.
+std::size_t ScriptWriter::AppendEscapedBytesWithin(std::string_view line, std::size_t begin,
+                                                   std::size_t stop, std::string& out) const {
+    const char* const base = line.data();
+    const EscapedUpTo escaped =
+        EscapeUpToAt(level_, escapes_, escapeStarts_, worstPerByte_, line, begin, stop, out);
+    if (escaped.stopped) {
+        return escaped.at;
+    }
+    const char* const done = base + escaped.done;
+    std::size_t cut = stop;
+    if (encoding_ == LineEncoding::Utf8) {
+        // A lead byte always starts a character; continuation bytes it does not take stand
+        // alone. So `stop` is inside a character only behind a lead at most three bytes back.
+        const auto isContinuation = [&](std::size_t i) {
+            return (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80;
+        };
+        const std::size_t floor = static_cast<std::size_t>(done - base);
+        if (isContinuation(stop)) {
+            std::size_t lead = stop;
+            while (lead > floor && lead + 3 > stop && isContinuation(lead)) {
+                --lead;
+            }
+            const std::size_t length = CharacterLength(line, lead, encoding_);
+            if (!isContinuation(lead) && lead + length > stop) {
+                cut = lead > begin ? lead : lead + length;
+            }
+        }
+    }
+    out.append(std::string_view(done, base + cut));
+    return cut;
 }
 
 void ScriptWriter::AppendEscapedBytes(std::string_view line, std::string& out) const {

@@ -66,6 +66,8 @@ class ScriptWriter {
 
   private:
     void AppendEscapedBytes(std::string_view line, std::string& out) const;
+    std::size_t AppendEscapedBytesWithin(std::string_view line, std::size_t begin, std::size_t stop,
+                                         std::string& out) const;
     const Escape* EscapeAt(std::string_view line, std::size_t at) const;
     void AppendLine(std::string_view line, std::size_t group, std::string& out) const;
 
@@ -82,9 +84,10 @@ class ScriptWriter {
     scan::Wanted escapeStarts_;  // the same bytes, for the search
     scan::Level level_ = scan::ActiveLevel();
     bool takesLinesInParts_ = false;
-    std::size_t lookahead_ = 4;  // a GB18030 or UTF-8 character at most
-    std::size_t groups_ = 0;     // opened so far
-    std::size_t inGroup_ = 0;    // statements in the last one
+    std::size_t lookahead_ = 4;     // a GB18030 or UTF-8 character at most
+    std::size_t worstPerByte_ = 1;  // what one byte of a line may become
+    std::size_t groups_ = 0;        // opened so far
+    std::size_t inGroup_ = 0;       // statements in the last one
 };
 
 }  // namespace tarnwick

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "conversion/characters.h"
 #include "conversion/script_conversion.h"
 #include "conversion/script_reverse.h"
+#include "conversion/script_writer.h"
 
 namespace tarnwick {
 namespace {
@@ -353,6 +356,72 @@ TEST(ExactMode, StepsOverWindows1252ByteByByte) {
         EXPECT_EQ(StatementFor(c.kind, c.source, Escaping::Exact, LineEncoding::Windows1252),
                   c.expected)
             << c.kind;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The piece a limit allows, unit by unit as the rule says: escapes first, otherwise the
+// character a reader of the encoding sees; never past the limit but for a first unit alone.
+std::size_t PlainPiece(const ScriptWriter& writer, LineEncoding encoding, std::string_view line,
+                       std::size_t begin, std::size_t limit, std::string& out) {
+    std::size_t at = begin;
+    while (at < line.size()) {
+        const Escape* match = nullptr;
+        for (const Escape& escape : writer.Escapes()) {
+            if (line.substr(at).starts_with(escape.from)) {
+                match = &escape;
+                break;
+            }
+        }
+        const std::size_t length = match ? match->from.size() : CharacterLength(line, at, encoding);
+        if (at > begin && at + length - begin > limit) {
+            break;
+        }
+        out.append(match ? match->to : line.substr(at, length));
+        at += length;
+    }
+    return at;
+}
+
+// Long lines are cut at the scanner's speed; the pieces must be those of the plain rule, with
+// escapes, whole and malformed characters and stray continuation bytes around every cut.
+TEST(ExactMode, ALimitedPieceEndsWhereThePlainRuleEndsIt) {
+    static const std::string_view kUnits[] = {
+        "a",    "\\",       "\"",       "%>",           "%",
+        ">",    "\xC2\x81", "\xC2\x9D", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+        "\x80", "\xBF",     "\xE4\xB8", "\xF0\x9F",     "\xC3"};
+    std::mt19937 random(4);
+    for (const ScriptForm& form : ScriptForms()) {
+        for (const LineEncoding encoding : {LineEncoding::Utf8, LineEncoding::Windows1252}) {
+            const ScriptWriter writer(form.DialectFor(Escaping::Exact), "\r\n", encoding);
+            for (int round = 0; round < 400; ++round) {
+                std::string line;
+                for (std::size_t i = random() % 30; i > 0; --i) {
+                    line.append(kUnits[random() % std::size(kUnits)]);
+                }
+                for (std::size_t limit = 1; limit <= 12; ++limit) {
+                    std::size_t begin = 0;
+                    std::size_t plainBegin = 0;
+                    while (begin < line.size()) {
+                        std::string fast, plain;
+                        const std::size_t end = writer.AppendEscaped(line, begin, limit, fast);
+                        const std::size_t plainEnd =
+                            PlainPiece(writer, encoding, line, plainBegin, limit, plain);
+                        ASSERT_EQ(end, plainEnd) << form.plainName << " " << limit << " "
+                                                 << testing::PrintToString(line);
+                        ASSERT_EQ(fast, plain) << form.plainName << " " << limit << " "
+                                               << testing::PrintToString(line);
+                        begin = end;
+                        plainBegin = plainEnd;
+                    }
+                }
+            }
+        }
     }
 }
 
