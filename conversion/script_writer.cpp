@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "conversion/characters.h"
+#include "conversion/gb18030_alignment.h"
 
 namespace tarnwick {
 namespace {
@@ -58,7 +59,7 @@ struct EscapedUpTo {
 
 // Writes line from `begin` with its escapes, found a vector at a time, up to the first escape
 // that would end past `stop` (the first unit is always taken) or the last one before `stop`.
-template <class L>
+template <class L, bool kGb18030>
 inline EscapedUpTo EscapeUpTo(std::span<const Escape> escapes, const scan::Wanted& starts,
                               std::size_t worstPerByte, std::string_view line, std::size_t begin,
                               std::size_t stop, std::string& out) {
@@ -68,6 +69,8 @@ inline EscapedUpTo EscapeUpTo(std::span<const Escape> escapes, const scan::Wante
     const char* const base = line.data();
     const char* const end = base + stop;
     const char* done = base + begin;
+    // In GB18030 a wanted byte may be a later byte of a character, where no escape starts.
+    gb18030::Alignment alignment(done, base + line.size());
     EscapedUpTo result{};
     // Room for the worst case, and for a first escape that goes past `stop`.
     const std::size_t room = (stop - begin) * worstPerByte + 64 * worstPerByte;
@@ -88,6 +91,13 @@ inline EscapedUpTo EscapeUpTo(std::span<const Escape> escapes, const scan::Wante
                 if (at < done) {
                     continue;  // inside the escape before
                 }
+                if constexpr (kGb18030) {
+                    // After a byte that ends every character it is in, one surely starts.
+                    if (at != done && gb18030::MayGoOn(static_cast<unsigned char>(at[-1])) &&
+                        alignment.CharacterHolding(at) != at) {
+                        continue;
+                    }
+                }
                 const auto offset = static_cast<std::size_t>(at - base);
                 const Escape* match = MatchEscape(escapes, line, offset);
                 if (match == nullptr) {
@@ -100,6 +110,9 @@ inline EscapedUpTo EscapeUpTo(std::span<const Escape> escapes, const scan::Wante
                 }
                 put(match->to.data(), match->to.size());
                 done = at + match->from.size();
+                if constexpr (kGb18030) {
+                    alignment.Starts(done);
+                }
             }
         }
         const auto written = static_cast<std::size_t>(done - base);
@@ -110,14 +123,16 @@ inline EscapedUpTo EscapeUpTo(std::span<const Escape> escapes, const scan::Wante
 }
 
 #if defined(TARNWICK_SCAN_X86)
+template <bool kGb18030>
 TARNWICK_SCAN_AVX2 EscapedUpTo EscapeUpToAvx2(std::span<const Escape> escapes,
                                               const scan::Wanted& starts, std::size_t worstPerByte,
                                               std::string_view line, std::size_t begin,
                                               std::size_t stop, std::string& out) {
-    return EscapeUpTo<scan::Avx2>(escapes, starts, worstPerByte, line, begin, stop, out);
+    return EscapeUpTo<scan::Avx2, kGb18030>(escapes, starts, worstPerByte, line, begin, stop, out);
 }
 #endif
 
+template <bool kGb18030>
 EscapedUpTo EscapeUpToAt(scan::Level level, std::span<const Escape> escapes,
                          const scan::Wanted& starts, std::size_t worstPerByte,
                          std::string_view line, std::size_t begin, std::size_t stop,
@@ -125,13 +140,14 @@ EscapedUpTo EscapeUpToAt(scan::Level level, std::span<const Escape> escapes,
     switch (level) {
 #if defined(TARNWICK_SCAN_X86)
         case scan::Level::Avx2:
-            return EscapeUpToAvx2(escapes, starts, worstPerByte, line, begin, stop, out);
+            return EscapeUpToAvx2<kGb18030>(escapes, starts, worstPerByte, line, begin, stop, out);
         case scan::Level::Sse2:
-            return EscapeUpTo<scan::Sse2>(escapes, starts, worstPerByte, line, begin, stop, out);
+            return EscapeUpTo<scan::Sse2, kGb18030>(escapes, starts, worstPerByte, line, begin,
+                                                    stop, out);
 #endif
         default:
-            return EscapeUpTo<scan::Portable>(escapes, starts, worstPerByte, line, begin, stop,
-                                              out);
+            return EscapeUpTo<scan::Portable, kGb18030>(escapes, starts, worstPerByte, line, begin,
+                                                        stop, out);
     }
 }
 
@@ -281,12 +297,14 @@ std::size_t ScriptWriter::AppendEscaped(std::string_view line, std::size_t begin
                                         std::string& out) const {
     // UTF-8 patterns start with a lead byte, so a plain byte scan finds them only where a
     // character starts; in Windows-1252 every byte starts one.
-    if (encoding_ != LineEncoding::Gb18030) {
-        if (limit >= line.size() - begin) {
-            AppendEscapedBytes(line.substr(begin), out);
-            return line.size();
-        }
-        return AppendEscapedBytesWithin(line, begin, begin + limit, out);
+    const bool gb18030 = encoding_ == LineEncoding::Gb18030;
+    const bool whole = limit >= line.size() - begin;
+    if (!gb18030 && whole) {
+        AppendEscapedBytes(line.substr(begin), out);
+        return line.size();
+    }
+    if (!gb18030 || byteEscapedTrails_.empty()) {
+        return AppendEscapedBytesWithin(line, begin, whole ? line.size() : begin + limit, out);
     }
     std::size_t done = begin;
     std::size_t at = begin;
@@ -318,14 +336,25 @@ std::size_t ScriptWriter::AppendEscaped(std::string_view line, std::size_t begin
 std::size_t ScriptWriter::AppendEscapedBytesWithin(std::string_view line, std::size_t begin,
                                                    std::size_t stop, std::string& out) const {
     const char* const base = line.data();
-    const EscapedUpTo escaped =
-        EscapeUpToAt(level_, escapes_, escapeStarts_, worstPerByte_, line, begin, stop, out);
+    const bool gb18030 = encoding_ == LineEncoding::Gb18030;
+    const EscapedUpTo escaped = gb18030
+                                    ? EscapeUpToAt<true>(level_, escapes_, escapeStarts_,
+                                                         worstPerByte_, line, begin, stop, out)
+                                    : EscapeUpToAt<false>(level_, escapes_, escapeStarts_,
+                                                          worstPerByte_, line, begin, stop, out);
     if (escaped.stopped) {
         return escaped.at;
     }
     const char* const done = base + escaped.done;
     std::size_t cut = stop;
-    if (encoding_ == LineEncoding::Utf8) {
+    const bool inside = stop < line.size();  // else the line's end, where nothing is cut
+    if (inside && gb18030) {
+        gb18030::Alignment alignment(done, base + line.size());
+        const auto lead = static_cast<std::size_t>(alignment.CharacterHolding(base + stop) - base);
+        if (lead < stop) {
+            cut = lead > begin ? lead : lead + gb18030::Length(base + lead, base + line.size());
+        }
+    } else if (inside && encoding_ == LineEncoding::Utf8) {
         // A lead byte always starts a character; continuation bytes it does not take stand
         // alone. So `stop` is inside a character only behind a lead at most three bytes back.
         const auto isContinuation = [&](std::size_t i) {

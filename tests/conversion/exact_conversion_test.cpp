@@ -392,13 +392,19 @@ std::size_t PlainPiece(const ScriptWriter& writer, LineEncoding encoding, std::s
 // escapes, whole and malformed characters and stray continuation bytes around every cut.
 TEST(ExactMode, ALimitedPieceEndsWhereThePlainRuleEndsIt) {
     static const std::string_view kUnits[] = {
-        "a",    "\\",       "\"",       "%>",           "%",
-        ">",    "\xC2\x81", "\xC2\x9D", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
-        "\x80", "\xBF",     "\xE4\xB8", "\xF0\x9F",     "\xC3"};
+        "a", "\\", "\"", "%>", "%", ">", "\xC2\x81", "\xC2\x9D", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+        "\x80", "\xBF", "\xE4\xB8", "\xF0\x9F", "\xC3",
+        // GB18030: ASCII second bytes, four-byte characters and escapes, cut characters
+        "\x81\x5C", "\x95\x22", "\x81\x30\x81\x31", "\x81\x30\x83\x39", "\x81\x30", "\x81", "5"};
     std::mt19937 random(4);
     for (const ScriptForm& form : ScriptForms()) {
-        for (const LineEncoding encoding : {LineEncoding::Utf8, LineEncoding::Windows1252}) {
-            const ScriptWriter writer(form.DialectFor(Escaping::Exact), "\r\n", encoding);
+        for (const LineEncoding encoding :
+             {LineEncoding::Utf8, LineEncoding::Windows1252, LineEncoding::Gb18030}) {
+            const Dialect& dialect = form.DialectFor(Escaping::Exact);
+            if (encoding == LineEncoding::Gb18030 && !dialect.gb18030TrailBytes.empty()) {
+                continue;  // those write some characters in hex, which the plain rule leaves out
+            }
+            const ScriptWriter writer(dialect, "\r\n", encoding);
             for (int round = 0; round < 400; ++round) {
                 std::string line;
                 for (std::size_t i = random() % 30; i > 0; --i) {
