@@ -31,6 +31,10 @@ block='<div class="item" id="row">
 	<td align="center" valign="top"><font face="宋体" size="2">表格</font></td>
 </div>'
 page_of "$block" "$size_mb" > page.html
+# The same page in GB18030, and both as one long line (each line break a blank).
+iconv -f UTF-8 -t GB18030 page.html > page-gb.html
+tr '\n' ' ' < page.html > oneline.html
+tr '\n' ' ' < page-gb.html > oneline-gb.html
 
 # The same conversion with sed (the page has LF line ends; sed runs in the C locale, its fastest).
 sed_form1() {
@@ -69,6 +73,42 @@ if [ -z "${WRITING_ONLY:-}" ]; then
     # Reading and writing included, which cat alone may not do at 1 GB/s; engine_bench gives the
     # engine's own rate.
     echo "tarnwick-convert --exact:                  $(ratio "$mb" "${median[tarnwick-convert --exact page > out]}") GB/s of input, cat $(ratio "$mb" "${median[cat page > out]}") GB/s (engine target >= 1: engine_bench)"
+    echo "--exact / table mode:                      $(ratio "${median[tarnwick-convert --exact page > out]}" "${median[tarnwick-convert page > out]}")x (target <= 1.3)"
+
+    run_gb() { "$convert" page-gb.html > out; }
+    run_gb_exact() { "$convert" --exact page-gb.html > out; }
+    run_php() { "$convert" --form php page.html > out; }
+    run_nowdoc() { "$convert" --form php --style nowdoc page.html > out; }
+    run_perl() { "$convert" --form perl page.html > out; }
+    run_heredoc() { "$convert" --form perl --style heredoc page.html > out; }
+    echo
+    time_in_turn "$runs" \
+        "tarnwick-convert gb18030 > out" run_gb \
+        "tarnwick-convert --exact gb18030 > out" run_gb_exact \
+        "--form php page > out" run_php \
+        "--form php --style nowdoc page > out" run_nowdoc \
+        "--form perl page > out" run_perl \
+        "--form perl --style heredoc page > out" run_heredoc
+    echo
+    echo "--exact / table mode, GB18030:             $(ratio "${median[tarnwick-convert --exact gb18030 > out]}" "${median[tarnwick-convert gb18030 > out]}")x (target <= 1.3)"
+    echo "php nowdoc / echo:                         $(ratio "${median[--form php --style nowdoc page > out]}" "${median[--form php page > out]}")x (target <= 1.3)"
+    echo "perl heredoc / print:                      $(ratio "${median[--form perl --style heredoc page > out]}" "${median[--form perl page > out]}")x (target <= 1.3)"
+
+    # Each form's exact script of the page as one long line against the same bytes in lines.
+    echo
+    long_args=()
+    for form in javascript asp php jsp perl vbnet; do
+        for page in page oneline page-gb oneline-gb; do
+            eval "run_${form}_${page//-/_}() { \"\$convert\" --form $form --exact $page.html > out; }"
+            long_args+=("$form --exact $page" "run_${form}_${page//-/_}")
+        done
+    done
+    time_in_turn "$runs" "${long_args[@]}"
+    echo
+    for form in javascript asp php jsp perl vbnet; do
+        printf '%-43s%s\n' "$form --exact, one long line / lines:" \
+            "$(ratio "${median[$form --exact oneline]}" "${median[$form --exact page]}")x, GB18030 $(ratio "${median[$form --exact oneline-gb]}" "${median[$form --exact page-gb]}")x (target <= 1.2)"
+    done
 fi
 
 # dd copies the finished script, so the ratio is what converting adds to the writing.
@@ -107,7 +147,6 @@ if [ -x /usr/bin/time ]; then
     echo "peak RSS, tarnwick-convert page:     $(rss "$convert" page.html) KiB (target < 65536)"
     echo "peak RSS, tarnwick-convert -o:       $(rss "$convert" -o out page.html) KiB"
     echo "peak RSS, tarnwick-convert --exact:  $(rss "$convert" --exact page.html) KiB"
-    tr '\n' ' ' < page.html > oneline.html
     echo "peak RSS, the page as a single line: $(rss "$convert" oneline.html) KiB"
 else
     echo "peak RSS: /usr/bin/time (Debian package time) is not installed"

@@ -1,7 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/html_page.h"
 #include "conversion/byte_scan.h"
@@ -25,6 +29,13 @@ const std::string& Page() {
 
 const std::string& Gb18030Page() {
     static const std::string page = HtmlLikePage(10 << 20, true);
+    return page;
+}
+
+// The same bytes as one line: each CR LF becomes two blanks.
+std::string OneLine(std::string page) {
+    std::ranges::replace(page, '\r', ' ');
+    std::ranges::replace(page, '\n', ' ');
     return page;
 }
 
@@ -70,6 +81,25 @@ void BM_Streamed(benchmark::State& state) {
 // many escapes they look for.
 BENCHMARK(BM_Streamed)
     ->ArgsProduct({benchmark::CreateDenseRange(1, kFormCount, 1), {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
+// The page as one long line, by form and encoding (exact mode; 1: GB18030), to set beside
+// BM_Streamed's same bytes in lines.
+void BM_LongLine(benchmark::State& state) {
+    const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(state.range(0) - 1)];
+    const bool gb18030 = state.range(1) != 0;
+    static const std::string utf8 = OneLine(Page());
+    static const std::string gb = OneLine(Gb18030Page());
+    const std::string& page = gb18030 ? gb : utf8;
+    for (auto _ : state) {
+        ConversionStream stream(form, "\r\n", Escaping::Exact,
+                                gb18030 ? LineEncoding::Gb18030 : LineEncoding::Utf8);
+        StreamThrough(stream, page);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_LongLine)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kFormCount, 1), {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Every style of every form beside its default, by form and style number; mode as above (UTF-8
@@ -119,5 +149,79 @@ void BM_Reverse(benchmark::State& state) {
 // Every form; 3 is Php, the one the target is set for.
 BENCHMARK(BM_Reverse)->DenseRange(1, kFormCount, 1)->Unit(benchmark::kMillisecond);
 
+// Keeps each run's time per iteration by name, for the ratios printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // "slow / fast: R (target <= T)", for the pairs that both ran.
+    void PrintRatio(const std::string& what, const std::string& slow, const std::string& fast,
+                    double target) const {
+        const auto a = times_.find(slow);
+        const auto b = times_.find(fast);
+        if (a == times_.end() || b == times_.end() || b->second <= 0) {
+            return;
+        }
+        std::printf("%-52s %5.2fx (target <= %.1f)\n", what.c_str(), a->second / b->second, target);
+    }
+
+  private:
+    std::map<std::string, double> times_;
+};
+
+// Style and form numbers as BM_Style counts them.
+std::string StyleRun(std::size_t form, std::size_t style, int mode) {
+    return "BM_Style/" + std::to_string(form) + "/" + std::to_string(style) + "/" +
+           std::to_string(mode);
+}
+
+void PrintRatios(const RatioReporter& reporter) {
+    std::printf("\n");
+    for (std::size_t form = 0; form < ScriptForms().size(); ++form) {
+        const ScriptStyle& first = ScriptForms()[form].DefaultStyle();
+        for (std::size_t style = 1; style < ScriptForms()[form].styles.size(); ++style) {
+            const ScriptStyle& other = ScriptForms()[form].styles[style];
+            if (other.table.marker.empty()) {
+                continue;  // the heredoc styles are the ones with a target
+            }
+            for (const int mode : {0, 1}) {
+                reporter.PrintRatio(std::string(ScriptForms()[form].plainName) + " " +
+                                        std::string(other.name) + " / " + std::string(first.name) +
+                                        (mode != 0 ? " (exact)" : ""),
+                                    StyleRun(form, style, mode), StyleRun(form, 0, mode), 1.3);
+            }
+        }
+    }
+    for (int kind = 1; kind <= kFormCount; ++kind) {
+        const std::string form(ScriptForms()[static_cast<std::size_t>(kind - 1)].plainName);
+        for (const int gb18030 : {0, 1}) {
+            const std::string k = std::to_string(kind);
+            reporter.PrintRatio(
+                form + " exact, one long line / lines" + (gb18030 != 0 ? " (GB18030)" : ""),
+                "BM_LongLine/" + k + "/" + std::to_string(gb18030),
+                "BM_Streamed/" + k + "/" + (gb18030 != 0 ? "2" : "1"), 1.2);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    tarnwick::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    tarnwick::PrintRatios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
