@@ -1,8 +1,12 @@
 #include "cli/page_reader.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "cli/report.h"
+#include "cli/slices_at_once.h"
 #include "conversion/codec.h"
 #include "fileio/file_messages.h"
 #include "fileio/path_text.h"
@@ -68,6 +72,9 @@ FileResult<> PageReader::ReadOnce(HeredocPlanner* planner) {
     if (!input_.Rereadable()) {
         spool_.emplace();
     }
+    // A file's bytes after its first read are checked in slices at once, unless a planner reads
+    // them in order; whatever the file gained meanwhile is then read on as before.
+    bool slices = input_.Rereadable() && planner == nullptr;
     for (;;) {
         const FileResult<std::size_t> got = input_.Read({buffer_.get(), kReadBytes});
         if (!got) {
@@ -80,6 +87,18 @@ FileResult<> PageReader::ReadOnce(HeredocPlanner* planner) {
         }
         if (planner != nullptr) {
             planner->Feed(piece);
+        }
+        if (slices) {
+            slices = false;
+            const off_t at = input_.Start() + size_;
+            if (const std::optional<off_t> end =
+                    CheckSlicesAtOnce(input_.Descriptor(), at, detector)) {
+                // The detector has seen up to there: reading on from elsewhere would mislead it.
+                if (::lseek(input_.Descriptor(), *end, SEEK_SET) != *end) {
+                    return Failure(CannotOpenFileMessage(input_.Name(), errno));
+                }
+                size_ += *end - at;
+            }
         }
         if (spool_) {
             if (const auto kept = spool_->Append(piece); !kept) {

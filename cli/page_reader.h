@@ -22,7 +22,8 @@ namespace tarnwick {
 // The converter's page, given piece by piece in the charset its script is written in: UTF-16
 // becomes UTF-8 as it is read, other pages pass as they are. Exact mode must know the page's
 // encoding before its first statement, and any byte can decide it, so the page is read through
-// once to learn it (EncodingDetector, and a heredoc's plan on the way) and again to convert: a
+// once to learn it (EncodingDetector, and a heredoc's plan on the way; a regular file's bytes
+// after its first read in slices at once, CheckSlicesAtOnce) and again to convert: a
 // regular file from its start, anything else from a Spool filled on the first reading. The default
 // mode passes bytes through and only looks for a UTF-16 mark at the start. Memory stays bounded
 // either way, and reading stops at the first zero byte.

@@ -61,6 +61,24 @@ bool CheckGb18030Pieces(std::string& cut, std::string_view bytes) {
 
 }  // namespace
 
+bool TextChecker::Feed(std::string_view bytes) {
+    if (zeroByte_ || std::memchr(bytes.data(), 0, bytes.size()) != nullptr) {
+        zeroByte_ = true;
+        return false;
+    }
+    utf8_ = utf8_ && CheckUtf8Pieces(utf8Cut_, bytes);
+    gb18030_ = gb18030_ && CheckGb18030Pieces(gb18030Cut_, bytes);
+    return true;
+}
+
+void TextChecker::Absorb(const TextChecker& after) {
+    zeroByte_ = zeroByte_ || after.zeroByte_;
+    utf8_ = utf8_ && utf8Cut_.empty() && after.utf8_;
+    utf8Cut_ = after.utf8Cut_;
+    gb18030_ = gb18030_ && gb18030Cut_.empty() && after.gb18030_;
+    gb18030Cut_ = after.gb18030Cut_;
+}
+
 bool EncodingDetector::Feed(std::string_view bytes) {
     if (started_) {
         return Check(bytes);
@@ -92,13 +110,7 @@ bool EncodingDetector::Check(std::string_view bytes) {
         markLeft_ -= skip;
         return utf16_->Feed(bytes.substr(skip), nullptr);
     }
-    if (zeroByte_ || std::memchr(bytes.data(), 0, bytes.size()) != nullptr) {
-        zeroByte_ = true;
-        return false;
-    }
-    utf8_ = utf8_ && CheckUtf8Pieces(utf8Cut_, bytes);
-    gb18030_ = gb18030_ && CheckGb18030Pieces(gb18030Cut_, bytes);
-    return true;
+    return checks_.Feed(bytes);
 }
 
 FileResult<TextEncoding> EncodingDetector::Finish(const QString& name) {
@@ -116,13 +128,13 @@ FileResult<TextEncoding> EncodingDetector::Finish(const QString& name) {
         return TextEncoding{
             utf16_->Order() == std::endian::little ? Charset::Utf16Le : Charset::Utf16Be, false};
     }
-    if (zeroByte_) {
+    if (checks_.ZeroByte()) {
         return Failure(NotTextFileMessage(name));
     }
-    if (utf8_ && utf8Cut_.empty()) {
+    if (checks_.Utf8()) {
         return TextEncoding{Charset::Utf8, utf8Mark_};
     }
-    if (gb18030_ && gb18030Cut_.empty()) {
+    if (checks_.Gb18030()) {
         return TextEncoding{Charset::Gb18030, false};
     }
     return TextEncoding{Charset::Windows1252, false};

@@ -12,6 +12,29 @@
 
 namespace tarnwick {
 
+// Whether bytes fed in pieces hold a zero byte and are well formed UTF-8 and GB18030; a
+// character that a piece's end cuts waits for the next. Bytes that start where a character
+// starts in both (after an ASCII byte that is no digit) can be checked apart from the ones
+// before them, so a page can be checked in slices at once.
+class TextChecker {
+  public:
+    // False once a zero byte is found.
+    bool Feed(std::string_view bytes);
+    bool ZeroByte() const { return zeroByte_; }
+    // Whole: no character is left cut off at the end.
+    bool Utf8() const { return utf8_ && utf8Cut_.empty(); }
+    bool Gb18030() const { return gb18030_ && gb18030Cut_.empty(); }
+    // Takes in the verdict on the bytes that follow the ones fed here, checked apart.
+    void Absorb(const TextChecker& after);
+
+  private:
+    bool zeroByte_ = false;
+    bool utf8_ = true;
+    std::string utf8Cut_;
+    bool gb18030_ = true;
+    std::string gb18030Cut_;
+};
+
 // Says which encoding a text is in from its bytes, fed in pieces as they are read, so that a
 // file is never held whole to learn it. The rule, in order: UTF-16 LE or BE when it starts with
 // that byte-order mark; UTF-8 when the bytes are valid UTF-8 (a leading mark remembered);
@@ -24,6 +47,12 @@ class EncodingDetector {
     // After the last piece: the encoding, or why the file `name` is not text.
     FileResult<TextEncoding> Finish(const QString& name);
 
+    // Whether the bytes are read as UTF-16, which can be checked only in order.
+    bool ReadsUtf16() const { return utf16_.has_value(); }
+    // Bytes that follow the ones fed, checked apart (TextChecker); they must start where a
+    // character starts, and the ones fed must not end inside one.
+    void Absorb(const TextChecker& after) { checks_.Absorb(after); }
+
   private:
     void Start(std::string_view first);
     bool Check(std::string_view bytes);
@@ -33,11 +62,7 @@ class EncodingDetector {
     bool utf8Mark_ = false;
     std::optional<Utf16Transcoder> utf16_;
     std::size_t markLeft_ = 0;  // bytes of the UTF-16 mark not yet skipped
-    bool zeroByte_ = false;
-    bool utf8_ = true;
-    std::string utf8Cut_;  // a character that the end of the last piece cut off
-    bool gb18030_ = true;
-    std::string gb18030Cut_;
+    TextChecker checks_;
 };
 
 }  // namespace tarnwick
