@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/html_page.h"
+#include "bench/window_fixtures.h"
 #include "mainwindow/file_commands.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/window_controls.h"
@@ -36,7 +37,7 @@ struct Fixture {
 };
 
 Fixture& Shared() {
-    static Fixture fixture;
+    static Fixture& fixture = WindowFixtures::Make<Fixture>();
     return fixture;
 }
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    const tarnwick::WindowFixtures fixtures;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

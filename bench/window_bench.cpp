@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bench/html_page.h"
+#include "bench/window_fixtures.h"
 #include "conversion/script_conversion.h"
 #include "mainwindow/flat_style.h"
 #include "mainwindow/main_window.h"
@@ -114,7 +115,7 @@ struct ConvertFixture {
 };
 
 ConvertFixture& Shared() {
-    static ConvertFixture fixture;
+    static ConvertFixture& fixture = WindowFixtures::Make<ConvertFixture>();
     return fixture;
 }
 
@@ -486,6 +487,7 @@ int main(int argc, char** argv) {
     tarnwick::selfPath = argv[0];
     tarnwick::KeepLargeBlocksInHeap();  // as the program does at start
     QApplication application(argc, argv);
+    const tarnwick::WindowFixtures fixtures;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     tarnwick::PrintFiguresAgainstTargets();
