@@ -61,8 +61,16 @@ step "Desktop entry, icon and metainfo as installed"
 entry=/usr/share/applications/tarnwick.desktop
 desktop-file-validate "$entry"
 grep -qx 'Exec=tarnwick %f' "$entry" || fail "$entry does not start tarnwick on a file"
-grep -qx 'MimeType=text/html;application/xhtml+xml;text/plain;' "$entry" ||
-    fail "$entry does not offer itself for HTML files"
+# The pages and scripts it reads, each by a name the MIME database knows; not any text file.
+types=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | sed '/^$/d')
+for type in text/html application/xhtml+xml application/x-php application/x-asp \
+    application/javascript application/x-perl; do
+    grep -qxF "$type" <<<"$types" || fail "$entry does not offer itself for $type"
+done
+for type in $types; do
+    grep -qxF "$type" /usr/share/mime/types || fail "$entry names $type, which shared-mime-info does not know"
+done
+! grep -qxF text/plain <<<"$types" || fail "$entry offers itself for every text file (text/plain)"
 icon=$(sed -n 's/^Icon=//p' "$entry")
 for f in /usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/"$icon".png \
     /usr/share/icons/hicolor/scalable/apps/"$icon".svg; do
@@ -81,6 +89,12 @@ actual=$(printf '<p class="greeting">Hello, "world"</p>\n' | tarnwick-convert --
 [ "$actual" = "$expected" ] || fail "unexpected PHP from standard input:$actual"
 printf '%s\n' 'a "b" $c \d' | tarnwick-convert --form perl --exact >/dev/null ||
     fail "tarnwick-convert --exact failed"
+
+step "tarnwick --version and --help, without a display"
+said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM tarnwick --version)
+grep -qxF "tarnwick $version" <<<"$said" || fail "tarnwick --version says: $said"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM tarnwick --help | grep -q '^Usage: tarnwick' ||
+    fail "tarnwick --help shows no usage"
 
 step "tarnwick starts (offscreen, 3 seconds)"
 status=0
