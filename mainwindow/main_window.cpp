@@ -251,13 +251,17 @@ void TForm1::AddShortcuts() {
         button->setToolTip(QStringLiteral("%1 (%2)").arg(
             button->text(), keys.constFirst().toString(QKeySequence::NativeText)));
     }
-    // The keyboard never selects an option by moving onto it; these pick one as a click does.
+    // The keyboard never selects an option by moving onto it; these pick one as a click does,
+    // and the focus goes with it, as a click takes it.
     const auto options = Options();
     for (std::size_t i = 0; i < options.size(); ++i) {
         FlatOption* option = options[i];
         const QKeySequence key(Qt::ALT | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i)));
         auto* shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, option, &QAbstractButton::click);
+        connect(shortcut, &QShortcut::activated, option, [option] {
+            option->click();
+            option->setFocus(Qt::ShortcutFocusReason);
+        });
         option->setToolTip(
             QStringLiteral("%1 (%2)").arg(option->text(), key.toString(QKeySequence::NativeText)));
     }

@@ -116,7 +116,8 @@ class WindowKeyboardTest : public QObject {
         QCOMPARE(window_->findChild<QPushButton*>(button)->toolTip(), tip);
     }
 
-    // Alt+1 to Alt+6 pick a form as a click on its option does, from anywhere in the window.
+    // Alt+1 to Alt+6 pick a form as a click on its option does, from anywhere in the window, and
+    // the focus (and its mark) goes with it, so that Space and Tab then act from there.
     void altAndANumberPicksTheForm_data() {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("kind");
@@ -138,6 +139,12 @@ class WindowKeyboardTest : public QObject {
         QCOMPARE(Options()[kind - 1]->toolTip(),
                  QStringLiteral("%1 (Alt+%2)").arg(Options()[kind - 1]->text()).arg(kind));
         QCOMPARE(EditorText(*Controls(*window_).Memo1), QString());  // never typed into
+        QCOMPARE(QApplication::focusWidget(), Options()[kind - 1]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(ScriptKind, kind);
+        QVERIFY(Options()[kind - 1]->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Controls(*window_).Memo1);
     }
 
     // Ctrl+E ticks and unticks 精确转义 from anywhere; its tip names the key.
