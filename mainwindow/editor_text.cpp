@@ -4,6 +4,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 #include "mainwindow/undo_budget.h"
 
 namespace tarnwick {
@@ -11,6 +13,15 @@ namespace tarnwick {
 QString EditorText(const QPlainTextEdit& editor) {
     QString text = editor.document()->toRawText();
     // A plain-text document holds its line breaks, and only those, as paragraph separators.
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+QString EditorTextStart(const QPlainTextEdit& editor, qsizetype count) {
+    QTextCursor cursor(editor.document());
+    const qsizetype length = editor.document()->characterCount() - 1;
+    cursor.setPosition(static_cast<int>(std::min(count, length)), QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;
 }

@@ -10,6 +10,9 @@ namespace tarnwick {
 // no-break spaces and line separators (U+2028) as they are, so text round-trips.
 QString EditorText(const QPlainTextEdit& editor);
 
+// The first `count` characters of EditorText, without copying the rest.
+QString EditorTextStart(const QPlainTextEdit& editor, qsizetype count);
+
 // Replaces the editor's whole text as one step of its undo history, where setPlainText() would
 // clear that history; the caret goes to the start. The history is kept within its budget (see
 // undo_budget.h).

@@ -17,6 +17,7 @@
 #include "conversion/script_conversion.h"
 #include "mainwindow/after_first_paint.h"
 #include "mainwindow/busy_cursor.h"
+#include "mainwindow/editor_text.h"
 #include "mainwindow/encoding_menu.h"
 #include "mainwindow/error_display.h"
 #include "mainwindow/file_drop.h"
@@ -231,7 +232,8 @@ QMenu* TForm1::OutputMenu() {
     // Every further entry of the output editor's own goes here.
     AddEncodingMenu(*menu, kSaveEncodingMenu, files_->ScriptEncoding(), true,
                     [this](Charset charset) { files_->SetScriptEncoding(charset); });
-    AddStyleMenu(*menu, FormNumbered(ScriptKind));
+    AddStyleMenu(
+        *menu, FormOfScript(EditorTextStart(*Memo2, qsizetype{1} << 16), FormNumbered(ScriptKind)));
     return menu;
 }
 

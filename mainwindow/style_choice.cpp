@@ -4,6 +4,10 @@
 #include <QMenu>
 #include <QSettings>
 
+#include <string_view>
+
+#include "conversion/script_recognition.h"
+
 namespace tarnwick {
 namespace {
 
@@ -28,8 +32,15 @@ void ChooseStyle(const ScriptForm& form, const ScriptStyle& style) {
     settings.setValue(Key(form), QString::fromUtf8(style.name));
 }
 
+const ScriptForm& FormOfScript(const QString& scriptStart, const ScriptForm& otherwise) {
+    const QByteArray start = scriptStart.toUtf8();
+    const ScriptForm* form =
+        RecogniseForm(std::string_view(start.constData(), static_cast<std::size_t>(start.size())));
+    return form != nullptr ? *form : otherwise;
+}
+
 QMenu* AddStyleMenu(QMenu& menu, const ScriptForm& form) {
-    QMenu* list = menu.addMenu(QStringLiteral("输出样式"));
+    QMenu* list = menu.addMenu(QStringLiteral("输出样式（%1）").arg(QString::fromUtf8(form.name)));
     auto* group = new QActionGroup(list);
     const ScriptStyle& chosen = ChosenStyle(form);
     for (const ScriptStyle& style : form.styles) {

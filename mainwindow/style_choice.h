@@ -13,7 +13,12 @@ namespace tarnwick {
 const ScriptStyle& ChosenStyle(const ScriptForm& form);
 void ChooseStyle(const ScriptForm& form, const ScriptStyle& style);
 
-// "输出样式": the form's styles, the chosen one checked; picking one chooses it.
+// The form whose styles the output editor's menu lists: the one its script is in, as the
+// script's start tells, else `otherwise` (the form Convert would use).
+const ScriptForm& FormOfScript(const QString& scriptStart, const ScriptForm& otherwise);
+
+// "输出样式", titled with the form's name: its styles, the chosen one checked; picking one
+// chooses it.
 QMenu* AddStyleMenu(QMenu& menu, const ScriptForm& form);
 
 }  // namespace tarnwick

@@ -71,7 +71,52 @@ class StyleMenuTest : public QObject {
                  qPrintable(EditorText(*Controls(*window_).Memo2)));
     }
 
+    // The menu follows the script in the output editor, made in any form and style, whatever
+    // option is selected since; its title names the form. With no script there, the option's.
+    void theMenuListsTheFormOfTheScriptShown_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("style");
+        for (int kind = 1; kind <= kFormCount; ++kind) {
+            for (const ScriptStyle& style : FormNumbered(kind).styles) {
+                QTest::addRow("%s %s", FormNumbered(kind).plainName.data(), style.name.data())
+                    << kind << QString::fromUtf8(style.name);
+            }
+        }
+    }
+    void theMenuListsTheFormOfTheScriptShown() {
+        QFETCH(int, kind);
+        QFETCH(QString, style);
+        const ScriptForm& made = FormNumbered(kind);
+        ChooseStyle(made, *made.StyleNamed(style.toStdString()));
+        QTest::mouseClick(Option(kind), Qt::LeftButton);
+        Controls(*window_).Memo1->setPlainText(QStringLiteral("<p class=\"a\">b</p>\n"));
+        QTest::mouseClick(Controls(*window_).FlatButton1, Qt::LeftButton);
+        // Another option, that Convert would use next.
+        const int next = kind % kFormCount + 1;
+        QTest::mouseClick(Option(next), Qt::LeftButton);
+        QCOMPARE(StyleMenuTitle(),
+                 QStringLiteral("输出样式（%1）").arg(QString::fromUtf8(made.name)));
+        QMenu* styles = StyleMenu();
+        QVERIFY(styles != nullptr);
+        QCOMPARE(styles->actions().size(), static_cast<qsizetype>(made.styles.size()));
+        QApplication::activePopupWidget()->close();
+
+        Controls(*window_).Memo2->setPlainText(QStringLiteral("<p>not a script</p>"));
+        QCOMPARE(StyleMenuTitle(),
+                 QStringLiteral("输出样式（%1）").arg(QString::fromUtf8(FormNumbered(next).name)));
+        QApplication::activePopupWidget()->close();
+    }
+
   private:
+    FlatOption* Option(int kind) {
+        return window_->findChild<FlatOption*>(QStringLiteral("FlatRadioButton%1").arg(kind));
+    }
+
+    QString StyleMenuTitle() {
+        QMenu* styles = StyleMenu();
+        return styles != nullptr ? styles->title() : QStringLiteral("(no style menu)");
+    }
+
     QMenu* StyleMenu() {
         emit Controls(*window_).Memo2->customContextMenuRequested(QPoint(10, 10));
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -79,7 +124,7 @@ class StyleMenuTest : public QObject {
             return nullptr;
         }
         for (QAction* action : menu->actions()) {
-            if (action->text() == QStringLiteral("输出样式")) {
+            if (action->text().startsWith(QStringLiteral("输出样式"))) {
                 return action->menu();
             }
         }
