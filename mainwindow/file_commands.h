@@ -43,6 +43,11 @@ class FileCommands {
     // The source editor's text for Convert, and the output editor's script that Save and Copy
     // take, each with the characters its editor would turn into line breaks kept.
     QString SourceText() const { return sourceText_.Text(); }
+    // Where a position in SourceText() is in the source editor, which shows a CR LF as one line
+    // break.
+    qsizetype SourceEditorPosition(qsizetype textPosition) const {
+        return sourceText_.EditorPosition(textPosition);
+    }
     // Fills the output editor, as one undo step, with text to be saved in `charset`.
     void ShowOutput(const QString& text, Charset charset);
     FileResult<> SaveFile(const QString& path);

@@ -46,6 +46,11 @@ qsizetype KeptFrontEnd(QStringView kept, qsizetype count) {
     return at;
 }
 
+// How many characters of the editor a piece of Text() stands for: a CR LF is one line break.
+qsizetype EditorLength(QStringView text) {
+    return text.size() - text.count(u"\r\n");
+}
+
 // Where, in the kept text, the editor's last `count` characters begin.
 qsizetype KeptBackStart(QStringView kept, qsizetype count) {
     qsizetype at = kept.size();
@@ -111,6 +116,27 @@ QString KeptText::Text() const {
     text.append(edited);
     text.append(given.sliced(givenBack));
     return text;
+}
+
+qsizetype KeptText::EditorPosition(qsizetype textPosition) const {
+    // Text() joins three pieces, each mapped on its own, so that a CR ending one piece and an
+    // LF starting the next are not taken for one line break.
+    const QString text = Text();
+    const qsizetype at = std::clamp<qsizetype>(textPosition, 0, text.size());
+    const qsizetype length = editor_.document()->characterCount() - 1;
+    const qsizetype front = std::min(front_, length);
+    const qsizetype back = std::min(back_, length - front);
+    const QStringView given = kept_.isEmpty() ? QStringView(text) : QStringView(kept_);
+    const qsizetype frontEnd = KeptFrontEnd(given, front);
+    const qsizetype backStart = text.size() - (given.size() - KeptBackStart(given, back));
+    const QStringView whole(text);
+    if (at <= frontEnd || backStart < frontEnd) {
+        return std::min(EditorLength(whole.first(at)), length);
+    }
+    if (at <= backStart) {
+        return front + EditorLength(whole.sliced(frontEnd, at - frontEnd));
+    }
+    return std::min(length - back + EditorLength(whole.sliced(backStart, at - backStart)), length);
 }
 
 }  // namespace tarnwick

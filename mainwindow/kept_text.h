@@ -24,6 +24,8 @@ class KeptText {
     void Show(const QString& text);
     // The editor's text, with the characters it changed back where it is unedited.
     QString Text() const;
+    // Where a position in Text() is in the editor, whose line breaks are one character each.
+    qsizetype EditorPosition(qsizetype textPosition) const;
 
   private:
     void Edited(int position, int removed);

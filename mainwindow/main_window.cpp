@@ -372,11 +372,16 @@ FileResult<> TForm1::ShowReversed(ReverseMode mode) {
     const FileResult<QString> page = ReversedPage(files_->SourceText(), encoding, mode);
     if (!page) {
         if (page.error().length > 0) {
+            // The kept text's CR LF is one line break in the editor.
+            const qsizetype start = files_->SourceEditorPosition(page.error().start);
+            const qsizetype end =
+                files_->SourceEditorPosition(page.error().start + page.error().length);
             QTextCursor cursor = Memo1->textCursor();
-            cursor.setPosition(static_cast<int>(page.error().start));
-            cursor.setPosition(static_cast<int>(page.error().start + page.error().length),
-                               QTextCursor::KeepAnchor);
+            cursor.setPosition(static_cast<int>(start));
+            cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
             Memo1->setTextCursor(cursor);
+            // The selection shows only in the editor that has the focus.
+            Memo1->setFocus(Qt::OtherFocusReason);
         }
         return std::unexpected(page.error());
     }

@@ -185,6 +185,7 @@ click_convert
 printf 'before Copy' | xclip -selection clipboard -i
 clipboard() { xclip -selection clipboard -o -target UTF8_STRING 2>/dev/null; }
 clipboard_changed() { [ "$(clipboard)" != "before Copy" ]; }
+clipboard_changed_from() { [ "$(clipboard)" != "$1" ]; }
 click_copy
 wait_for "Copy to fill the clipboard" clipboard_changed
 # Copy gives what Save writes, CR LF included.
@@ -300,6 +301,36 @@ clipboard | grep -qxF '第 2 行，第 6 列：strtoupper("<p class=\"x\">a</p>"
 xdotool key Return
 wait_for "the error box to close" no_window '^Tarnwick$'
 wait_for "the window to take the keyboard back" is_active "$window"
+
+step "Ctrl+Shift+R on a CR LF script, pressed away from the editor, selects the construct there"
+crlf_script=$work/files/old.php
+{
+    printf '<?php\r\n'
+    for i in $(seq 2 29); do printf 'echo "<p class=\\"a\\">%d</p>";\r\n' "$i"; done
+    printf 'echo "Hello " . $who . "<br>";\r\n?>\r\n'
+} >"$crlf_script"
+xdotool key ctrl+o
+choose_in_dialog "打开" "$crlf_script"
+xdotool key alt+3 ctrl+shift+r
+wait_for "the error box" has_window '^Tarnwick$'
+box=$(visible_window '^Tarnwick$')
+wait_for "the error box to take the keyboard" is_active "$box"
+xdotool key Return
+wait_for "the error box to close" no_window '^Tarnwick$'
+wait_for "the window to take the keyboard back" is_active "$window"
+import -window root "$work/reverse-selection.png"
+# The keys go to the source editor, whose selection Ctrl+C copies.
+printf 'before copying' | xclip -selection clipboard -i
+xdotool key ctrl+c
+wait_for "the selection on the clipboard" clipboard_changed_from 'before copying'
+[ "$(clipboard)" = '$who' ] || fail "the selection is not the construct: \"$(clipboard)\""
+grep -q 'out of range' "$work/tarnwick.log" && fail "tarnwick complained: $(cat "$work/tarnwick.log")"
+
+step "Alt+4 takes the focus to its option: Tab then goes on to the source editor"
+click_source
+xdotool key ctrl+a BackSpace alt+4 Tab
+xdotool type --delay 15 'typed after Tab'
+[ "$(source_text)" = 'typed after Tab' ] || fail "Tab after Alt+4 did not reach the source editor: $(clipboard)"
 
 step "Ctrl+Z after Import brings back the typed page"
 click_source

@@ -12,6 +12,23 @@ namespace tarnwick {
 class KeptTextTest : public QObject {
     Q_OBJECT
 
+  private:
+    static void VerifyLettersAreWhereShown(const KeptText& kept, const QPlainTextEdit& editor) {
+        const QString text = kept.Text();
+        const QString shown = EditorText(editor);
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            if (text[at].isLetter()) {
+                const qsizetype place = kept.EditorPosition(at);
+                QVERIFY2(place < shown.size() && shown[place] == text[at],
+                         qPrintable(QStringLiteral("%1 at %2 is shown at %3")
+                                        .arg(text[at])
+                                        .arg(at)
+                                        .arg(place)));
+            }
+        }
+        QCOMPARE(kept.EditorPosition(text.size()), shown.size());
+    }
+
   private slots:
     void keepsTheCharactersOutsideTheEditedSpan_data() {
         QTest::addColumn<std::function<void(QPlainTextEdit&)>>("edit");
@@ -76,6 +93,7 @@ class KeptTextTest : public QObject {
     }
 
     // Exact mode prints a page's own line breaks; a line typed into it ends like its others.
+    // Every letter of the text is found where the editor shows it.
     void keepsTheLineBreaks_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("typed");  // after a new line typed at the second line's end
@@ -87,6 +105,8 @@ class KeptTextTest : public QObject {
                             << "a\nb\n\nc\n";
         QTest::newRow("mixed: the editor's own") << "a\rb\r\nc\n"
                                                  << "a\rb\n\r\nc\n";
+        QTest::newRow("mixed, typed before a CR LF") << "ab\r\nc\rd"
+                                                     << "ab\r\n\nc\rd";
     }
     void keepsTheLineBreaks() {
         QFETCH(QString, text);
@@ -96,10 +116,12 @@ class KeptTextTest : public QObject {
         kept.Show(text);
         QCOMPARE(EditorText(editor), QString(text).replace("\r\n", "\n").replace('\r', '\n'));
         QCOMPARE(kept.Text(), text);
+        VerifyLettersAreWhereShown(kept, editor);
         QTextCursor cursor = editor.textCursor();
         cursor.setPosition(3);
         cursor.insertText(QStringLiteral("\n"));
         QCOMPARE(kept.Text(), typed);
+        VerifyLettersAreWhereShown(kept, editor);
     }
 
     // The output editor: its script's own line breaks, and CR LF for what is typed into it.

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 
 #include "mainwindow/editor_text.h"
@@ -124,6 +125,58 @@ class ReverseMenuTest : public QObject {
         // The construct is selected in the script.
         QCOMPARE(Controls(*window_).Memo1->textCursor().selectedText(), QStringLiteral("$name"));
         QCOMPARE(Controls(*window_).Memo1->textCursor().selectionStart(), 13 + 13);
+    }
+
+    // Whatever line ends the script came with, the construct is selected exactly, and the focus
+    // goes to the editor so that the selection shows, also when the shortcut was pressed
+    // elsewhere. Lines of literals come before it, so that every line end above it counts.
+    void theConstructIsSelectedWhateverTheLineEnds_data() {
+        QTest::addColumn<QByteArray>("lineEnd");  // of the imported file
+        QTest::addColumn<bool>("pasted");         // the script pasted over the imported page
+        QTest::addColumn<int>("line");            // of the construct
+        for (const auto& [name, end] :
+             {std::pair{"CR LF", "\r\n"}, {"lone CR", "\r"}, {"LF", "\n"}}) {
+            for (const int line : {6, 30}) {
+                QTest::addRow("%s import, line %d", name, line) << QByteArray(end) << false << line;
+                QTest::addRow("pasted after a %s import, line %d", name, line)
+                    << QByteArray(end) << true << line;
+            }
+        }
+    }
+    void theConstructIsSelectedWhateverTheLineEnds() {
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(bool, pasted);
+        QFETCH(int, line);
+        QByteArray script = "<?php" + lineEnd;
+        for (int i = 2; i < line; ++i) {
+            script += "echo \"<p class=\\\"a\\\">" + QByteArray::number(i) + "</p>\";" + lineEnd;
+        }
+        script += "echo \"Hello \" . $who . \"<br>\";" + lineEnd + "?>" + lineEnd;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("old.php");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pasted ? QByteArray("<p>an older page</p>" + lineEnd + "<p>x</p>" + lineEnd)
+                          : script);
+        file.close();
+        QVERIFY(window_->Files().ImportFile(path));
+        QPlainTextEdit* editor = Controls(*window_).Memo1;
+        if (pasted) {
+            editor->selectAll();
+            editor->insertPlainText(QString::fromUtf8(script));
+        }
+        Controls(*window_).FlatButton1->setFocus();
+        QString shown;
+        ReadTheNextMessageBox(shown);
+        QTest::keyClick(window_.get(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY2(shown.startsWith(QStringLiteral("Line %1, column 17: ").arg(line)),
+                 qPrintable(shown));
+        QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("$who"));
+        const QTextBlock block =
+            editor->document()->findBlock(editor->textCursor().selectionStart());
+        QCOMPARE(block.blockNumber() + 1, line);
+        QCOMPARE(editor->textCursor().selectionStart() - block.position(), 16);
+        QCOMPARE(window_->focusWidget(), editor);
     }
 
     // A GBK script: read in GB18030, as Save would write it, so \x escapes give its bytes back.
