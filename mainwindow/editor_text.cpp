@@ -1,5 +1,6 @@
 #include "mainwindow/editor_text.h"
 
+#include <QAbstractUndoItem>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -26,7 +27,7 @@ QString EditorTextStart(const QPlainTextEdit& editor, qsizetype count) {
     return text;
 }
 
-void ReplaceText(QPlainTextEdit& editor, const QString& text) {
+void ReplaceText(QPlainTextEdit& editor, const QString& text, QAbstractUndoItem* alongside) {
     constexpr qsizetype kLargeText = qsizetype{1} << 20;
     KeepUndoWithinBudget(editor);
     const qsizetype replaced = editor.document()->characterCount() - 1;
@@ -34,6 +35,9 @@ void ReplaceText(QPlainTextEdit& editor, const QString& text) {
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.insertText(text);
+    if (alongside != nullptr) {
+        editor.document()->appendUndoItem(alongside);
+    }
     cursor.endEditBlock();
     cursor.movePosition(QTextCursor::Start);
     editor.setTextCursor(cursor);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractUndoItem;
 class QPlainTextEdit;
 
 namespace tarnwick {
@@ -15,7 +16,9 @@ QString EditorTextStart(const QPlainTextEdit& editor, qsizetype count);
 
 // Replaces the editor's whole text as one step of its undo history, where setPlainText() would
 // clear that history; the caret goes to the start. The history is kept within its budget (see
-// undo_budget.h).
-void ReplaceText(QPlainTextEdit& editor, const QString& text);
+// undo_budget.h). `alongside`, if given, is undone and redone with that step, and owned by the
+// editor's document.
+void ReplaceText(QPlainTextEdit& editor, const QString& text,
+                 QAbstractUndoItem* alongside = nullptr);
 
 }  // namespace tarnwick

@@ -6,6 +6,9 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+#include <memory>
+#include <utility>
+
 #include "fileio/chosen_encoding_reader.h"
 #include "fileio/file_messages.h"
 #include "fileio/safe_file_writer.h"
@@ -14,6 +17,7 @@
 #include "mainwindow/editor_text.h"
 #include "mainwindow/error_display.h"
 #include "mainwindow/save_encoding.h"
+#include "mainwindow/undone_with_text.h"
 
 namespace tarnwick {
 
@@ -45,8 +49,7 @@ void FileCommands::Clear() {
     // No page is left, so the next typed one is UTF-8. The script's own encoding stays, for an
     // undo of the Clear brings the script back.
     if (output_.document()->isEmpty() && source_.document()->isEmpty()) {
-        pageEncoding_ = {};
-        lastImportPath_.clear();
+        page_ = {};
     }
 }
 
@@ -57,29 +60,39 @@ FileResult<> FileCommands::ImportFile(const QString& path) {
         return std::unexpected(file.error());
     }
     // The script already made keeps the encoding it was made for.
-    pageEncoding_ = file->encoding;
-    lastImportPath_ = path;
-    sourceText_.Show(file->text);
+    ShowPage(file->text, {file->encoding, path});
     return {};
 }
 
 FileResult<> FileCommands::ReloadAs(Charset charset) {
-    if (lastImportPath_.isEmpty()) {
+    if (page_.path.isEmpty()) {
         return {};
     }
     const BusyCursor busy;
-    FileResult<DecodedText> file = ReadTextFileAs(lastImportPath_, kMemoCapacity, charset);
+    FileResult<DecodedText> file = ReadTextFileAs(page_.path, kMemoCapacity, charset);
     if (!file) {
         return std::unexpected(file.error());
     }
-    pageEncoding_ = file->encoding;
-    sourceText_.Show(file->text);
+    ShowPage(file->text, {file->encoding, page_.path});
+    return {};
+}
+
+void FileCommands::ShowPage(const QString& text, Page page) {
+    Page before = std::exchange(page_, std::move(page));
+    sourceText_.Show(text, std::make_unique<UndoneWithText<Page>>(page_, std::move(before), page_));
+}
+
+TextEncoding FileCommands::SourceEncoding() const {
+    if (ScriptCharset(page_.encoding) == Charset::Utf8 ||
+        EncodeText(SourceText(), page_.encoding)) {
+        return page_.encoding;
+    }
     return {};
 }
 
 void FileCommands::ShowOutput(const QString& text, Charset charset) {
-    scriptCharset_ = charset;
-    script_.Show(text);
+    const Charset before = std::exchange(scriptCharset_, charset);
+    script_.Show(text, std::make_unique<UndoneWithText<Charset>>(scriptCharset_, before, charset));
 }
 
 FileResult<> FileCommands::SaveFile(const QString& path) {

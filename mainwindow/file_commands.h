@@ -34,10 +34,15 @@ class FileCommands {
     FileResult<> ImportFile(const QString& path);
     // The file imported last, read again in the chosen charset; nothing when there is none.
     FileResult<> ReloadAs(Charset charset);
-    bool CanReload() const { return !lastImportPath_.isEmpty(); }
+    bool CanReload() const { return !page_.path.isEmpty(); }
     // How the source editor's page is stored: the imported file's encoding, UTF-8 for a typed one.
-    TextEncoding PageEncoding() const { return pageEncoding_; }
-    // The charset Save writes the output editor's text in: the one it was made for.
+    // An undo or redo of an Import or reload brings back the encoding with the text.
+    TextEncoding PageEncoding() const { return page_.encoding; }
+    // What Convert and the reverse read the source editor's text in: PageEncoding(), or UTF-8
+    // where the charset of its script cannot hold the text (typed or pasted in since).
+    TextEncoding SourceEncoding() const;
+    // The charset Save writes the output editor's text in: the one it was made for, also after an
+    // undo or redo of the step that made it.
     Charset ScriptEncoding() const { return scriptCharset_; }
     void SetScriptEncoding(Charset charset) { scriptCharset_ = charset; }
     // The source editor's text for Convert, and the output editor's script that Save and Copy
@@ -53,6 +58,12 @@ class FileCommands {
     FileResult<> SaveFile(const QString& path);
 
   private:
+    // The source editor's page: how it was stored, and the file it came from (empty if typed).
+    struct Page {
+        TextEncoding encoding;
+        QString path;
+    };
+    void ShowPage(const QString& text, Page page);
     std::optional<QString> Choose(FileDialogSource::Purpose purpose, QString& lastName) const;
 
     QPlainTextEdit& source_;
@@ -60,9 +71,8 @@ class FileCommands {
     KeptText sourceText_;
     KeptText script_;
     FileDialogSource& dialogs_;
-    TextEncoding pageEncoding_;
+    Page page_;
     Charset scriptCharset_ = Charset::Utf8;
-    QString lastImportPath_;
     QString lastOpenName_;
     QString lastSaveName_;
 };

@@ -1,5 +1,6 @@
 #include "mainwindow/kept_text.h"
 
+#include <QAbstractUndoItem>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
@@ -74,10 +75,10 @@ KeptText::~KeptText() {
     QObject::disconnect(watch_);
 }
 
-void KeptText::Show(const QString& text) {
+void KeptText::Show(const QString& text, std::unique_ptr<QAbstractUndoItem> alongside) {
     const QString displayed = Displayed(text);
     if (displayed != EditorText(editor_)) {
-        ReplaceText(editor_, displayed);
+        ReplaceText(editor_, displayed, alongside.release());
     }
     const QString shown = EditorText(editor_);
     kept_ = shown != text ? text : QString();

@@ -3,6 +3,9 @@
 #include <QMetaObject>
 #include <QString>
 
+#include <memory>
+
+class QAbstractUndoItem;
 class QPlainTextEdit;
 
 namespace tarnwick {
@@ -20,8 +23,9 @@ class KeptText {
     KeptText(const KeptText&) = delete;
     KeptText& operator=(const KeptText&) = delete;
 
-    // Shows text in the editor as one undo step; one that shows it already keeps its caret.
-    void Show(const QString& text);
+    // Shows text in the editor as one undo step, which `alongside` (if any) is undone and redone
+    // with; one that shows it already keeps its caret, and makes no step.
+    void Show(const QString& text, std::unique_ptr<QAbstractUndoItem> alongside = nullptr);
     // The editor's text, with the characters it changed back where it is unedited.
     QString Text() const;
     // Where a position in Text() is in the editor, whose line breaks are one character each.

@@ -219,7 +219,7 @@ QMenu* TForm1::SourceMenu() {
     // Only a template's script can become one; the form is told by the script's start.
     MenuItem2->setEnabled(CanKeepAsTemplate(files_->SourceText()));
     menu->addAction(MenuItem2);
-    AddEncodingMenu(*menu, kReloadMenu, files_->PageEncoding().charset, files_->CanReload(),
+    AddEncodingMenu(*menu, kReloadMenu, files_->SourceEncoding().charset, files_->CanReload(),
                     [this](Charset charset) {
                         RunHandler(this, [this, charset] { return files_->ReloadAs(charset); });
                     });
@@ -366,10 +366,10 @@ FileResult<> TForm1::MenuItem2Click() {
 FileResult<> TForm1::ShowReversed(ReverseMode mode) {
     const BusyCursor busy;
     // The output editor keeps what it held when the script cannot be reversed; what stopped it
-    // (a construct, or a character the page's encoding lacks) is selected.
+    // (a construct, or a character that not even UTF-8 holds) is selected.
     // The kept text, as Convert reads it: the editor would give a U+2029 as a line break.
-    const TextEncoding encoding = files_->PageEncoding();
-    const FileResult<QString> page = ReversedPage(files_->SourceText(), encoding, mode);
+    const FileResult<ReversedScript> page =
+        ReversedPage(files_->SourceText(), files_->PageEncoding(), mode);
     if (!page) {
         if (page.error().length > 0) {
             // The kept text's CR LF is one line break in the editor.
@@ -385,7 +385,7 @@ FileResult<> TForm1::ShowReversed(ReverseMode mode) {
         }
         return std::unexpected(page.error());
     }
-    files_->ShowOutput(*page, ScriptCharset(encoding));
+    files_->ShowOutput(page->page, page->charset);
     Memo2->moveCursor(QTextCursor::End);
     return {};
 }

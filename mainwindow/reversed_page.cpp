@@ -19,10 +19,15 @@ bool CanKeepAsTemplate(const QString& script) {
     return form != nullptr && CanKeepCode(*form);
 }
 
-FileResult<QString> ReversedPage(const QString& script, const TextEncoding& page,
-                                 ReverseMode mode) {
-    const Charset charset = ScriptCharset(page);
-    const std::expected<QByteArray, Unencodable> bytes = EncodeText(script, page);
+FileResult<ReversedScript> ReversedPage(const QString& script, const TextEncoding& page,
+                                        ReverseMode mode) {
+    TextEncoding read = page;
+    std::expected<QByteArray, Unencodable> bytes = EncodeText(script, read);
+    if (!bytes && ScriptCharset(read) != Charset::Utf8) {
+        read = {};
+        bytes = EncodeText(script, read);
+    }
+    const Charset charset = ScriptCharset(read);
     if (!bytes) {
         return std::unexpected(FileError{.message = ScriptNotInCharsetMessage(CharsetName(charset)),
                                          .start = bytes.error().start,
@@ -60,7 +65,7 @@ FileResult<QString> ReversedPage(const QString& script, const TextEncoding& page
             return Failure(PageNotInCharsetMessage(CharsetName(charset)));
         }
     }
-    return DecodeText(text, {charset, false});
+    return ReversedScript{DecodeText(text, {charset, false}), charset};
 }
 
 }  // namespace tarnwick

@@ -8,13 +8,18 @@
 
 namespace tarnwick {
 
-// What the script writes when it runs, as text for the output editor: the script is read in
-// the charset of a script for the page imported last (the one Save writes), and the page
+// What the script writes when it runs, as text for the output editor, and the charset it is
+// in: the script is read in the charset of a script for the page imported last (the one Save
+// writes), or in UTF-8 where that charset cannot hold it, as Convert reads a page; and the page
 // decoded from the same, its line breaks made LF. Fails at the first construct that is not a
 // literal, with its place in the script's text, or saying that the page is not text in that
 // encoding. KeepCode gives a template instead, and fails for a script of no template form.
-FileResult<QString> ReversedPage(const QString& script, const TextEncoding& page,
-                                 ReverseMode mode = ReverseMode::Page);
+struct ReversedScript {
+    QString page;
+    Charset charset;
+};
+FileResult<ReversedScript> ReversedPage(const QString& script, const TextEncoding& page,
+                                        ReverseMode mode = ReverseMode::Page);
 
 // Whether the script's start reads as a template form's, so that KeepCode can apply.
 bool CanKeepAsTemplate(const QString& script);

@@ -192,8 +192,9 @@ class ReverseMenuTest : public QObject {
         QCOMPARE(EditorText(*Controls(*window_).Memo2), QStringLiteral("\u4e57\u4e2d\n"));
     }
 
-    // The script is read in the page's encoding; a character that it lacks is selected.
-    void aCharacterThePagesEncodingLacksIsSelected() {
+    // The script is read in the page's encoding, or, where that cannot hold it (Chinese pasted
+    // after a Windows-1252 import), in UTF-8 as Convert reads it; its page is then saved so.
+    void aScriptThePagesEncodingCannotHoldIsReadInUtf8() {
         QTemporaryDir dir;
         const QString path = dir.filePath("page.html");
         QFile file(path);
@@ -201,13 +202,19 @@ class ReverseMenuTest : public QObject {
         file.write("caf\xe9");  // Windows-1252
         file.close();
         QVERIFY(window_->Files().ImportFile(path));
-        Controls(*window_).Memo1->setPlainText(u"print \"a\";\nprint \"\u4e2d\";"_s);
-        QString shown;
-        ReadTheNextMessageBox(shown);
+        Controls(*window_).Memo1->setPlainText(u"print \"caf\u00e9 \";\nprint \"\u4e2d\\n\";"_s);
         Controls(*window_).MenuItem1->trigger();
-        QVERIFY2(shown.startsWith("The script cannot be read in Windows-1252"), qPrintable(shown));
-        QCOMPARE(Controls(*window_).Memo1->textCursor().selectedText(), u"\u4e2d"_s);
-        QCOMPARE(Controls(*window_).Memo1->textCursor().selectionStart(), 11 + 7);
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), u"caf\u00e9 \u4e2d\n"_s);
+        QCOMPARE(window_->Files().ScriptEncoding(), Charset::Utf8);
+        const QString saved = dir.filePath("page.html");
+        QVERIFY(window_->Files().SaveFile(saved));
+        QFile page(saved);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QCOMPARE(page.readAll(), QByteArray("caf\xc3\xa9 \xe4\xb8\xad\n"));
+        // The Windows-1252 text of the import still reads as it was stored.
+        Controls(*window_).Memo1->setPlainText(u"print \"caf\u00e9\";"_s);
+        Controls(*window_).MenuItem1->trigger();
+        QCOMPARE(window_->Files().ScriptEncoding(), Charset::Windows1252);
     }
 
   private:

@@ -2,7 +2,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,6 +13,7 @@
 
 #include "mainwindow/editor_text.h"
 #include "mainwindow/file_commands.h"
+#include "mainwindow/flat_check_box.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/window_controls.h"
 #include "page_folder.h"
@@ -112,6 +115,8 @@ class ScriptEncodingTest : public QObject {
             QTest::mouseClick(Controls(*window_).FlatButton4, Qt::LeftButton);
         } else if (name == QStringLiteral("undo-output")) {
             Controls(*window_).Memo2->undo();
+        } else if (name == QStringLiteral("redo-output")) {
+            Controls(*window_).Memo2->redo();
         } else if (name == QStringLiteral("save-in")) {
             Choose(&TForm1::OutputMenu, QStringLiteral("保存编码"), argument);
         } else {
@@ -146,6 +151,18 @@ class ScriptEncodingTest : public QObject {
             << "Windows-1252";
         QTest::newRow("Chinese pasted after a Windows-1252 import")
             << QStringList{"import:latin", "type:<p>你好</p>", "convert"} << "UTF-8"
+            << "UTF-8";
+        QTest::newRow("Windows-1252 typed after a Windows-1252 import")
+            << QStringList{"import:latin", "type:<p>naïve</p>", "convert"} << "Windows-1252"
+            << "Windows-1252";
+        QTest::newRow("undo of a Convert brings back the script's encoding")
+            << QStringList{"import:utf8", "convert", "import:latin", "convert", "undo-output"}
+            << "UTF-8"
+            << "Windows-1252";
+        QTest::newRow("redo of it the later one")
+            << QStringList{"import:utf8", "convert",     "import:latin",
+                           "convert",     "undo-output", "redo-output"}
+            << "Windows-1252"
             << "Windows-1252";
         QTest::newRow("chosen in the output editor's menu")
             << QStringList{"import:utf8", "convert", "save-in:GB18030"} << "GB18030"
@@ -223,6 +240,52 @@ class ScriptEncodingTest : public QObject {
         // One undo step back to the first reading.
         Controls(*window_).Memo1->undo();
         QCOMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("Stra\u905D na\u98D7e"));
+    }
+
+    // Undo and redo of a reload bring its encoding back with its text: the menu ticks it, and the
+    // exact Php script that Convert makes and Save writes prints the page's own bytes under php.
+    void undoAndRedoOfAReloadBringItsEncodingBack_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("reloaded") << QStringList{"reload"} << "Windows-1252";
+        QTest::newRow("undone") << QStringList{"reload", "undo"} << "GB18030";
+        QTest::newRow("redone") << QStringList{"reload", "undo", "redo"} << "Windows-1252";
+        QTest::newRow("undone twice") << QStringList{"reload", "undo", "redo", "undo"} << "GB18030";
+    }
+    void undoAndRedoOfAReloadBringItsEncodingBack() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, page);
+        window_->Files().ImportFile(dir_->Write("page.html", kGbkPage));
+        QPlainTextEdit* source = Controls(*window_).Memo1;
+        for (const QString& step : steps) {
+            if (step == QStringLiteral("reload")) {
+                Choose(&TForm1::SourceMenu, QStringLiteral("以其他编码重新载入"),
+                       QStringLiteral("Windows-1252"));
+            } else if (step == QStringLiteral("undo")) {
+                source->undo();
+            } else {
+                source->redo();
+            }
+        }
+        QCOMPARE(EditorText(*source), page == QStringLiteral("GB18030")
+                                          ? QStringLiteral("<p>你好</p>\n")
+                                          : QStringLiteral("<p>\u00C4\u00E3\u00BA\u00C3</p>\n"));
+        bool enabled = false;
+        QCOMPARE(Checked(&TForm1::SourceMenu, QStringLiteral("以其他编码重新载入"), enabled), page);
+        QVERIFY(enabled);
+        QTest::mouseClick(Controls(*window_).FlatRadioButton3, Qt::LeftButton);
+        Controls(*window_).FlatCheckBox1->setChecked(true);
+        QTest::mouseClick(Controls(*window_).FlatButton1, Qt::LeftButton);
+        QCOMPARE(Checked(&TForm1::OutputMenu, QStringLiteral("保存编码"), enabled), page);
+        const QString saved = dir_->filePath("page.php");
+        QVERIFY(window_->Files().SaveFile(saved));
+        if (QStandardPaths::findExecutable(QStringLiteral("php")).isEmpty()) {
+            QSKIP("no php here to run the saved script");
+        }
+        QProcess php;
+        php.start(QStringLiteral("php"), {QStringLiteral("-n"), saved});
+        QVERIFY(php.waitForFinished());
+        QCOMPARE(php.readAllStandardOutput(), kGbkPage);
     }
 
     void aReloadInAnEncodingTheBytesAreNotInSaysSo() {
