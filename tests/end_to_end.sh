@@ -332,6 +332,29 @@ xdotool key ctrl+a BackSpace alt+4 Tab
 xdotool type --delay 15 'typed after Tab'
 [ "$(source_text)" = 'typed after Tab' ] || fail "Tab after Alt+4 did not reach the source editor: $(clipboard)"
 
+step "Reload a GBK page as Windows-1252, Ctrl+Z: the exact Php script prints the page's GBK bytes"
+gbk_page=$work/files/gbk.html
+printf '<p>\xC4\xE3\xBA\xC3</p>\r\n' >"$gbk_page"
+xdotool key ctrl+o
+choose_in_dialog "打开" "$gbk_page"
+# The source editor's menu ends in the reload submenu, which lists UTF-8, GB18030, Windows-1252…
+xdotool mousemove --window "$window" 300 120 click 3
+xdotool key Up Right Down Down Return
+# Ä ã º Ã, in UTF-8 as the clipboard gives them.
+latin_reading=$'<p>\xc3\x84\xc3\xa3\xc2\xba\xc3\x83</p>'
+source_is() { [ "$(source_text)" = "$1" ]; }
+wait_for "the page read as Windows-1252" source_is "$latin_reading"
+click_source
+xdotool key ctrl+z
+[ "$(source_text)" = '<p>你好</p>' ] || fail "Ctrl+Z did not bring back the GBK reading: $(clipboard)"
+reloaded_script=$work/files/gbk.php
+xdotool key alt+3 ctrl+e ctrl+Return ctrl+s
+choose_in_dialog "另存为" "$reloaded_script"
+wait_for "the saved file $reloaded_script" test -s "$reloaded_script"
+xdotool key ctrl+e
+php -n "$reloaded_script" | cmp - "$gbk_page" ||
+    fail "the script does not print the page's GBK bytes: $(php -n "$reloaded_script" | od -c | head -3)"
+
 step "Ctrl+Z after Import brings back the typed page"
 click_source
 xdotool key ctrl+a BackSpace
