@@ -1,0 +1,595 @@
+#include "support/script_grammar.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <random>
+#include <utility>
+
+namespace tarnwick {
+namespace {
+
+class Generator;
+using Make = std::string (*)(Generator&);
+
+struct Rule {
+    Construct construct;
+    Make make;
+    // How often it is chosen against the others of its kind; those that make a script refused
+    // are rare, so that most scripts are read and compared.
+    int weight = 20;
+};
+
+struct Grammar {
+    std::string_view form;
+    std::span<const Rule> rules;
+};
+
+class Generator {
+  public:
+    Generator(std::span<const Rule> rules, std::uint64_t seed, const GrammarChoice& choice)
+        : rules_(rules), random_(seed), choice_(choice) {}
+
+    std::size_t Below(std::size_t n) { return n == 0 ? 0 : random_() % n; }
+    bool Chance(std::size_t percent) { return Below(100) < percent; }
+    template <typename T, std::size_t N>
+    const T& Pick(const std::array<T, N>& items) {
+        return items[Below(N)];
+    }
+
+    // An enabled construct of the kind, made and noted.
+    std::string Use(ConstructKind kind) {
+        std::vector<const Rule*> enabled;
+        int total = 0;
+        for (const Rule& rule : rules_) {
+            if (rule.construct.kind == kind && Enabled(rule.construct)) {
+                enabled.push_back(&rule);
+                total += rule.weight;
+            }
+        }
+        if (enabled.empty()) {
+            return {};
+        }
+        int at = static_cast<int>(Below(static_cast<std::size_t>(total)));
+        for (const Rule* rule : enabled) {
+            if ((at -= rule->weight) < 0) {
+                Note(rule->construct.name);
+                return rule->make(*this);
+            }
+        }
+        return {};
+    }
+
+    std::string Literal() { return Use(ConstructKind::Literal); }
+    std::string Statement() { return Use(ConstructKind::Statement); }
+    std::string Text() { return Use(ConstructKind::Text); }
+
+    // Literals joined by the form's operator, at times in parentheses.
+    std::string Expression(std::string_view joiner) {
+        std::string expression = Literal();
+        for (std::size_t more = Below(3); more > 0 && Chance(50); --more) {
+            expression += std::string(joiner) + Literal();
+        }
+        return Chance(15) ? "(" + expression + ")" : expression;
+    }
+
+    // Up to a few pieces, each either plain text without the forbidden characters or one of
+    // the literal's own escapes and specials.
+    std::string Content(std::string_view forbidden, std::span<const std::string_view> specials,
+                        std::size_t specialPercent = 40) {
+        static constexpr std::array<std::string_view, 36> kPlain = {
+            "a", "b", "x", "Z", "0", "9", " ", "  ", "<p>", "</p>",  "<b class=x>", "=",
+            "!", ".", ",", ";", ":", "-", "_", "#",  "%",   "&amp;", "*",           "(",
+            ")", "[", "]", "?", "~", "^", "|", "+",  "/",   "é",     "中文",        "😀"};
+        std::string content;
+        for (std::size_t n = Below(7); n > 0; --n) {
+            if (!specials.empty() && Chance(specialPercent)) {
+                content += specials[Below(specials.size())];
+                continue;
+            }
+            std::string_view piece = kPlain[Below(kPlain.size())];
+            while (piece.find_first_of(forbidden) != std::string_view::npos) {
+                piece = kPlain[Below(kPlain.size())];
+            }
+            content += piece;
+        }
+        return content;
+    }
+
+    std::string Name(std::string_view stem) { return std::string(stem) + std::to_string(++names_); }
+
+    // Lines that must follow the current statement's line (Perl's heredoc bodies).
+    std::string& AfterLine() { return afterLine_; }
+    std::string TakeAfterLine() { return std::exchange(afterLine_, {}); }
+
+    std::string eol = "\n";
+    std::vector<std::string_view> used;
+
+  private:
+    bool Enabled(const Construct& construct) const {
+        if (!construct.knownWrong.empty() && !choice_.knownWrong) {
+            return false;
+        }
+        if (choice_.only.empty() || (construct.kind != ConstructKind::Literal &&
+                                     construct.kind != ConstructKind::Statement)) {
+            return true;
+        }
+        return std::ranges::find(choice_.only, construct.name) != choice_.only.end();
+    }
+    void Note(std::string_view name) {
+        if (std::ranges::find(used, name) == used.end()) {
+            used.push_back(name);
+        }
+    }
+
+    std::span<const Rule> rules_;
+    std::mt19937_64 random_;
+    const GrammarChoice& choice_;
+    std::string afterLine_;
+    int names_ = 0;
+};
+
+// The parts in order: a braced list is evaluated left to right, so every compiler makes the
+// same script of a seed.
+std::string Cat(std::initializer_list<std::string> parts) {
+    std::string joined;
+    for (const std::string& part : parts) {
+        joined += part;
+    }
+    return joined;
+}
+
+// Statements, each on its line, with what must follow its line.
+std::string Statements(Generator& g, std::size_t most) {
+    std::string lines;
+    for (std::size_t n = 1 + g.Below(most); n > 0; --n) {
+        lines += Cat({g.Statement(), g.eol, g.TakeAfterLine()});
+    }
+    return lines;
+}
+
+using K = ConstructKind;
+
+// ---- Php -------------------------------------------------------------------------------------
+
+constexpr std::array<std::string_view, 7> kPhpSingleSpecials = {"\\'", "\\\\", "\\n", "\\x41",
+                                                                "\"",  "$x",   "{$x}"};
+constexpr std::array<std::string_view, 26> kPhpDoubleSpecials = {
+    "\\n",   "\\t",  "\\r",   "\\v", "\\e", "\\f",     "\\\\",      "\\$",        "\\\"",
+    "\\x41", "\\x7", "\\101", "\\7", "\\0", "\\u{41}", "\\u{4e2d}", "\\u{1F600}", "\\q",
+    "\\'",   "'",    "$ ",    "$1",  "{",   "}",       "\\u0041",   "\\{"};
+constexpr std::array<std::string_view, 23> kPhpHeredocSpecials = {
+    "\\n",  "\\t",   "\\r",   "\\v", "\\e", "\\f",     "\\\\",      "\\$",
+    "\\\"", "\\x41", "\\101", "\\7", "\\0", "\\u{41}", "\\u{4e2d}", "\\q",
+    "'",    "\"",    "$ ",    "$1",  "{",   "}",       "\\u0041"};
+constexpr std::array<std::string_view, 5> kPhpNowdocSpecials = {"\\", "$x", "{$x}", "\"", "'"};
+
+std::string PhpHeredocBody(Generator& g, std::string_view indent,
+                           std::span<const std::string_view> specials) {
+    std::string body;
+    for (std::size_t n = g.Below(3); n > 0; --n) {
+        body += std::string(indent) + g.Content("", specials) + g.eol;
+    }
+    return body;
+}
+
+constexpr Rule kPhpRules[] = {
+    {{"lf", K::LineEnd}, [](Generator&) { return std::string("\n"); }},
+    {{"crlf", K::LineEnd}, [](Generator&) { return std::string("\r\n"); }},
+    {{"cr", K::LineEnd}, [](Generator&) { return std::string("\r"); }, 5},
+
+    {{"blocks between template text", K::Frame},
+     [](Generator& g) {
+         std::string script = g.Chance(40) ? g.Text() : "";
+         for (std::size_t blocks = 1 + g.Below(3); blocks > 0; --blocks) {
+             script += g.Chance(20) ? "<?php " : "<?php" + g.eol;
+             script += Statements(g, 4);
+             if (blocks == 1 && g.Chance(30)) {
+                 return script;  // the last block runs to the end of the file
+             }
+             script += "?>";
+             script += g.Chance(60) ? g.eol : "";
+             script += g.Chance(60) ? g.Text() : "";
+         }
+         return script;
+     }},
+
+    {{"html text", K::Text},
+     [](Generator& g) {
+         std::string text;
+         for (std::size_t n = 1 + g.Below(2); n > 0; --n) {
+             text += g.Content("", {}) + g.eol;
+         }
+         return text;
+     }},
+    {{"text without a line end", K::Text}, [](Generator& g) { return g.Content("", {}); }},
+    {{"blank lines", K::Text}, [](Generator& g) { return g.eol + g.eol; }},
+    {{"short echo tag", K::Text},
+     [](Generator& g) { return "<?= " + g.Expression(" . ") + " ?>" + g.eol; }},
+    {{"xml declaration in the text", K::Text},
+     [](Generator& g) { return "<?xml version=\"1.0\"?>" + g.eol; },
+     2},
+
+    {{"single-quoted", K::Literal},
+     [](Generator& g) { return "'" + g.Content("'\\", kPhpSingleSpecials) + "'"; }},
+    {{"double-quoted", K::Literal},
+     [](Generator& g) { return "\"" + g.Content("\"\\$", kPhpDoubleSpecials) + "\""; }},
+    {{"raw line end in a string", K::Literal},
+     [](Generator& g) {
+         return Cat({"\"", g.Content("\"\\$", {}), g.eol, g.Content("\"\\$", {}), "\""});
+     },
+     6},
+    {{"heredoc", K::Literal},
+     [](Generator& g) {
+         const std::string marker = g.Name("EOT");
+         const std::string opening = g.Chance(50) ? marker : "\"" + marker + "\"";
+         return "<<<" + opening + g.eol + PhpHeredocBody(g, "", kPhpHeredocSpecials) + marker;
+     },
+     8},
+    {{"indented heredoc", K::Literal},
+     [](Generator& g) {
+         const std::string marker = g.Name("EOT");
+         return "<<<" + marker + g.eol + PhpHeredocBody(g, "  ", kPhpHeredocSpecials) + "  " +
+                marker;
+     },
+     6},
+    {{"nowdoc", K::Literal},
+     [](Generator& g) {
+         const std::string marker = g.Name("EOT");
+         return "<<<'" + marker + "'" + g.eol + PhpHeredocBody(g, "", kPhpNowdocSpecials) + marker;
+     },
+     8},
+    {{"number", K::Literal}, [](Generator& g) { return std::to_string(g.Below(100)); }, 1},
+    {{"variable", K::Literal}, [](Generator&) { return std::string("$undefined"); }, 1},
+    {{"call", K::Literal}, [](Generator&) { return std::string("strtoupper('a')"); }, 1},
+    {{"interpolation", K::Literal},
+     [](Generator& g) { return std::string(g.Chance(50) ? "\"a$x\"" : "\"a{$x}\""); },
+     1},
+
+    {{"echo", K::Statement}, [](Generator& g) { return "echo " + g.Expression(" . ") + ";"; }},
+    {{"echo list", K::Statement},
+     [](Generator& g) {
+         return Cat({"echo ", g.Expression(" . "), ", ", g.Expression("."), ";"});
+     }},
+    {{"print", K::Statement}, [](Generator& g) { return "print " + g.Expression(" . ") + ";"; }},
+    {{"print call", K::Statement},
+     [](Generator& g) { return "print(" + g.Expression(" . ") + ");"; }},
+    {{"two statements on a line", K::Statement},
+     [](Generator& g) {
+         return Cat({"echo ", g.Expression("."), "; print ", g.Expression("."), ";"});
+     },
+     8},
+    {{"line comment", K::Statement}, [](Generator& g) { return "// " + g.Content("?", {}); }, 8},
+    {{"hash comment", K::Statement}, [](Generator& g) { return "# " + g.Content("?", {}); }, 6},
+    {{"block comment", K::Statement},
+     [](Generator& g) { return "/* " + g.Content("*", {}) + g.eol + " */"; },
+     6},
+    {{"blank line", K::Statement}, [](Generator&) { return std::string(); }, 6},
+    {{"line comment ending the block", K::Statement},
+     [](Generator& g) { return "// a ?>" + g.Content("<?", {}); },
+     4},
+    {{"variable holding a literal", K::Statement},
+     [](Generator& g) {
+         const std::string name = "$" + g.Name("v");
+         return name + " = " + g.Expression(" . ") + ";" + g.eol + "echo " + name + ";";
+     },
+     6},
+};
+
+// ---- Perl ------------------------------------------------------------------------------------
+
+constexpr std::array<std::string_view, 6> kPerlSingleSpecials = {"\\'", "\\\\", "\\n",
+                                                                 "\"",  "$x",   "@x"};
+constexpr std::array<std::string_view, 20> kPerlDoubleSpecials = {
+    "\\n",   "\\t",      "\\r", "\\f", "\\e",  "\\a",  "\\0", "\\x41", "\\x4", "\\x{e9}",
+    "\\101", "\\o{101}", "\\$", "\\@", "\\\"", "\\\\", "\\q", "'",     "{",    "}"};
+// Characters past U+00FF: perl prints the whole string as UTF-8 then, and warns.
+constexpr std::array<std::string_view, 3> kPerlWideSpecials = {"\\x{263a}", "\\N{U+263A}",
+                                                               "\\x{e9}"};
+constexpr std::array<std::string_view, 8> kPerlDelimiters = {"{}", "()", "[]", "<>",
+                                                             "!!", "//", "||", "##"};
+
+// Content for a quote-like operator: its delimiters only escaped.
+std::string PerlQuoted(Generator& g, std::string_view op, bool interpolates) {
+    const std::string_view pair = g.Pick(kPerlDelimiters);
+    std::string forbidden = interpolates ? "\\$@" : "\\";
+    forbidden += pair;
+    const std::string escapedOpen = "\\" + std::string(1, pair[0]);
+    const std::array<std::string_view, 2> own = {"\\\\", escapedOpen};
+    std::vector<std::string_view> specials(own.begin(), own.end());
+    if (interpolates) {
+        for (std::string_view special : kPerlDoubleSpecials) {
+            if (special.find_first_of(pair) == std::string_view::npos) {
+                specials.push_back(special);
+            }
+        }
+    }
+    return std::string(op) + pair[0] + g.Content(forbidden, specials) + pair[1];
+}
+
+std::string PerlHeredoc(Generator& g, std::string_view opening, std::string_view indent,
+                        bool interpolates) {
+    const std::string marker = g.Name("EOT");
+    const std::string_view quote = opening == "'" ? "'" : opening == "\"" ? "\"" : "";
+    std::string& body = g.AfterLine();
+    for (std::size_t n = g.Below(3); n > 0; --n) {
+        body += std::string(indent) +
+                (interpolates ? g.Content("\\$@", kPerlDoubleSpecials) : g.Content("", {})) + g.eol;
+    }
+    body += std::string(indent) + marker + g.eol;
+    return std::string("<<") + (indent.empty() ? "" : "~") + std::string(quote) + marker +
+           std::string(quote);
+}
+
+constexpr Rule kPerlRules[] = {
+    {{"lf", K::LineEnd}, [](Generator&) { return std::string("\n"); }},
+    {{"crlf", K::LineEnd}, [](Generator&) { return std::string("\r\n"); }},
+    {{"cr", K::LineEnd}, [](Generator&) { return std::string("\r"); }, 5},
+
+    {{"statements", K::Frame}, [](Generator& g) { return Statements(g, 6); }},
+    {{"shebang", K::Frame},
+     [](Generator& g) { return "#!/usr/bin/perl" + g.eol + Statements(g, 6); }},
+    {{"strict and warnings", K::Frame},
+     [](Generator& g) {
+         return "#!/usr/bin/perl" + g.eol + "use strict;" + g.eol + "use warnings;" + g.eol +
+                Statements(g, 6);
+     }},
+    {{"data after __END__", K::Frame},
+     [](Generator& g) { return Statements(g, 6) + "__END__" + g.eol + "print \"x\";" + g.eol; },
+     8},
+
+    {{"single-quoted", K::Literal},
+     [](Generator& g) { return "'" + g.Content("'\\", kPerlSingleSpecials) + "'"; }},
+    {{"double-quoted", K::Literal},
+     [](Generator& g) { return "\"" + g.Content("\"\\$@", kPerlDoubleSpecials) + "\""; }},
+    {{"wide character escape", K::Literal},
+     [](Generator& g) { return "\"" + g.Content("\"\\$@", kPerlWideSpecials) + "\""; },
+     2},
+    {{"q with a delimiter", K::Literal}, [](Generator& g) { return PerlQuoted(g, "q", false); }, 1},
+    {{"qq with a delimiter", K::Literal},
+     [](Generator& g) { return PerlQuoted(g, "qq", true); },
+     1},
+    {{"heredoc", K::Literal},
+     [](Generator& g) { return PerlHeredoc(g, g.Chance(50) ? "\"" : "", "", true); },
+     8},
+    {{"single-quoted heredoc", K::Literal},
+     [](Generator& g) { return PerlHeredoc(g, "'", "", false); },
+     6},
+    {{"indented heredoc", K::Literal},
+     [](Generator& g) { return PerlHeredoc(g, "\"", "  ", true); },
+     6},
+    {{"raw line end in a string", K::Literal,
+      "a raw CR LF in a string reads as CR LF; perl reads it as LF"},
+     [](Generator& g) {
+         return Cat({"\"", g.Content("\"\\$@", {}), g.eol, g.Content("\"\\$@", {}), "\""});
+     },
+     6},
+    {{"number", K::Literal}, [](Generator& g) { return std::to_string(g.Below(100)); }, 1},
+    {{"variable", K::Literal}, [](Generator&) { return std::string("$undefined"); }, 1},
+    {{"call", K::Literal}, [](Generator&) { return std::string("uc('a')"); }, 1},
+    {{"interpolation", K::Literal},
+     [](Generator& g) {
+         static constexpr std::array<std::string_view, 4> kUses = {"\"a$x\"", "\"a@x\"", "\"${x}\"",
+                                                                   "\"$x[0]\""};
+         return std::string(g.Pick(kUses));
+     },
+     1},
+
+    {{"print", K::Statement}, [](Generator& g) { return "print " + g.Expression(" . ") + ";"; }},
+    {{"print list", K::Statement},
+     [](Generator& g) {
+         return Cat({"print ", g.Expression(" . "), ", ", g.Expression("."), ";"});
+     }},
+    {{"print call", K::Statement},
+     [](Generator& g) { return "print(" + g.Expression(" . ") + ");"; }},
+    {{"print to STDOUT", K::Statement},
+     [](Generator& g) { return "print STDOUT " + g.Expression(" . ") + ";"; },
+     8},
+    {{"two statements on a line", K::Statement},
+     [](Generator& g) {
+         return Cat({"print ", g.Expression("."), "; print ", g.Expression("."), ";"});
+     },
+     8},
+    {{"comment", K::Statement}, [](Generator& g) { return "# " + g.Content("", {}); }, 8},
+    {{"blank line", K::Statement}, [](Generator&) { return std::string(); }, 6},
+    {{"pod block", K::Statement},
+     [](Generator& g) {
+         return g.eol + "=pod" + g.eol + g.Content("", {}) + g.eol + g.eol + "=cut" + g.eol;
+     },
+     4},
+    {{"lexical holding a literal", K::Statement},
+     [](Generator& g) {
+         const std::string name = "$" + g.Name("v");
+         std::string line = "my " + name + " = " + g.Expression(" . ") + ";" + g.eol;
+         line += g.TakeAfterLine();
+         return line + "print " + name + ";";
+     },
+     6},
+};
+
+// ---- JavaScript ------------------------------------------------------------------------------
+
+constexpr std::array<std::string_view, 20> kJsQuotedSpecials = {"\\n",
+                                                                "\\t",
+                                                                "\\r",
+                                                                "\\b",
+                                                                "\\f",
+                                                                "\\v",
+                                                                "\\0",
+                                                                "\\x41",
+                                                                "\\u0041",
+                                                                "\\u4e2d",
+                                                                "\\u{1F600}",
+                                                                "\\u{41}",
+                                                                "\\'",
+                                                                "\\\"",
+                                                                "\\\\",
+                                                                "\\/",
+                                                                "\\q",
+                                                                "\\u2028",
+                                                                "\\ud83d\\ude00",
+                                                                "$"};
+constexpr std::array<std::string_view, 4> kJsOctalSpecials = {"\\101", "\\7", "\\8", "\\1a"};
+constexpr std::array<std::string_view, 9> kJsTemplateSpecials = {
+    "\\`", "\\n", "\\x41", "\\u{41}", "$", "}", "\"", "'", "\\${"};
+
+std::string JsQuoted(Generator& g, char quote, std::span<const std::string_view> specials) {
+    const std::string q(1, quote);
+    return q + g.Content(q + "\\", specials) + q;
+}
+
+// The statements as a script element's, its tag lines ending in LF as node's runner needs.
+std::string JsScriptElement(Generator& g, bool commentLines) {
+    const std::string tagEnd = g.eol == "\r" ? "\r\n" : g.eol;
+    std::string script = "<script language=\"JavaScript\">" + tagEnd;
+    script += commentLines ? "<!--" + g.eol : "";
+    script += Statements(g, 6);
+    script += commentLines ? "//-->" + tagEnd : g.eol == "\r" ? "\n" : "";
+    return script + "</script>" + tagEnd;
+}
+
+std::string JsWrite(Generator& g, std::string_view call, std::string_view end) {
+    return std::string(call) + "(" + g.Expression(" + ") + ")" + std::string(end);
+}
+
+constexpr Rule kJavaScriptRules[] = {
+    {{"lf", K::LineEnd}, [](Generator&) { return std::string("\n"); }},
+    {{"crlf", K::LineEnd}, [](Generator&) { return std::string("\r\n"); }},
+    {{"cr", K::LineEnd}, [](Generator&) { return std::string("\r"); }, 5},
+
+    {{"script element", K::Frame}, [](Generator& g) { return JsScriptElement(g, false); }},
+    {{"script element with comment lines", K::Frame},
+     [](Generator& g) { return JsScriptElement(g, true); }},
+    {{"file of its own", K::Frame}, [](Generator& g) { return Statements(g, 6); }},
+    {{"strict file", K::Frame},
+     [](Generator& g) { return "'use strict';" + g.eol + Statements(g, 6); },
+     3},
+
+    {{"double-quoted", K::Literal},
+     [](Generator& g) { return JsQuoted(g, '"', kJsQuotedSpecials); }},
+    {{"single-quoted", K::Literal},
+     [](Generator& g) { return JsQuoted(g, '\'', kJsQuotedSpecials); }},
+    {{"legacy octal escape", K::Literal},
+     [](Generator& g) { return JsQuoted(g, '"', kJsOctalSpecials); },
+     6},
+    {{"line continuation", K::Literal},
+     [](Generator& g) {
+         return Cat({"\"", g.Content("\"\\", {}), "\\", g.eol, g.Content("\"\\", {}), "\""});
+     },
+     6},
+    {{"template literal", K::Literal},
+     [](Generator& g) {
+         std::string text = "`" + g.Content("`\\${}", kJsTemplateSpecials);
+         text += g.Chance(50) ? g.eol + g.Content("`\\${}", kJsTemplateSpecials) : "";
+         return text + "`";
+     },
+     8},
+    {{"number", K::Literal}, [](Generator& g) { return std::to_string(g.Below(100)); }, 1},
+    {{"undeclared name", K::Literal}, [](Generator&) { return std::string("undeclared"); }, 1},
+    {{"call", K::Literal}, [](Generator&) { return std::string("String.fromCharCode(65)"); }, 1},
+    {{"template substitution", K::Literal},
+     [](Generator&) { return std::string("`a${'b'}c`"); },
+     1},
+
+    {{"document.write", K::Statement},
+     [](Generator& g) { return JsWrite(g, "document.write", ";"); }},
+    {{"document.writeln", K::Statement},
+     [](Generator& g) { return JsWrite(g, "document.writeln", ";"); }},
+    {{"write with several arguments", K::Statement},
+     [](Generator& g) {
+         return Cat({"document.write(", g.Expression(" + "), ", ", g.Expression("+"), ");"});
+     },
+     8},
+    {{"no semicolon", K::Statement},
+     [](Generator& g) { return JsWrite(g, "document.write", ""); },
+     8},
+    {{"two statements on a line", K::Statement},
+     [](Generator& g) {
+         return Cat({JsWrite(g, "document.write", "; "), JsWrite(g, "document.writeln", ";")});
+     },
+     8},
+    {{"line comment", K::Statement}, [](Generator& g) { return "// " + g.Content("", {}); }, 8},
+    {{"block comment", K::Statement},
+     [](Generator& g) { return "/* " + g.Content("*", {}) + g.eol + " */"; },
+     6},
+    {{"html comment line", K::Statement},
+     [](Generator& g) { return "<!-- " + g.Content("", {}); },
+     4},
+    {{"blank line", K::Statement}, [](Generator&) { return std::string(); }, 6},
+    {{"var holding a literal", K::Statement},
+     [](Generator& g) {
+         const std::string name = g.Name("v");
+         return "var " + name + " = " + g.Expression(" + ") + ";" + g.eol + "document.write(" +
+                name + ");";
+     },
+     6},
+    {{"const holding a literal", K::Statement},
+     [](Generator& g) {
+         const std::string name = g.Name("c");
+         return "const " + name + " = " + g.Expression(" + ") + ";" + g.eol + "document.write(" +
+                name + ");";
+     },
+     6},
+    {{"variable appended to", K::Statement},
+     [](Generator& g) {
+         const std::string name = g.Name("v");
+         return Cat({"var ", name, " = ", g.Literal(), ";", g.eol, name, " += ", g.Literal(), ";",
+                     g.eol, "document.write(", name, ");"});
+     },
+     6},
+};
+
+constexpr Grammar kGrammars[] = {
+    {"php", kPhpRules},
+    {"perl", kPerlRules},
+    {"javascript", kJavaScriptRules},
+};
+
+constexpr std::array<std::string_view, 3> kGrammarForms = {"php", "perl", "javascript"};
+
+const Grammar* GrammarFor(std::string_view form) {
+    for (const Grammar& grammar : kGrammars) {
+        if (grammar.form == form) {
+            return &grammar;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::span<const std::string_view> GrammarForms() {
+    return kGrammarForms;
+}
+
+std::span<const Construct> GrammarConstructs(std::string_view form) {
+    static const std::array<std::vector<Construct>, std::size(kGrammars)> kConstructs = [] {
+        std::array<std::vector<Construct>, std::size(kGrammars)> all;
+        for (std::size_t i = 0; i < std::size(kGrammars); ++i) {
+            for (const Rule& rule : kGrammars[i].rules) {
+                all[i].push_back(rule.construct);
+            }
+        }
+        return all;
+    }();
+    for (std::size_t i = 0; i < std::size(kGrammars); ++i) {
+        if (kGrammars[i].form == form) {
+            return kConstructs[i];
+        }
+    }
+    return {};
+}
+
+GeneratedScript GenerateScript(std::string_view form, std::uint64_t seed,
+                               const GrammarChoice& choice) {
+    const Grammar* grammar = GrammarFor(form);
+    if (grammar == nullptr) {
+        return {};
+    }
+    Generator g(grammar->rules, seed, choice);
+    g.eol = g.Use(ConstructKind::LineEnd);
+    std::string text = g.Use(ConstructKind::Frame);
+    return {std::move(text), std::move(g.used)};
+}
+
+}  // namespace tarnwick
