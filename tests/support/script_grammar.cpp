@@ -173,26 +173,45 @@ std::string PhpHeredocBody(Generator& g, std::string_view indent,
     return body;
 }
 
+std::string PhpBlocks(Generator& g, std::string_view openTag) {
+    std::string script = g.Chance(40) ? g.Text() : "";
+    for (std::size_t blocks = 1 + g.Below(3); blocks > 0; --blocks) {
+        script += std::string(openTag) + (g.Chance(20) ? " " : g.eol);
+        script += Statements(g, 4);
+        if (blocks == 1 && g.Chance(30)) {
+            return script;  // the last block runs to the end of the file
+        }
+        script += "?>";
+        script += g.Chance(60) ? g.eol : "";
+        script += g.Chance(60) ? g.Text() : "";
+    }
+    return script;
+}
+
+constexpr std::array<std::string_view, 13> kPhpOddSpecials = {
+    "\\400", "\\x",           "\\xg", "\\u{0}", "\\u{10FFFF}", "\\u{D800}", "\\u{110000}",
+    "\\u{}", "\\u{00000041}", "?>",   "<?php",  "\\e",         "\\u{4e2d"};
+constexpr std::array<std::string_view, 4> kPhpOddSingleSpecials = {"?>", "\\", "\\\\\\'", "<?php"};
+
+// A heredoc whose body has lines that begin like its end marker.
+std::string PhpMarkerLikeHeredoc(Generator& g) {
+    static constexpr std::array<std::string_view, 4> kAfterMarker = {"x", "_", " ,", ";"};
+    const std::string marker = g.Name("EOT");
+    return Cat({"<<<", marker, g.eol, g.Content("", {}), g.eol, marker,
+                std::string(g.Pick(kAfterMarker)), g.eol, marker});
+}
+
+constexpr std::array<std::string_view, 8> kPhpDollarSpecials = {"$)", "$/", "$;", "$,",
+                                                                "$.", "a$", "$-", "$$"};
+
 constexpr Rule kPhpRules[] = {
     {{"lf", K::LineEnd}, [](Generator&) { return std::string("\n"); }},
     {{"crlf", K::LineEnd}, [](Generator&) { return std::string("\r\n"); }},
     {{"cr", K::LineEnd}, [](Generator&) { return std::string("\r"); }, 5},
 
     {{"blocks between template text", K::Frame},
-     [](Generator& g) {
-         std::string script = g.Chance(40) ? g.Text() : "";
-         for (std::size_t blocks = 1 + g.Below(3); blocks > 0; --blocks) {
-             script += g.Chance(20) ? "<?php " : "<?php" + g.eol;
-             script += Statements(g, 4);
-             if (blocks == 1 && g.Chance(30)) {
-                 return script;  // the last block runs to the end of the file
-             }
-             script += "?>";
-             script += g.Chance(60) ? g.eol : "";
-             script += g.Chance(60) ? g.Text() : "";
-         }
-         return script;
-     }},
+     [](Generator& g) { return PhpBlocks(g, "<?php"); }},
+    {{"upper-case open tags", K::Frame}, [](Generator& g) { return PhpBlocks(g, "<?PHP"); }, 3},
 
     {{"html text", K::Text},
      [](Generator& g) {
@@ -274,6 +293,77 @@ constexpr Rule kPhpRules[] = {
          return name + " = " + g.Expression(" . ") + ";" + g.eol + "echo " + name + ";";
      },
      6},
+
+    {{"escapes past the basics", K::Literal},
+     [](Generator& g) { return "\"" + g.Content("\"\\$", kPhpOddSpecials) + "\""; },
+     4},
+    {{"single-quoted oddities", K::Literal},
+     [](Generator& g) { return "'" + g.Content("'\\", kPhpOddSingleSpecials) + "'"; },
+     4},
+    {{"heredoc with lines like its marker", K::Literal}, PhpMarkerLikeHeredoc, 2},
+    {{"closing tag in the text", K::Text},
+     [](Generator& g) {
+         return Cat({g.Content("", {}), " ?> ", g.Content("", {}), g.eol});
+     },
+     3},
+    {{"hash comment without a space", K::Statement},
+     [](Generator& g) { return "#" + g.Content("?", {}); },
+     4},
+    {{"echo without a semicolon", K::Statement},
+     [](Generator& g) { return "echo " + g.Expression(" . "); },
+     2},
+    {{"juxtaposed literals", K::Statement},
+     [](Generator& g) {
+         return Cat({"echo ", g.Literal(), " ", g.Literal(), ";"});
+     },
+     1},
+    {{"exit", K::Statement}, [](Generator&) { return std::string("exit;"); }, 1},
+    {{"top-level return", K::Statement}, [](Generator&) { return std::string("return;"); }, 1},
+    {{"halt compiler", K::Statement},
+     [](Generator&) { return std::string("__halt_compiler();"); },
+     1},
+    {{"empty statement", K::Statement}, [](Generator&) { return std::string(";"); }, 2},
+    {{"comment inside the statement", K::Statement},
+     [](Generator& g) { return "echo /* c */ " + g.Expression(" . ") + " /* d */;"; },
+     2},
+    {{"echo of print", K::Statement},
+     [](Generator& g) { return "echo print " + g.Expression(" . ") + ";"; },
+     2},
+    {{"print inside print", K::Statement},
+     [](Generator& g) {
+         return Cat({"print ", g.Literal(), " . print ", g.Literal(), ";"});
+     },
+     2},
+    {{"print list", K::Statement},
+     [](Generator& g) {
+         return Cat({"print ", g.Literal(), ", ", g.Literal(), ";"});
+     },
+     1},
+    {{"echo call with a list", K::Statement},
+     [](Generator& g) {
+         return Cat({"echo(", g.Literal(), ", ", g.Literal(), ");"});
+     },
+     2},
+    {{"print call then more", K::Statement},
+     [](Generator& g) {
+         return Cat({"print(", g.Literal(), ") . ", g.Literal(), ";"});
+     },
+     2},
+    {{"statement across lines", K::Statement},
+     [](Generator& g) {
+         return Cat({"echo ", g.Literal(), g.eol, "  . ", g.Literal(), ";"});
+     },
+     4},
+    {{"punctuation after a dollar", K::Literal},
+     [](Generator& g) { return "\"" + g.Content("\"\\$", kPhpDollarSpecials) + "\""; },
+     3},
+    {{"empty blocks", K::Text},
+     [](Generator& g) {
+         static constexpr std::array<std::string_view, 4> kBlocks = {"<?php ?>", "<?php?>",
+                                                                     "<?php\t?>", "<?php;?>"};
+         return std::string(g.Pick(kBlocks)) + (g.Chance(50) ? g.eol : "");
+     },
+     3},
 };
 
 // ---- Perl ------------------------------------------------------------------------------------
@@ -284,8 +374,8 @@ constexpr std::array<std::string_view, 20> kPerlDoubleSpecials = {
     "\\n",   "\\t",      "\\r", "\\f", "\\e",  "\\a",  "\\0", "\\x41", "\\x4", "\\x{e9}",
     "\\101", "\\o{101}", "\\$", "\\@", "\\\"", "\\\\", "\\q", "'",     "{",    "}"};
 // Characters past U+00FF: perl prints the whole string as UTF-8 then, and warns.
-constexpr std::array<std::string_view, 3> kPerlWideSpecials = {"\\x{263a}", "\\N{U+263A}",
-                                                               "\\x{e9}"};
+constexpr std::array<std::string_view, 4> kPerlWideSpecials = {"\\x{263a}", "\\N{U+263A}",
+                                                               "\\x{e9}", "\\N{U+E9}"};
 constexpr std::array<std::string_view, 8> kPerlDelimiters = {"{}", "()", "[]", "<>",
                                                              "!!", "//", "||", "##"};
 
@@ -321,6 +411,27 @@ std::string PerlHeredoc(Generator& g, std::string_view opening, std::string_view
            std::string(quote);
 }
 
+constexpr std::array<std::string_view, 7> kPerlCaseSpecials = {"\\u", "\\l", "\\U", "\\L",
+                                                               "\\E", "\\Q", "\\F"};
+
+constexpr std::array<std::string_view, 14> kPerlOddSpecials = {
+    "\\400",
+    "\\x{100}",
+    "\\x{ff}",
+    "\\x{}",
+    "\\x{ 41 }",
+    "\\N{U+E9}",
+    "\\cA",
+    "\\c?",
+    "\\o{}",
+    "\\8",
+    "\\08",
+    "\\x{41",
+    "\\N{LATIN SMALL LETTER E WITH ACUTE}",
+    "\\1"};
+constexpr std::array<std::string_view, 10> kPerlSigilSpecials = {"$)", "$/", "$;", "$,", "$.",
+                                                                 "@-", "@)", "a@", "@ ", "$ "};
+
 constexpr Rule kPerlRules[] = {
     {{"lf", K::LineEnd}, [](Generator&) { return std::string("\n"); }},
     {{"crlf", K::LineEnd}, [](Generator&) { return std::string("\r\n"); }},
@@ -337,6 +448,23 @@ constexpr Rule kPerlRules[] = {
     {{"data after __END__", K::Frame},
      [](Generator& g) { return Statements(g, 6) + "__END__" + g.eol + "print \"x\";" + g.eol; },
      8},
+
+    {{"data after __DATA__", K::Frame},
+     [](Generator& g) { return Statements(g, 6) + "__DATA__" + g.eol + "print \"x\";" + g.eol; },
+     4},
+    {{"pod after a last statement without a semicolon", K::Frame,
+      "pod is read after a statement not yet ended; perl takes its = for an operator and fails"},
+     [](Generator& g) {
+         return Cat({Statements(g, 3), "print ", g.Literal(), g.eol, g.TakeAfterLine(), g.eol,
+                     "=pod", g.eol, g.eol, "=cut", g.eol});
+     },
+     2},
+    {{"shebang with -l", K::Frame},
+     [](Generator& g) { return "#!/usr/bin/perl -l" + g.eol + Statements(g, 6); },
+     2},
+    {{"shebang with -w", K::Frame},
+     [](Generator& g) { return "#!/usr/bin/perl -w" + g.eol + Statements(g, 6); },
+     3},
 
     {{"single-quoted", K::Literal},
      [](Generator& g) { return "'" + g.Content("'\\", kPerlSingleSpecials) + "'"; }},
@@ -405,6 +533,100 @@ constexpr Rule kPerlRules[] = {
          return line + "print " + name + ";";
      },
      6},
+
+    {{"print to STDERR", K::Statement},
+     [](Generator& g) { return "print STDERR " + g.Expression(" . ") + ";"; },
+     2},
+    {{"printf", K::Statement},
+     [](Generator& g) { return "printf " + g.Expression(" . ") + ";"; },
+     2},
+    {{"printf with a format", K::Statement},
+     [](Generator& g) { return "printf(\"%s|\", " + g.Expression(" . ") + ");"; },
+     2},
+    {{"parenthesised print then more", K::Statement},
+     [](Generator& g) {
+         return Cat({"print (", g.Literal(), ") . ", g.Literal(), ";"});
+     },
+     2},
+    {{"say with the feature", K::Statement},
+     [](Generator& g) { return "use feature 'say'; say " + g.Expression(" . ") + ";"; },
+     2},
+    {{"say without the feature", K::Statement},
+     [](Generator& g) { return "say " + g.Expression(" . ") + ";"; },
+     1},
+    {{"case escapes", K::Literal},
+     [](Generator& g) { return "\"" + g.Content("\"\\$@", kPerlCaseSpecials) + "\""; },
+     2},
+    {{"output record separator", K::Statement},
+     [](Generator&) { return std::string("$\\ = \"!\";"); },
+     1},
+    {{"list separator", K::Statement}, [](Generator&) { return std::string("$, = \"-\";"); }, 1},
+    {{"exit", K::Statement}, [](Generator&) { return std::string("exit;"); }, 1},
+    {{"repetition", K::Literal}, [](Generator& g) { return "(" + g.Literal() + " x 2)"; }, 1},
+    {{"qw list", K::Literal}, [](Generator&) { return std::string("qw(a b)"); }, 1},
+    {{"juxtaposed literals", K::Statement},
+     [](Generator& g) {
+         return Cat({"print ", g.Literal(), " ", g.Literal(), ";"});
+     },
+     1},
+    {{"trailing comma", K::Statement},
+     [](Generator& g) {
+         return Cat({"print ", g.Expression(" . "), ", ", g.Literal(), ",;"});
+     },
+     2},
+    {{"pod heading", K::Statement},
+     [](Generator& g) { return "=head1 " + g.Content("", {}) + g.eol + "=cut"; },
+     2},
+    {{"bare =cut", K::Statement,
+      "a bare =cut is passed over; perl starts POD there and prints nothing after it"},
+     [](Generator&) { return std::string("=cut"); },
+     1},
+    {{"print to a block filehandle", K::Statement},
+     [](Generator& g) { return "print {*STDOUT} " + g.Expression(" . ") + ";"; },
+     1},
+    {{"print without arguments", K::Statement},
+     [](Generator&) { return std::string("print;"); },
+     1},
+    {{"escapes past the basics", K::Literal},
+     [](Generator& g) { return "\"" + g.Content("\"\\$@", kPerlOddSpecials) + "\""; },
+     3},
+    {{"punctuation after a sigil", K::Literal},
+     [](Generator& g) { return "\"" + g.Content("\"\\$@", kPerlSigilSpecials) + "\""; },
+     3},
+    {{"lexical appended to", K::Statement},
+     [](Generator& g) {
+         const std::string name = "$" + g.Name("v");
+         std::string lines = Cat({"my ", name, " = ", g.Literal(), ";", g.eol, g.TakeAfterLine()});
+         lines += Cat({name, " .= ", g.Literal(), ";", g.eol, g.TakeAfterLine()});
+         return lines + "print " + name + ";";
+     },
+     2},
+    {{"two heredoc assignments on a line", K::Statement,
+      "the second heredoc of a line read in an assignment gets the first's body again"},
+     [](Generator& g) {
+         const std::string name = "$" + g.Name("v");
+         return Cat({"my ", name, " = ", PerlHeredoc(g, "\"", "", true), "; ", name,
+                     " .= ", PerlHeredoc(g, "\"", "", true), "; print ", name, ";"});
+     },
+     2},
+    {{"statement across lines", K::Statement},
+     [](Generator& g) {
+         return Cat({"print", g.eol, "  ", g.Expression(" . "), ";"});
+     },
+     4},
+    {{"comment inside a statement", K::Statement},
+     [](Generator& g) {
+         return Cat({"print # c", g.eol, "  ", g.Expression(" . "), ";"});
+     },
+     2},
+    {{"true value", K::Statement}, [](Generator&) { return std::string("1;"); }, 1},
+    {{"heredoc whose marker has a trailing blank", K::Literal},
+     [](Generator& g) {
+         const std::string marker = g.Name("EOT");
+         g.AfterLine() += Cat({g.Content("\\$@", {}), g.eol, marker, " ", g.eol, marker, g.eol});
+         return "<<\"" + marker + "\"";
+     },
+     1},
 };
 
 // ---- JavaScript ------------------------------------------------------------------------------
@@ -451,6 +673,9 @@ std::string JsScriptElement(Generator& g, bool commentLines) {
 std::string JsWrite(Generator& g, std::string_view call, std::string_view end) {
     return std::string(call) + "(" + g.Expression(" + ") + ")" + std::string(end);
 }
+
+constexpr std::array<std::string_view, 5> kJsOddTemplateSpecials = {"\\0", "\\101", "\\\n",
+                                                                    "\\u{110000}", "\\x4"};
 
 constexpr Rule kJavaScriptRules[] = {
     {{"lf", K::LineEnd}, [](Generator&) { return std::string("\n"); }},
@@ -537,6 +762,126 @@ constexpr Rule kJavaScriptRules[] = {
                      g.eol, "document.write(", name, ");"});
      },
      6},
+
+    {{"parenthesised expression statement", K::Statement},
+     [](Generator& g) { return "(" + g.Literal() + ");"; },
+     3},
+    {{"template expression statement", K::Statement},
+     [](Generator& g) { return "`" + g.Content("`\\${}", {}) + "`;"; },
+     2},
+    {{"html close comment line", K::Statement},
+     [](Generator& g) { return "--> " + g.Content("", {}); },
+     2},
+    {{"html open comment after a statement", K::Statement},
+     [](Generator& g) { return JsWrite(g, "document.write", "; <!-- ") + g.Content("", {}); },
+     2},
+    {{"let declared twice", K::Statement,
+      "a let declared twice is read as assigned twice; node throws a SyntaxError"},
+     [](Generator& g) {
+         const std::string name = g.Name("v");
+         return Cat({"let ", name, " = ", g.Literal(), ";", g.eol, "let ", name, " = ", g.Literal(),
+                     ";", g.eol, "document.write(", name, ");"});
+     },
+     1},
+    {{"const appended to", K::Statement,
+      "assignment to a const is read as appending to it; node throws a TypeError"},
+     [](Generator& g) {
+         const std::string name = g.Name("c");
+         return Cat({"const ", name, " = ", g.Literal(), ";", g.eol, name, " += ", g.Literal(), ";",
+                     g.eol, "document.write(", name, ");"});
+     },
+     1},
+    {{"var used before its declaration", K::Statement},
+     [](Generator& g) {
+         const std::string name = g.Name("v");
+         return Cat({"document.write(", name, ");", g.eol, "var ", name, " = ", g.Literal(), ";"});
+     },
+     1},
+    {{"write with no arguments", K::Statement},
+     [](Generator& g) {
+         return std::string(g.Chance(50) ? "document.write();" : "document.writeln();");
+     },
+     2},
+    {{"trailing comma in the call", K::Statement},
+     [](Generator& g) { return "document.write(" + g.Expression(" + ") + ", );"; },
+     2},
+    {{"bad escape", K::Literal},
+     [](Generator& g) {
+         static constexpr std::array<std::string_view, 5> kBad = {
+             "\"\\x4\"", "\"\\u00\"", "\"\\u{110000}\"", "\"\\u{}\"", "'\\ud800'"};
+         return std::string(g.Pick(kBad));
+     },
+     1},
+    {{"template escapes", K::Literal},
+     [](Generator& g) { return "`" + g.Content("`\\${}", kJsOddTemplateSpecials) + "`"; },
+     2},
+    {{"write by subscript", K::Statement},
+     [](Generator& g) { return "document['write'](" + g.Expression(" + ") + ");"; },
+     1},
+    {{"call on what write returns", K::Statement},
+     [](Generator& g) {
+         return Cat({"document.write(", g.Literal(), ")(", g.Literal(), ");"});
+     },
+     1},
+    {{"block statement", K::Statement},
+     [](Generator& g) { return "{ " + JsWrite(g, "document.write", "; }"); },
+     2},
+    {{"line separator in a comment", K::Statement},
+     [](Generator& g) { return "// a\u2028" + JsWrite(g, "document.write", ";"); },
+     2},
+    {{"raw line separator in a string", K::Literal},
+     [](Generator& g) {
+         return Cat({"\"", g.Content("\"\\", {}), "\u2028\u2029", g.Content("\"\\", {}), "\""});
+     },
+     2},
+    {{"line continuation by a line separator", K::Literal},
+     [](Generator& g) {
+         return Cat({"'", g.Content("'\\", {}), "\\\u2028", g.Content("'\\", {}), "'"});
+     },
+     2},
+    {{"comma operator", K::Statement},
+     [](Generator& g) {
+         return Cat({"document.write(", g.Literal(), "), document.writeln(", g.Literal(), ");"});
+     },
+     2},
+    {{"writeln with several arguments", K::Statement},
+     [](Generator& g) {
+         return Cat({"document.writeln(", g.Literal(), ", ", g.Literal(), ");"});
+     },
+     3},
+    {{"escaped name", K::Statement},
+     [](Generator& g) { return JsWrite(g, "document.wr\\u0069te", ";"); },
+     1},
+    {{"two declarators", K::Statement},
+     [](Generator& g) {
+         const std::string a = g.Name("v");
+         const std::string b = g.Name("v");
+         return Cat({"var ", a, " = ", g.Literal(), ", ", b, " = ", g.Literal(), ";", g.eol,
+                     "document.write(", a, " + ", b, ");"});
+     },
+     2},
+    {{"variable reassigned", K::Statement},
+     [](Generator& g) {
+         const std::string name = g.Name("v");
+         return Cat({"var ", name, " = ", g.Literal(), ";", g.eol, name, " = ", g.Literal(), ";",
+                     g.eol, "document.write(", name, ");"});
+     },
+     2},
+    {{"variable used twice", K::Statement},
+     [](Generator& g) {
+         const std::string name = g.Name("v");
+         return Cat({"let ", name, " = ", g.Literal(), ";", g.eol, "document.write(", name, " + ",
+                     name, ");"});
+     },
+     2},
+    {{"statement across lines", K::Statement},
+     [](Generator& g) {
+         return Cat({"document.write(", g.Literal(), g.eol, "  + ", g.Literal(), ")", g.eol});
+     },
+     4},
+    {{"hashbang", K::Frame},
+     [](Generator& g) { return "#!/usr/bin/env node" + g.eol + Statements(g, 6); },
+     2},
 };
 
 constexpr Grammar kGrammars[] = {
