@@ -17,7 +17,7 @@ std::optional<std::string> ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs `command N.script > N.out` in the folder for each script, in one shell.
+// Runs `command N.script > N.out` in the folder for each script, from one shell.
 std::optional<std::vector<RunResult>> RunInShell(const char* program, const char* command,
                                                  std::span<const std::string> scripts) {
     if (!HasProgram(program)) {
@@ -27,10 +27,12 @@ std::optional<std::vector<RunResult>> RunInShell(const char* program, const char
     for (std::size_t i = 0; i < scripts.size(); ++i) {
         work.Write(std::to_string(i) + ".script", scripts[i]);
     }
-    RunCommand("cd " + Quoted(work.Dir().string()) + " && i=0; while [ $i -lt " +
-               std::to_string(scripts.size()) + " ]; do " + command +
-               " $i.script >$i.out 2>/dev/null </dev/null; echo $? >$i.status; i=$((i+1)); "
-               "done");
+    // Four at a time: a Php start costs more than the script.
+    if (!scripts.empty()) {
+        RunCommand("cd " + Quoted(work.Dir().string()) + " && seq 0 " +
+                   std::to_string(scripts.size() - 1) + " | xargs -P 4 -I{} sh -c '" + command +
+                   " {}.script >{}.out 2>/dev/null </dev/null; echo $? >{}.status'");
+    }
     std::vector<RunResult> results;
     for (std::size_t i = 0; i < scripts.size(); ++i) {
         const std::optional<std::string> out = ReadFile(work.Dir() / (std::to_string(i) + ".out"));

@@ -7,10 +7,11 @@
 
 #include "support/script_runs.h"
 
-// Many scripts at a time, each run as RunPhp, RunPerl and RunNode (in UTF-8) run one, with one
-// shell for all the Php or Perl processes and one node for all the JavaScript: what each
-// printed and its exit status (node: 1 and the reason in out where it threw or wrote what
-// UTF-8 cannot hold). Standard error is dropped. Nothing where the program is not installed.
+// Many scripts at a time, each run as RunPhp, RunPerl and RunNode (in UTF-8) run one: the Php
+// or Perl processes started from one shell, a few at a time, and one node for all the
+// JavaScript. What each printed and its exit status (node: 1 and the reason in out where it
+// threw or wrote what UTF-8 cannot hold); standard error is dropped. Nothing where the program
+// is not installed.
 namespace tarnwick {
 
 std::optional<std::vector<RunResult>> RunPhpEach(std::span<const std::string> scripts);
