@@ -189,6 +189,9 @@ TEST(ExactMode, TheJspDirectiveDeclaresTheScriptsEncoding) {
         EXPECT_EQ(script.substr(0, script.find("\r\n")), directive) << d.charset;
         EXPECT_TRUE(IsFrameLine(jsp, directive)) << d.charset;
         EXPECT_NE(script.find("static void write(java.io.Writer out)"), std::string::npos);
+        // Either name ties the page to one generation of containers.
+        EXPECT_EQ(script.find("javax."), std::string::npos);
+        EXPECT_EQ(script.find("jakarta."), std::string::npos);
     }
     const std::string earlier =
         "<%@ page trimDirectiveWhitespaces=\"true\" %>\r\n<%!\r\n"
