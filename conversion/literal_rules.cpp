@@ -9,8 +9,16 @@ namespace {
 
 // JavaScript, as node and the browsers read a classic (not strict) script.
 constexpr std::array<Printer, 2> kScriptPrinters{{
-    {.name = "document.writeln", .writesAfter = "\n", .needsParentheses = true, .takesList = true},
-    {.name = "document.write", .writesAfter = "", .needsParentheses = true, .takesList = true},
+    {.name = "document.writeln",
+     .writesAfter = "\n",
+     .needsParentheses = true,
+     .takesList = true,
+     .takesNoArguments = true},
+    {.name = "document.write",
+     .writesAfter = "",
+     .needsParentheses = true,
+     .takesList = true,
+     .takesNoArguments = true},
 }};
 constexpr std::string_view kScriptSimple = "b\bf\fn\nr\rt\tv\v";
 constexpr QuoteRules kScriptString(char quote) {
@@ -45,6 +53,8 @@ constexpr std::array<QuoteRules, 3> kScriptQuotes{{
 // "<!--" anywhere and "-->" at the start of a line are comments in a classic script.
 constexpr std::array<std::string_view, 2> kScriptComments{"//", "<!--"};
 constexpr std::array<std::string_view, 3> kScriptDeclarations{"var", "let", "const"};
+constexpr std::array<std::string_view, 2> kScriptSingleDeclarations{"let", "const"};
+constexpr std::array<std::string_view, 1> kScriptConstants{"const"};
 constexpr std::array<std::string_view, 1> kScriptOutside{"</script"};
 constexpr std::array<EncodedChar, 2> kScriptLineEnds{kLineSeparator, kParagraphSeparator};
 
@@ -69,9 +79,13 @@ constexpr std::array<NamedText, 6> kVbConstants{{
 constexpr std::array<std::string_view, 2> kVbComments{"'", "rem"};
 // The server ends the block at "%>" and replaces include directives before the script runs.
 constexpr std::array<std::string_view, 3> kAspOutside{"%>", "<!--#", "<!-- #"};
-constexpr std::array<TextMarker, 5> kAspMarkers{{
+// ASP.NET's data binding, HTML-encoded output and expression builders run code.
+constexpr std::array<TextMarker, 8> kAspMarkers{{
     {.open = "<%=", .action = TextAction::Echo},
-    {.open = "<%@", .action = TextAction::Skip, .close = "%>"},
+    {.open = "<%@", .action = TextAction::Directive, .close = "%>"},
+    {.open = "<%#", .action = TextAction::Refuse, .kept = true},
+    {.open = "<%:", .action = TextAction::Refuse, .kept = true},
+    {.open = "<%$", .action = TextAction::Refuse, .kept = true},
     {.open = "<%", .action = TextAction::Code},
     {.open = "<!--#", .action = TextAction::Refuse, .kept = true},
     {.open = "<!-- #", .action = TextAction::Refuse, .kept = true},
@@ -82,7 +96,34 @@ constexpr std::array<EncodedChar, 6> kVbNetQuotesAndLineEnds{
     kNextLine,        kLineSeparator,    kParagraphSeparator,
 };
 
+// Classic Asp's directive holds attributes only; another language than VBScript, or an
+// include, is read by no rule here.
+constexpr std::array<std::string_view, 1> kVbScript{"VBScript"};
+constexpr std::array<DirectiveAttribute, 5> kAspDirectiveAttributes{{
+    {.name = "Language", .values = kVbScript},
+    {.name = "CodePage"},
+    {.name = "LCID"},
+    {.name = "EnableSessionState"},
+    {.name = "Transaction"},
+}};
+constexpr std::array<DirectiveRule, 1> kAspDirectives{{{"", kAspDirectiveAttributes}}};
+// An ASP.NET page in VB without code behind it; Inherits, CodeFile, Src, Trace and the other
+// directives (Control, WebHandler, Import, Register...) run or print more than the page.
+constexpr std::array<std::string_view, 2> kVb{"VB", "VisualBasic"};
+constexpr std::array<DirectiveAttribute, 8> kPageDirectiveAttributes{{
+    {.name = "Language", .values = kVb},
+    {.name = "Debug"},
+    {.name = "Explicit"},
+    {.name = "Strict"},
+    {.name = "AutoEventWireup"},
+    {.name = "EnableViewState"},
+    {.name = "EnableSessionState"},
+    {.name = "ContentType"},
+}};
+constexpr std::array<DirectiveRule, 1> kVbNetDirectives{{{"Page", kPageDirectiveAttributes}}};
+
 constexpr LiteralRules VbRules(std::string_view form, std::span<const Printer> printers,
+                               std::span<const DirectiveRule> directives,
                                std::span<const EncodedChar> endsLiteral = {},
                                bool byteOrderMarkIsText = true) {
     return {.form = form,
@@ -102,7 +143,10 @@ constexpr LiteralRules VbRules(std::string_view form, std::span<const Printer> p
             .endsLiteral = endsLiteral,
             .textMarkers = kAspMarkers,
             .byteOrderMarkIsText = byteOrderMarkIsText,
-            .lineEndEndsStatements = true};
+            .lineEndEndsStatements = true,
+            .directives = directives,
+            .directivesIgnoreCase = true,
+            .serverElementsRefused = true};
 }
 
 // Php reads its source as bytes; only double quotes know escapes and variables.
@@ -137,9 +181,11 @@ constexpr std::array<QuoteRules, 2> kPhpHeredocs{{
      .interpolation = Interpolation::Php,
      .multiline = true},
 }};
-constexpr std::array<TextMarker, 3> kPhpMarkers{{
+// php -n opens code at a short tag too (short_open_tag is on by default).
+constexpr std::array<TextMarker, 4> kPhpMarkers{{
     {.open = "<?php", .action = TextAction::Code, .blankAfter = true},
     {.open = "<?=", .action = TextAction::Echo},
+    {.open = "<?", .action = TextAction::Code, .blankAfter = true},
     {.open = "<?", .action = TextAction::Refuse},  // a short tag, or text Php cannot parse
 }};
 constexpr std::array<NamedText, 1> kPhpConstants{{{"PHP_EOL", "\n"}}};
@@ -147,7 +193,10 @@ constexpr std::array<std::string_view, 2> kPhpComments{"//", "#"};
 
 // Java after the container: "%\>" is the container's own quoting of "%>".
 constexpr std::array<Printer, 3> kJspPrinters{{
-    {.name = "out.println", .writesAfter = "\n", .needsParentheses = true},
+    {.name = "out.println",
+     .writesAfter = "\n",
+     .needsParentheses = true,
+     .takesNoArguments = true},
     {.name = "out.print", .needsParentheses = true},
     {.name = "out.write",
      .needsParentheses = true,
@@ -167,7 +216,7 @@ constexpr std::array<std::string_view, 1> kJspOutside{"%>"};
 constexpr std::array<TextMarker, 11> kJspMarkers{{
     {.open = "<%--", .action = TextAction::Skip, .close = "--%>"},
     {.open = "<%=", .action = TextAction::Echo},
-    {.open = "<%@", .action = TextAction::Skip, .close = "%>"},
+    {.open = "<%@", .action = TextAction::Directive, .close = "%>"},
     {.open = "<%!", .action = TextAction::Refuse, .close = "%>", .kept = true},
     {.open = "<%", .action = TextAction::Code},
     {.open = "<jsp:", .action = TextAction::Refuse, .kept = true},
@@ -178,6 +227,28 @@ constexpr std::array<TextMarker, 11> kJspMarkers{{
     {.open = "<\\%", .action = TextAction::Writes, .writes = "<%"},
 }};
 constexpr std::array<std::string_view, 1> kJavaDeclarations{"String"};
+// The page directive's attributes that leave the text as it stands; taglib, include, tag and
+// extends bring in code the reverse does not read.
+constexpr std::array<std::string_view, 1> kJava{"java"};
+constexpr std::array<std::string_view, 2> kTrueOrFalse{"true", "false"};
+constexpr std::array<DirectiveAttribute, 15> kJspPageAttributes{{
+    {.name = "language", .values = kJava},
+    {.name = "contentType"},
+    {.name = "pageEncoding"},
+    {.name = "import"},
+    {.name = "session"},
+    {.name = "buffer"},
+    {.name = "autoFlush"},
+    {.name = "isThreadSafe"},
+    {.name = "info"},
+    {.name = "errorPage"},
+    {.name = "isErrorPage"},
+    {.name = "isELIgnored"},
+    {.name = "deferredSyntaxAllowedAsLiteral"},
+    {.name = "errorOnUndeclaredNamespace"},
+    {.name = "trimDirectiveWhitespaces", .values = kTrueOrFalse, .trimsBlankTextWhen = "true"},
+}};
+constexpr std::array<DirectiveRule, 1> kJspDirectives{{{"page", kJspPageAttributes}}};
 
 // Perl without "use utf8": bytes; an escape above \xff would make the whole string UTF-8.
 constexpr std::array<Printer, 1> kPerlPrinters{{{.name = "print", .takesList = true}}};
@@ -224,8 +295,10 @@ const std::array<LiteralRules, kFormCount> kRules{{
      .lineEndSeparates = true,
      .htmlCloseComment = true,
      .declarations = kScriptDeclarations,
-     .appendOperator = "+="},
-    VbRules("Asp", kAspPrinters),
+     .appendOperator = "+=",
+     .singleDeclarations = kScriptSingleDeclarations,
+     .constantDeclarations = kScriptConstants},
+    VbRules("Asp", kAspPrinters, kAspDirectives),
     {.form = "Php",
      .printers = kPhpPrinters,
      .quotes = kPhpQuotes,
@@ -244,7 +317,8 @@ const std::array<LiteralRules, kFormCount> kRules{{
      .heredoc = Heredoc::Php,
      .heredocQuotes = kPhpHeredocs,
      .sigil = '$',
-     .appendOperator = ".="},
+     .appendOperator = ".=",
+     .blanks = " \t"},
     {.form = "Jsp",
      .printers = kJspPrinters,
      .quotes = kJavaQuotes,
@@ -259,7 +333,11 @@ const std::array<LiteralRules, kFormCount> kRules{{
      .javaSource = true,
      .textMarkers = kJspMarkers,
      .declarations = kJavaDeclarations,
-     .appendOperator = "+="},
+     .appendOperator = "+=",
+     .blanks = " \t\f",
+     .directives = kJspDirectives,
+     .singleDeclarations = kJavaDeclarations,
+     .declarationRequired = true},
     {.form = "Perl",
      .printers = kPerlPrinters,
      .quotes = kPerlQuotes,
@@ -273,8 +351,10 @@ const std::array<LiteralRules, kFormCount> kRules{{
      .declarations = kPerlDeclarations,
      .sigil = '$',
      .appendOperator = ".=",
-     .perlFile = true},
-    VbRules("vb.net", kVbNetPrinters, kVbNetQuotesAndLineEnds, false),
+     .perlFile = true,
+     .crLfReadAsLf = true,
+     .quoteLikeOperators = true},
+    VbRules("vb.net", kVbNetPrinters, kVbNetDirectives, kVbNetQuotesAndLineEnds, false),
 }};
 
 }  // namespace

@@ -51,11 +51,12 @@ struct QuoteRules {
 
 // What a template does where one of its markers stands in its text.
 enum class TextAction {
-    Code,    // a block of statements up to the close marker
-    Echo,    // one expression, written, up to the close marker
-    Skip,    // nothing is written up to `close` (directives and comments)
-    Refuse,  // runs something that is no literal
-    Writes   // stands for `writes`
+    Code,       // a block of statements up to the close marker
+    Echo,       // one expression, written, up to the close marker
+    Skip,       // nothing is written up to `close` (comments)
+    Directive,  // nothing is written up to `close`, if the form's table knows its attributes
+    Refuse,     // runs something that is no literal
+    Writes      // stands for `writes`
 };
 
 struct TextMarker {
@@ -67,6 +68,20 @@ struct TextMarker {
     // What a template that keeps the code does with a marker it cannot read: copies it, up to
     // `close` where there is one (a declaration), or just the marker (actions, expressions).
     bool kept = false;
+};
+
+// An attribute that a directive may carry and still leave the page as its text stands; with
+// values, only those (compared ignoring case).
+struct DirectiveAttribute {
+    std::string_view name;
+    std::span<const std::string_view> values = {};
+    std::string_view trimsBlankTextWhen = {};  // the value that drops template text of blanks
+};
+
+// A directive the reverse reads: its name (empty for one of attributes only) and attributes.
+struct DirectiveRule {
+    std::string_view name;
+    std::span<const DirectiveAttribute> attributes;
 };
 
 // A document of lines whose quoting is chosen at its start: Perl's <<"END" and <<'END', Php's
@@ -83,7 +98,8 @@ struct Printer {
     bool needsParentheses = false;
     bool takesList = false;  // arguments separated by commas
     Recognition recognition = Recognition::Always;
-    bool numbersAreCodes = false;  // a number argument writes the character it names
+    bool numbersAreCodes = false;   // a number argument writes the character it names
+    bool takesNoArguments = false;  // an empty call compiles and runs
 };
 
 struct NamedText {
@@ -137,6 +153,20 @@ struct LiteralRules {
     char sigil = 0;
     std::string_view appendOperator = {};
     bool perlFile = false;  // #! switches, POD, __END__, chomp
+
+    // The bytes that separate tokens in code; any other control byte there is an error.
+    std::string_view blanks = " \t\v\f";
+    bool crLfReadAsLf = false;        // the lexer reads a CR LF anywhere, literals too, as LF
+    bool quoteLikeOperators = false;  // q and qq with a delimiter of the script's choosing
+    // Directives, and whether their names and attributes are compared ignoring case.
+    std::span<const DirectiveRule> directives = {};
+    bool directivesIgnoreCase = false;
+    // A start tag with runat="server" is a control the server runs, not text.
+    bool serverElementsRefused = false;
+    // Declarations a name may have only once, and those whose variable is never assigned again.
+    std::span<const std::string_view> singleDeclarations = {};
+    std::span<const std::string_view> constantDeclarations = {};
+    bool declarationRequired = false;  // a variable is declared before it is assigned
 };
 
 // The rules of the form's language.

@@ -89,9 +89,13 @@ const ScriptForm* RecogniseForm(std::string_view whole) {
     }
     const std::string_view first = FirstStatement(text);
     if (ascii::StartsWith(first, "<script", true) || first.starts_with("document.")) {
-        return FormNamed("javascript");
+        // <script runat="server"> is Asp's code, not the browser's.
+        const std::string_view tag = first.substr(0, first.find('>'));
+        return FormNamed(FindIgnoringCase(tag, "runat") == std::string_view::npos ? "javascript"
+                                                                                  : "asp");
     }
-    for (std::string_view perl : {"print", "use ", "my ", "chomp", "$", "@", "=pod", "=head"}) {
+    for (std::string_view perl :
+         {"print", "use ", "my ", "chomp", "$", "@", "=pod", "=head", "binmode"}) {
         if (first.starts_with(perl) && !first.starts_with("print(") &&
             !(perl == "print" && first.size() > 5 && ascii::IsNameChar(first[5]))) {
             return FormNamed("perl");
@@ -101,7 +105,13 @@ const ScriptForm* RecogniseForm(std::string_view whole) {
         return FormNamed("perl");
     }
     // The tag that comes first: a template's text may hold the other's.
-    const std::size_t php = std::min(FindIgnoringCase(text, "<?php"), text.find("<?="));
+    std::size_t shortTag = text.find("<?");
+    while (shortTag != std::string_view::npos && shortTag + 2 < text.size() &&
+           !ascii::IsBlank(static_cast<unsigned char>(text[shortTag + 2])) &&
+           text[shortTag + 2] != '\r' && text[shortTag + 2] != '\n') {
+        shortTag = text.find("<?", shortTag + 2);
+    }
+    const std::size_t php = std::min({FindIgnoringCase(text, "<?php"), text.find("<?="), shortTag});
     const std::size_t server = text.find("<%");
     if (php != std::string_view::npos && php < server) {
         return FormNamed("php");

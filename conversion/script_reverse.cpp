@@ -39,13 +39,21 @@ std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptF
                          : encoding == LineEncoding::Windows1252 ? AppendWindows1252
                                                                  : AppendUtf8;
     }
+    if (form == nullptr && script.empty()) {
+        // Every form prints nothing for an empty file.
+        if (sink) {
+            std::string none;
+            sink(none, 0);
+        }
+        return std::nullopt;
+    }
     if (form == nullptr) {
         form = RecogniseForm(script);
     }
     if (form == nullptr) {
         std::size_t first = script.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
         first = std::min(script.find_first_not_of(" \t\v\f\r\n", first), script.size());
-        return RefusalAt(script, first, RefusalKind::NotLiteral, encoding);
+        return RefusalAt(script, first, RefusalKind::NoForm, encoding);
     }
     if (mode == ReverseMode::KeepCode && !CanKeepCode(*form)) {
         throw std::logic_error("no template form: " + std::string(form->name));

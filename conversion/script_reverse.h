@@ -19,6 +19,10 @@ enum class RefusalKind {
     NoSuchCharacter,     // an escape names no character (\u{110000}, a lone surrogate)
     BadEscape,           // an escape the language refuses
     TooLong,             // longer than the language takes (a Java string constant)
+    TooDeep,             // nested deeper than the reverse reads
+    NotModelled,         // a server construct or an output setting the reverse does not read
+    WouldNotRun,         // an error: the engine would refuse the script or stop there
+    NoForm,              // the text is no script of any of the forms
 };
 
 // The first place whose output cannot be known without running the script.

@@ -112,7 +112,7 @@ bool Reverser::PhpHeredoc() {
     const char quote = Peek() == '"' || Peek() == '\'' ? static_cast<char>(Peek()) : 0;
     at_ += quote != 0 ? 1 : 0;
     const std::size_t name = at_;
-    while (IsNameChar(Peek()) && Peek() != '$') {
+    while (IsPhpLabelByte(Peek())) {
         ++at_;
     }
     const std::string_view tag = text_.substr(name, at_ - name);
@@ -131,7 +131,8 @@ bool Reverser::PhpHeredoc() {
         while (content < line.end && (text_[content] == ' ' || text_[content] == '\t')) {
             ++content;
         }
-        if (text_.substr(content).starts_with(tag) && !IsNameChar(ByteAt(content + tag.size()))) {
+        if (text_.substr(content).starts_with(tag) &&
+            !IsPhpLabelByte(ByteAt(content + tag.size()))) {
             // The line end before the marker's line is not part of the text.
             std::size_t textEnd = lineStart;
             if (textEnd > body) {

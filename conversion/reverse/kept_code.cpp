@@ -127,14 +127,11 @@ void Reverser::KeptText(std::string_view text, bool literal) {
 }
 
 bool Reverser::KeptMarker(const TextMarker& marker, std::size_t opened) {
-    if (marker.action == TextAction::Skip ||
+    if (marker.action == TextAction::Skip || marker.action == TextAction::Directive ||
         (marker.action == TextAction::Refuse && marker.kept && !marker.close.empty())) {
         const std::size_t close = text_.find(marker.close, at_);
         if (close == kNone) {
             Refuse(opened, RefusalKind::UnclosedComment);
-        }
-        if (rules_.javaSource && DirectiveTrimsBlankText(text_.substr(at_, close - at_))) {
-            trimWhitespace_ = true;
         }
         at_ = close + marker.close.size();
         CloseCode();
@@ -308,6 +305,7 @@ bool Reverser::KeptArgument(std::vector<Piece>& pieces) {
         const std::size_t after = at_;
         std::vector<Piece> inner;
         at_ = pieces[first].from + 1;
+        const Nested nested(*this, pieces[first].from);
         if (KeptArgument(inner) && Eat(")")) {
             SkipSpace(!Vb());
             if (at_ == pieces[first].to) {
@@ -335,7 +333,31 @@ bool Reverser::KeptArgument(std::vector<Piece>& pieces) {
             pieces[first].literal = false;  // a char or a number before any string
         }
     }
+    // The whole argument is worked out before it is printed: a call among its pieces may
+    // print first, so the statement stays code.
+    if (pieces.size() > first + 1 &&
+        std::any_of(pieces.begin() + static_cast<std::ptrdiff_t>(first), pieces.end(),
+                    [&](const Piece& piece) { return !piece.literal && CallsIn(piece); })) {
+        return false;
+    }
     return true;
+}
+
+bool Reverser::CallsIn(const Piece& piece) const {
+    for (std::size_t at = piece.from; at < piece.to; ++at) {
+        if (text_[at] != '(') {
+            continue;
+        }
+        std::size_t before = at;
+        while (before > piece.from && IsSpace(ByteAt(before - 1))) {
+            --before;
+        }
+        if (before > piece.from && (IsNameChar(ByteAt(before - 1)) || ByteAt(before - 1) == ')' ||
+                                    ByteAt(before - 1) == ']' || ByteAt(before - 1) >= 0x80)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Reverser::KeptLiteral(Piece& piece) {
@@ -534,7 +556,7 @@ void Reverser::SkipQuoted(const QuoteRules& quote) {
         if (!quote.multiline && LineEndAt(at_) != 0) {
             Refuse(opened, RefusalKind::UnterminatedString);
         }
-        for (std::string_view outside : rules_.outsideLiterals) {
+        for (std::string_view outside : OutsideLiterals()) {
             if (ascii::StartsWith(Rest(), outside, true)) {
                 Refuse(at_);
             }
@@ -551,7 +573,7 @@ void Reverser::SkipPhpHeredoc() {
     }
     const bool quoted = Eat("\"") || Eat("'");
     const std::size_t name = at_;
-    while (IsNameChar(Peek()) && Peek() != '$') {
+    while (IsPhpLabelByte(Peek())) {
         ++at_;
     }
     const std::string_view tag = text_.substr(name, at_ - name);
@@ -564,7 +586,8 @@ void Reverser::SkipPhpHeredoc() {
         while (content < current.end && IsBlank(ByteAt(content))) {
             ++content;
         }
-        if (text_.substr(content).starts_with(tag) && !IsNameChar(ByteAt(content + tag.size()))) {
+        if (text_.substr(content).starts_with(tag) &&
+            !IsPhpLabelByte(ByteAt(content + tag.size()))) {
             at_ = content + tag.size();
             return;
         }

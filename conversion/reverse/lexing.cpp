@@ -35,6 +35,9 @@ bool Reverser::SkipSpace(bool lineEnds) {
             return passed;
         }
         const unsigned char c = Peek();
+        if (IsBlank(c) && rules_.blanks.find(static_cast<char>(c)) == kNone) {
+            Refuse(at_, RefusalKind::WouldNotRun);  // no blank to this lexer
+        }
         if (IsBlank(c) || (c == '\r' && !rules_.carriageReturnEndsLines)) {
             ++at_;
             continue;
@@ -96,6 +99,7 @@ bool Reverser::ScriptElementLine() {
     if (!open && !ascii::SameIgnoringCase(line, "</script>")) {
         return false;
     }
+    inScriptElement_ = open;
     at_ = end;
     return true;
 }
@@ -111,7 +115,7 @@ std::size_t Reverser::FindIgnoringCase(std::string_view piece, std::size_t from,
 }
 
 void Reverser::RefuseOutsideLiterals(std::size_t from, std::size_t to) const {
-    for (std::string_view outside : rules_.outsideLiterals) {
+    for (std::string_view outside : OutsideLiterals()) {
         if (const std::size_t at = FindIgnoringCase(outside, from, to); at != kNone) {
             Refuse(at);
         }

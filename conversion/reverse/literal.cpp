@@ -145,6 +145,14 @@ void Reverser::Literal(const QuoteRules& quote, std::size_t opened, std::size_t 
             }
             continue;
         }
+        if (c == '\r' && rules_.crLfReadAsLf && Peek(1) == '\n' && quote.multiline) {
+            if (at_ + 1 == heredocLineEnd_) {
+                Refuse(opened);  // a heredoc's body would start inside the literal
+            }
+            EmitByte('\n');
+            at_ += 2;
+            continue;
+        }
         if (c == '\n' || (c == '\r' && rules_.carriageReturnEndsLines)) {
             if (!quote.multiline) {
                 Refuse(opened, RefusalKind::UnterminatedString);
@@ -170,7 +178,7 @@ void Reverser::Literal(const QuoteRules& quote, std::size_t opened, std::size_t 
             at_ += 3;
             continue;
         }
-        for (std::string_view outside : rules_.outsideLiterals) {
+        for (std::string_view outside : OutsideLiterals()) {
             if (ascii::StartsWith(Rest(), outside, true)) {
                 Refuse(at_);
             }
@@ -247,15 +255,18 @@ void Reverser::ReadBraced(std::uint32_t& value, std::size_t escape, bool emptyIs
     std::size_t digits = 0;
     value = 0;
     bool tooLarge = false;
+    bool any = false;
     while (HexValue(Peek()) >= 0) {
         value = value * 16 + static_cast<std::uint32_t>(HexValue(Peek()));
         ++at_;
-        if (++digits > 8 || value > 0x10FFFF) {
+        any = true;
+        // Leading zeros count for nothing: \u{00000000041} is "A".
+        if ((value != 0 && ++digits > 8) || value > 0x10FFFF) {
             tooLarge = true;
             value = 0x110000;
         }
     }
-    if (!Eat("}") || (digits == 0 && !emptyIsZero)) {
+    if (!Eat("}") || (!any && !emptyIsZero)) {
         Refuse(escape, RefusalKind::BadEscape);
     }
     if (tooLarge) {
@@ -293,6 +304,18 @@ bool Reverser::Escape(const QuoteRules& quote, std::size_t opened) {
             Refuse(opened, RefusalKind::UnterminatedString);
         }
         if (code == '\\') {
+            // The character after a backslash may be an escape of Java's too: \u005c\u005c.
+            if (Peek() == '\\' && Peek(1) == 'u') {
+                const std::uint32_t escaped = JavaUnicode(at_);
+                const short simple =
+                    escaped < 0x80 ? SpecialsOf(quote).simpleEscape[escaped] : short{-1};
+                if (simple < 0) {
+                    Refuse(backslash, RefusalKind::BadEscape);
+                }
+                EmitByte(static_cast<char>(simple));
+                ++javaBytes_;
+                return false;
+            }
             return EscapeAfterBackslash(quote, backslash, false);
         }
         Character(code, backslash);

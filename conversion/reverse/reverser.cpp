@@ -64,6 +64,7 @@ void Reverser::Run() {
         PerlLineStart();
     }
     if (!rules_.textMarkers.empty()) {
+        trimWhitespace_ = PageTrimsBlankText();
         Template();
     } else {
         Code();
@@ -80,6 +81,10 @@ void Reverser::Run() {
 
 void Reverser::Flush(bool holdLast) {
     scratch_.clear();
+    if (asciiOnlyFrom_ != kNone &&
+        std::ranges::any_of(text_out_, [](char c) { return (c & 0x80) != 0; })) {
+        Refuse(asciiOnlyFrom_, RefusalKind::NotModelled);
+    }
     if (!sink_) {
         return;
     }
@@ -177,6 +182,9 @@ bool Reverser::PrintStatement() {
         ++at_;
         SkipSpace(!Vb());
     }
+    if (call && Peek() == ')' && !rules_.perlFile && !printer->takesNoArguments) {
+        Refuse(at_, RefusalKind::WouldNotRun);  // no such call
+    }
     if (!(call && Peek() == ')' && !rules_.perlFile)) {
         do {
             Expression();
@@ -199,10 +207,15 @@ void Reverser::Expression() {
     for (;;) {
         SkipSpace(!Vb());
         Item();
+        const std::size_t after = at_;
         SkipSpace(!Vb());
         const unsigned char c = Peek();
         if (AtEnd() || rules_.concatenation.find(static_cast<char>(c)) == kNone || Peek(1) == '=' ||
             Peek(1) == c) {
+            // A line end there may end the statement (JavaScript inserts its semicolon).
+            if (rules_.lineEndSeparates) {
+                at_ = after;
+            }
             break;
         }
         ++at_;
@@ -223,12 +236,16 @@ void Reverser::Item() {
         }
     }
     if (c == '(') {
+        const Nested nested(*this, start);
         ++at_;
         Expression();
         SkipSpace(!Vb());
         if (!Eat(")")) {
             Refuse(at_);
         }
+        return;
+    }
+    if (rules_.quoteLikeOperators && QuoteLike()) {
         return;
     }
     if (c == '<' && Peek(1) == '<' &&

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,8 +29,16 @@ using ascii::IsBlank;
 using ascii::IsDigit;
 using ascii::IsNameChar;
 
+// Php's labels and names take any byte above 0x7f: "HTMLé" is another marker than "HTML".
+constexpr bool IsPhpLabelByte(unsigned char c) {
+    return (IsNameChar(c) && c != '$') || c >= 0x80;
+}
+
 constexpr std::size_t kNone = std::string_view::npos;
 constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
+// Parentheses and kept arguments nest at most this deep: far beyond what people write, and
+// little enough stack whatever the input.
+constexpr std::size_t kMostNesting = 256;
 
 // Thrown at the first place whose output cannot be known; caught once, in ReverseScript.
 struct Refused {
@@ -45,6 +54,7 @@ struct Refused {
 // where it is written, so that its value is never held.
 struct Variable {
     std::string name;
+    std::string_view declaredWith;  // the declaration word of its first statement, if any
     std::vector<std::pair<std::size_t, std::size_t>> statements;
     bool chomped = false;
 };
@@ -218,6 +228,9 @@ class Reverser {
 
     bool KeptLiteral(Piece& piece);
 
+    // Whether a piece of code calls anything: name(...), (...)(...).
+    bool CallsIn(const Piece& piece) const;
+
     // "<li>$name</li>" as text around <?= $name ?>; false for any other interpolation.
     bool PhpInterpolated(const Piece& piece, std::vector<Piece>& pieces);
 
@@ -239,6 +252,44 @@ class Reverser {
     // A statement that is no literal print, to its end: a semicolon, a brace, a line end
     // in VB, or the close marker.
     void CopyStatement();
+
+    // One level more of nesting, refused past kMostNesting; undone when it goes out of scope,
+    // refused or not.
+    class Nested {
+      public:
+        Nested(Reverser& reverser, std::size_t at) : depth_(++reverser.depth_) {
+            if (depth_ > kMostNesting) {
+                --depth_;
+                Refuse(at, RefusalKind::TooDeep);
+            }
+        }
+        ~Nested() { --depth_; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+      private:
+        std::size_t& depth_;
+    };
+
+    // The texts that end the script block or element wherever they stand: none in a
+    // JavaScript file of its own, outside any <script> element.
+    std::span<const std::string_view> OutsideLiterals() const {
+        return rules_.scriptElement && !inScriptElement_ ? std::span<const std::string_view>{}
+                                                         : rules_.outsideLiterals;
+    }
+
+    // A directive's attributes, checked against the form's table: refused where it does
+    // more than leave the page as it stands. Gives whether it trims blank template text.
+    bool Directive(std::size_t opened, std::size_t close) const;
+
+    // Whether any directive of the page trims blank template text, wherever it stands.
+    bool PageTrimsBlankText() const;
+
+    // A start tag at_ that holds runat="server", in any quoting and case.
+    bool ServerElementAt();
+
+    // q and qq with any delimiter (Perl).
+    bool QuoteLike();
 
     // Statements (reverser.cpp) up to the close marker of a template's block, or to the end.
     void Code(std::size_t opened = kNone);
@@ -369,6 +420,13 @@ class Reverser {
     std::size_t javaDepth_ = 0;
     std::vector<Variable> variables_;
     int assigning_ = 0;
+    std::size_t depth_ = 0;
+    std::size_t nextTagEnd_ = kNone;
+    std::size_t asciiOnlyFrom_ = kNone;  // an output layer that changes only other bytes
+    bool inScriptElement_ = false;       // after a <script> line, before its </script>
+    bool mustDeclare_ = false;           // an undeclared variable is an error (Perl's use strict)
+    std::deque<QuoteRules> quoteLike_;
+    std::deque<std::string> quoteLikeEscapes_;
     int holdLastByte_ = 0;
     std::string text_out_;
     std::string scratch_;

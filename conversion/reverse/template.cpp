@@ -10,11 +10,16 @@ void Reverser::Template() {
         const std::string_view run(from, static_cast<std::size_t>(stop - from));
         at_ = static_cast<std::size_t>(stop - text_.data());
         const TextMarker* marker = AtEnd() ? nullptr : MarkerAt();
+        // Jasper cuts template text before each "<" and at each marker, and drops a piece of
+        // white space only when trimming.
+        const bool endsPiece =
+            AtEnd() || ((marker != nullptr || Peek() == '<') &&
+                        (marker == nullptr || marker->action != TextAction::Writes));
         if (keepCode_) {
             KeptText(run, false);
-        } else if (!(trimWhitespace_ && afterMarker_ && (AtEnd() || marker != nullptr) &&
-                     run.find_first_not_of(" \t\r\n") == std::string_view::npos)) {
-            // Text of blanks and line ends only, between markers, is dropped when trimmed.
+        } else if (!(trimWhitespace_ && afterMarker_ && endsPiece &&
+                     run.find_first_not_of(" \t\r\n\v\f\x1c\x1d\x1e\x1f") ==
+                         std::string_view::npos)) {
             Emit(run);
             afterMarker_ = afterMarker_ && run.empty();
         }
@@ -23,6 +28,9 @@ void Reverser::Template() {
             return;
         }
         if (marker == nullptr) {
+            if (rules_.serverElementsRefused && !keepCode_ && ServerElementAt()) {
+                Refuse(at_, RefusalKind::NotModelled);
+            }
             if (keepCode_) {
                 KeptText(text_.substr(at_, 1), false);
             } else {
@@ -41,6 +49,7 @@ void Reverser::Template() {
         switch (marker->action) {
             case TextAction::Writes:
                 Emit(marker->writes);
+                afterMarker_ = false;  // inside a piece of text
                 break;
             case TextAction::Refuse:
                 // The classes that Tarnwick's exact Jsp declares, each called in turn.
@@ -49,13 +58,14 @@ void Reverser::Template() {
                     break;
                 }
                 Refuse(opened);
-            case TextAction::Skip: {
+            case TextAction::Skip:
+            case TextAction::Directive: {
                 const std::size_t close = text_.find(marker->close, at_);
                 if (close == kNone) {
                     Refuse(opened, RefusalKind::UnclosedComment);
                 }
-                if (rules_.javaSource && DirectiveTrimsBlankText(text_.substr(at_, close - at_))) {
-                    trimWhitespace_ = true;
+                if (marker->action == TextAction::Directive) {
+                    Directive(opened, close);
                 }
                 at_ = close + marker->close.size();
                 break;

@@ -41,8 +41,10 @@ bool Reverser::Assignment(const Variable* replaying) {
         parenthesis = Eat("(");
         SkipSpace();
     }
+    std::string_view declaredWith;
     for (std::string_view declaration : rules_.declarations) {
         if (EatName(declaration)) {
+            declaredWith = declaration;
             SkipSpace();
             break;
         }
@@ -73,11 +75,26 @@ bool Reverser::Assignment(const Variable* replaying) {
     }
     at_ += append ? 0 : 1;
     if (replaying == nullptr) {
+        const auto among = [](std::span<const std::string_view> words, std::string_view word) {
+            return !word.empty() && std::ranges::find(words, word) != words.end();
+        };
+        // What the engine refuses: an undeclared name where declarations are required, a
+        // second declaration of a name that takes one only, a constant assigned again.
+        if (variable == nullptr && declaredWith.empty() && !keepCode_ &&
+            (rules_.declarationRequired || mustDeclare_)) {
+            Refuse(nameAt, RefusalKind::WouldNotRun);
+        }
+        if (variable != nullptr && ((!declaredWith.empty() &&
+                                     (among(rules_.singleDeclarations, declaredWith) ||
+                                      among(rules_.singleDeclarations, variable->declaredWith))) ||
+                                    among(rules_.constantDeclarations, variable->declaredWith))) {
+            Refuse(nameAt, RefusalKind::WouldNotRun);
+        }
         if (variable == nullptr) {
             if (append) {
                 Refuse(nameAt);
             }
-            variables_.push_back({std::string(name), {}, false});
+            variables_.push_back({std::string(name), declaredWith, {}, false});
             variable = &variables_.back();
         }
         if (append && variable->chomped) {

@@ -1,0 +1,185 @@
+#include "conversion/reverse/reverser.h"
+
+namespace tarnwick::reverse {
+namespace {
+
+bool IsDirectiveSpace(unsigned char c) {
+    return IsBlank(c) || c == '\r' || c == '\n';
+}
+
+bool SameName(std::string_view a, std::string_view b, bool ignoreCase) {
+    return ignoreCase ? ascii::SameIgnoringCase(a, b) : a == b;
+}
+
+struct DirectiveReading {
+    std::size_t unknownAt = kNone;  // in the directive's text: what no rule reads
+    bool trims = false;
+};
+
+// `<%@ name attribute="value" ... %>` without its markers. Values may be quoted with either
+// quote or stand bare; blanks and line ends may stand around the equals sign.
+DirectiveReading ReadDirective(std::string_view text, const LiteralRules& rules) {
+    DirectiveReading reading;
+    std::size_t at = 0;
+    const auto skipSpace = [&] {
+        while (at < text.size() && IsDirectiveSpace(static_cast<unsigned char>(text[at]))) {
+            ++at;
+        }
+    };
+    const auto word = [&] {
+        const std::size_t from = at;
+        while (at < text.size() && (ascii::IsNameChar(static_cast<unsigned char>(text[at])) ||
+                                    text[at] == ':' || text[at] == '-' || text[at] == '.')) {
+            ++at;
+        }
+        return text.substr(from, at - from);
+    };
+    skipSpace();
+    const DirectiveRule* rule = nullptr;
+    for (const DirectiveRule& candidate : rules.directives) {
+        if (candidate.name.empty()) {
+            rule = &candidate;
+        }
+    }
+    if (rule == nullptr) {
+        const std::size_t nameAt = at;
+        const std::string_view name = word();
+        for (const DirectiveRule& candidate : rules.directives) {
+            if (SameName(candidate.name, name, rules.directivesIgnoreCase)) {
+                rule = &candidate;
+            }
+        }
+        if (rule == nullptr) {
+            reading.unknownAt = nameAt;
+            return reading;
+        }
+    }
+    for (;;) {
+        skipSpace();
+        if (at >= text.size()) {
+            return reading;
+        }
+        const std::size_t attributeAt = at;
+        const std::string_view name = word();
+        skipSpace();
+        if (name.empty() || at >= text.size() || text[at] != '=') {
+            reading.unknownAt = attributeAt;
+            return reading;
+        }
+        ++at;
+        skipSpace();
+        std::string_view value;
+        if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
+            const std::size_t close = text.find(text[at], at + 1);
+            if (close == kNone) {
+                reading.unknownAt = attributeAt;
+                return reading;
+            }
+            value = text.substr(at + 1, close - at - 1);
+            at = close + 1;
+        } else {
+            const std::size_t from = at;
+            while (at < text.size() && !IsDirectiveSpace(static_cast<unsigned char>(text[at]))) {
+                ++at;
+            }
+            value = text.substr(from, at - from);
+        }
+        const DirectiveAttribute* attribute = nullptr;
+        for (const DirectiveAttribute& candidate : rule->attributes) {
+            if (SameName(candidate.name, name, rules.directivesIgnoreCase)) {
+                attribute = &candidate;
+            }
+        }
+        // A backslash in a value is an escape of the container's, not read here.
+        const bool valueKnown =
+            attribute != nullptr && value.find('\\') == kNone &&
+            (attribute->values.empty() ||
+             std::ranges::any_of(attribute->values, [&](std::string_view allowed) {
+                 return ascii::SameIgnoringCase(allowed, value);
+             }));
+        if (!valueKnown) {
+            reading.unknownAt = attributeAt;
+            return reading;
+        }
+        if (!attribute->trimsBlankTextWhen.empty()) {
+            reading.trims = ascii::SameIgnoringCase(attribute->trimsBlankTextWhen, value);
+        }
+    }
+}
+
+}  // namespace
+
+bool Reverser::Directive(std::size_t opened, std::size_t close) const {
+    const TextMarker* marker = nullptr;
+    for (const TextMarker& candidate : rules_.textMarkers) {
+        if (candidate.action == TextAction::Directive) {
+            marker = &candidate;
+        }
+    }
+    const std::size_t from = opened + marker->open.size();
+    const DirectiveReading reading = ReadDirective(text_.substr(from, close - from), rules_);
+    if (reading.unknownAt != kNone && !keepCode_) {
+        Refuse(opened, RefusalKind::NotModelled);
+    }
+    return reading.trims;
+}
+
+bool Reverser::PageTrimsBlankText() const {
+    const bool anyTrims = std::ranges::any_of(rules_.directives, [](const DirectiveRule& rule) {
+        return std::ranges::any_of(rule.attributes, [](const DirectiveAttribute& attribute) {
+            return !attribute.trimsBlankTextWhen.empty();
+        });
+    });
+    if (!anyTrims) {
+        return false;
+    }
+    // The container reads every directive before it writes any text: one anywhere trims the
+    // whole page. Comments and blocks end at their first close marker, whatever they hold.
+    bool trims = false;
+    for (std::size_t at = text_.find("<%"); at != kNone; at = text_.find("<%", at)) {
+        const std::string_view close = text_.substr(at).starts_with("<%--") ? "--%>" : "%>";
+        const std::size_t end = text_.find(close, at + 2);
+        if (end == kNone) {
+            break;
+        }
+        if (text_.substr(at).starts_with("<%@")) {
+            const DirectiveReading reading =
+                ReadDirective(text_.substr(at + 3, end - at - 3), rules_);
+            trims = trims || reading.trims;
+        }
+        at = end + close.size();
+    }
+    return trims;
+}
+
+bool Reverser::ServerElementAt() {
+    if (Peek() != '<' || !IsAlpha(Peek(1))) {
+        return false;
+    }
+    // Kept between tags, so that a page of many "<" and no ">" is still read once.
+    if (nextTagEnd_ < at_ || nextTagEnd_ == kNone) {
+        nextTagEnd_ = std::min(text_.find('>', at_), text_.size());
+    }
+    const std::size_t end = nextTagEnd_;
+    for (std::size_t at = FindIgnoringCase("runat", at_, end); at != kNone;
+         at = FindIgnoringCase("runat", at + 5, end)) {
+        std::size_t value = at + 5;
+        while (value < end && IsDirectiveSpace(ByteAt(value))) {
+            ++value;
+        }
+        if (ByteAt(value) != '=') {
+            continue;
+        }
+        ++value;
+        while (value < end && IsDirectiveSpace(ByteAt(value))) {
+            ++value;
+        }
+        value += ByteAt(value) == '"' || ByteAt(value) == '\'' ? 1 : 0;
+        if (ascii::SameIgnoringCase(text_.substr(value, 6), "server")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tarnwick::reverse

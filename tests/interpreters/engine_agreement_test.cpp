@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "conversion/script_forms.h"
+#include "conversion/script_reverse.h"
+#include "support/script_runs.h"
+
+// The reverse against the real engines: a script it reads must print, run by php -n, perl or
+// node, exactly the bytes it gives; a script it refuses is named with its place. Each case says
+// which of the two it expects, so that a wrong success and a false refusal both fail.
+namespace tarnwick {
+namespace {
+
+enum class Expect { Read, Refused };
+
+struct EngineCase {
+    const char* form;
+    std::string script;
+    Expect expect;
+    const char* why;
+};
+
+void PrintTo(const EngineCase& c, std::ostream* os) {
+    *os << c.form << " (" << c.why << "): " << testing::PrintToString(c.script);
+}
+
+const EngineCase kCases[] = {
+    // Read as the engine reads them.
+    {"javascript", "document.write('<script src=\"a.js\"></script>');", Expect::Read,
+     "no script element around it"},
+    {"javascript", "var x = \"a\"\ndocument.write(x)\n", Expect::Read, "a line end ends it"},
+    {"javascript", "var x = \"a\"\n+ \"b\"\ndocument.write(x)", Expect::Read,
+     "an operator goes on"},
+    {"javascript", "document.write(\"\\u{00000000041}\", \"\\u{0}\")", Expect::Read,
+     "leading zeros"},
+    {"javascript",
+     "document.write(" + std::string(200, '(') + "\"a\"" + std::string(200, ')') + ")",
+     Expect::Read, "deep but not too deep"},
+    {"php", "<?\necho \"hi\\n\";\n?>", Expect::Read, "a short open tag"},
+    {"php", "<?php\necho <<<'HTML'\nHTML\xc3\xa9\nx\nHTML;\n", Expect::Read,
+     "a marker then a byte of a longer name"},
+    {"php", "<?php\necho \"\\u{00000041}\";", Expect::Read, "leading zeros"},
+    {"perl", "print q$Id: x $;\nprint q{a}, q(b\\)c), qq|d\\n|, q <e>, q!\\!\\\\!;", Expect::Read,
+     "quote-like operators"},
+    {"perl", "print \"<p>\r\n</p>\", '\r\n', \"a\rb\";", Expect::Read, "CR LF read as LF"},
+    {"perl", "print <<END;\r\nx\r\nEND\r\n", Expect::Read, "a CR LF heredoc"},
+    {"perl", "print \"a\";\n=cut\nprint \"b\";\n", Expect::Read, "=cut opens POD"},
+    {"perl", "print \"a\";\n=pod\n\n=cut\nprint \"b\";\n", Expect::Read, "POD closed"},
+    {"perl", "#!/usr/bin/perl -- -l\nprint \"a\";", Expect::Read, "-- ends the switches"},
+    {"perl", "#!/usr/bin/perl -wl\nprint \"a\";", Expect::Read, "-l"},
+    {"perl", "use strict;\nmy $x = \"a\";\n$x .= \"b\";\nprint $x;", Expect::Read,
+     "declared under strict"},
+    {"perl", "binmode STDOUT, ':utf8';\nprint \"ab\";", Expect::Read, "ASCII through :utf8"},
+    {"perl", "binmode(STDOUT, \":raw\");\nprint \"\\xe9\";", Expect::Read, "a raw layer"},
+    {"perl", "use utf8;\nprint \"ab\";", Expect::Read, "use utf8 on ASCII"},
+    {"perl", "print \"\\x{00000041}\";", Expect::Read, "leading zeros"},
+
+    // Refused: the engine prints something else, or nothing, and the reverse cannot tell.
+    {"javascript", "<script>\ndocument.write(\"</script>\");\n</script>", Expect::Refused,
+     "ends the element"},
+    {"javascript", "const html = \"a\";\nhtml += \"b\";\ndocument.write(html);", Expect::Refused,
+     "a constant assigned"},
+    {"javascript", "let x = \"a\";\nlet x = \"b\";\ndocument.write(x);", Expect::Refused,
+     "declared twice"},
+    {"javascript",
+     "document.write(" + std::string(50000, '(') + "\"a\"" + std::string(50000, ')') + ")",
+     Expect::Refused, "too deep"},
+    {"php", "<?php\necho\v\"a\";", Expect::Refused, "\\v in code"},
+    {"php", "<?php\necho\f\"a\";", Expect::Refused, "\\f in code"},
+    {"php", "<?xml version=\"1.0\"?>\n", Expect::Refused, "a short tag of no code"},
+    {"perl", "binmode STDOUT, \":encoding(UTF-16LE)\";\nprint \"ab\";", Expect::Refused, "a layer"},
+    {"perl", "binmode STDOUT, ':crlf';\nprint \"a\\n\";", Expect::Refused, "a layer"},
+    {"perl", "binmode STDOUT, ':utf8';\nprint \"\\xe9\";", Expect::Refused, "not ASCII"},
+    {"perl", "use utf8;\nprint \"caf\xc3\xa9\";", Expect::Refused, "characters"},
+    {"perl", "use open qw(:std :utf8);\nprint \"caf\xc3\xa9\";", Expect::Refused, "layers"},
+    {"perl", "use strict;\n$x = \"a\";\nprint $x;", Expect::Refused, "undeclared"},
+    {"perl", "#!/usr/bin/perl -T\nprint \"a\";", Expect::Refused, "-T"},
+    {"perl", "#!/usr/bin/perl -0 -l\nprint \"a\";", Expect::Refused, "-0"},
+    {"perl", "#!/usr/bin/perl -CS\nprint \"a\";", Expect::Refused, "-C"},
+    {"perl", "#!/bin/sh\nprint \"a\";", Expect::Refused, "another program"},
+    {"perl", "print q(a(b)c);", Expect::Refused, "nested delimiters"},
+};
+
+class EngineAgreementTest : public testing::TestWithParam<EngineCase> {};
+
+TEST_P(EngineAgreementTest, ReadsWhatTheEnginePrintsOrRefuses) {
+    const EngineCase& c = GetParam();
+    const ReversedText reversed = ReverseText(c.script, FormNamed(c.form));
+    if (c.expect == Expect::Refused) {
+        ASSERT_TRUE(reversed.error) << "read as " << testing::PrintToString(reversed.text);
+        EXPECT_GT(reversed.error->line, 0u);
+        EXPECT_GT(reversed.error->column, 0u);
+        // Where the engine does print, what it prints is not what a naive reading gives:
+        // nothing to compare. Where it runs, it must not crash the reverse either.
+        return;
+    }
+    ASSERT_FALSE(reversed.error) << "refused line " << reversed.error->line << ", column "
+                                 << reversed.error->column << ": " << reversed.error->excerpt;
+    const std::optional<RunResult> run = RunScript(c.form, c.script, "UTF-8");
+    if (!run) {
+        GTEST_SKIP() << "no interpreter for " << c.form;
+    }
+    EXPECT_EQ(run->exitCode, 0);
+    EXPECT_EQ(testing::PrintToString(reversed.text), testing::PrintToString(run->out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineAgreementTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<EngineCase>& info) {
+                             return std::string(info.param.form) + std::to_string(info.index);
+                         });
+
+}  // namespace
+}  // namespace tarnwick
