@@ -4,7 +4,9 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "conversion/ascii.h"
 #include "conversion/script_reverse.h"
 #include "fileio/path_text.h"
 
@@ -47,7 +49,7 @@ std::string MakeUsage() {
     return "Usage: tarnwick-convert [--kind N | --form NAME] [--style NAME] [--exact]\n"
            "                        [-o OUT] [FILE | -]\n"
            "       tarnwick-convert --reverse [--keep-code] [--kind N | --form NAME]\n"
-           "                        [-o OUT] [FILE | -]\n"
+           "                        [--encoding NAME] [-o OUT] [FILE | -]\n"
            "Turns a text file (as a rule a piece of HTML) into a script that writes it back\n"
            "line by line, or, with --reverse, a script back into the text it writes.\n"
            "\n"
@@ -64,6 +66,8 @@ std::string MakeUsage() {
            "  --keep-code     with --reverse, turn the script into a template that prints\n"
            "                  the same: literal prints become text, other statements stay\n" +
            Wrapped("code (" + KeptFormNames() + ")", 18) +
+           "  --encoding NAME with --reverse, the script's encoding: UTF-8, GB18030 or\n"
+           "                  Windows-1252 (any case), instead of the one its bytes suggest\n" +
            "  -o OUT, --output=OUT\n"
            "                  write to OUT (replaced only once everything is written)\n"
            "                  instead of standard output; - is standard output\n"
@@ -121,6 +125,9 @@ class Parser {
         if (error_.empty() && options_.reverse && options_.exact) {
             Error("--exact has no meaning with --reverse");
         }
+        if (error_.empty() && options_.scriptCharset && !options_.reverse) {
+            Error("--encoding works only with --reverse: a page's encoding is found from it");
+        }
         if (error_.empty() && options_.keepCode && !options_.reverse) {
             Error("--keep-code works only with --reverse");
         }
@@ -162,6 +169,12 @@ class Parser {
             options_.reverse = true;
         } else if (arg == "--keep-code" && !inlineValue) {
             options_.keepCode = true;
+        } else if (arg == "--encoding") {
+            if (const auto value = Value(arg, inlineValue); value && options_.scriptCharset) {
+                Error("the encoding may be given only once");
+            } else if (value) {
+                Encoding(*value);
+            }
         } else if (arg == "--kind" || arg == "--form") {
             const auto value = Value(arg, inlineValue);
             if (value) {
@@ -185,6 +198,25 @@ class Parser {
         } else {
             Error("unknown option " + std::string(arg));
         }
+    }
+
+    // The names the encodings are shown by, and their usual other spellings.
+    void Encoding(std::string_view value) {
+        static constexpr std::pair<std::string_view, Charset> kNames[] = {
+            {"UTF-8", Charset::Utf8},
+            {"UTF8", Charset::Utf8},
+            {"GB18030", Charset::Gb18030},
+            {"GBK", Charset::Gb18030},
+            {"Windows-1252", Charset::Windows1252},
+            {"CP1252", Charset::Windows1252},
+        };
+        for (const auto& [name, charset] : kNames) {
+            if (ascii::SameIgnoringCase(name, value)) {
+                options_.scriptCharset = charset;
+                return;
+            }
+        }
+        Error("unknown encoding \"" + std::string(value) + "\" (UTF-8, GB18030 or Windows-1252)");
     }
 
     void Form(std::string_view option, std::string_view value) {

@@ -8,6 +8,7 @@
 
 #include "cli/report.h"
 #include "conversion/script_forms.h"
+#include "fileio/text_encoding.h"
 
 namespace tarnwick {
 
@@ -20,7 +21,9 @@ struct Options {
     const ScriptStyle* style = nullptr;  // by --style; else the form's default
     bool exact = false;
     bool reverse = false;
-    bool keepCode = false;    // with reverse: a template that keeps the code
+    bool keepCode = false;  // with reverse: a template that keeps the code
+    // With reverse: the script's encoding as given, instead of the one its bytes suggest.
+    std::optional<Charset> scriptCharset;
     std::string input = "-";  // "-" is standard input
     std::optional<std::string> output;
 };

@@ -28,7 +28,22 @@ CommandResult RunReverse(const Options& options) {
     if (const FileResult<> opened = script.Open(options.input); !opened) {
         return std::unexpected(opened.error());
     }
-    const Charset charset = ScriptCharset(script.Encoding());
+    const Charset found = ScriptCharset(script.Encoding());
+    const Charset charset = options.scriptCharset.value_or(found);
+    // The bytes were found to be in `found`, which names the first of the encodings they are
+    // valid in: UTF-8, then GB18030, then Windows-1252, which takes any. A UTF-16 script is
+    // already UTF-8 here.
+    const auto rank = [](Charset c) {
+        return c == Charset::Utf8 ? 0 : c == Charset::Gb18030 ? 1 : 2;
+    };
+    if (options.scriptCharset && (script.Encoding().charset == Charset::Utf16Le ||
+                                  script.Encoding().charset == Charset::Utf16Be)) {
+        if (charset != Charset::Utf8) {
+            return Failure(ScriptNotInCharsetMessage(script.Name(), CharsetName(charset)));
+        }
+    } else if (options.scriptCharset && rank(charset) < rank(found)) {
+        return Failure(ScriptNotInCharsetMessage(script.Name(), CharsetName(charset)));
+    }
     const LineEncoding encoding = LineEncodingOf(charset);
     const CharacterWriter writer = charset == Charset::Gb18030 ? AppendGb18030Character : nullptr;
     const QString changed = ChangedWhileReadMessage(script.Name());
