@@ -95,6 +95,9 @@ const Refused kRefused[] = {
     {{"-o=x"}, "-o=x would write a file named \"=x\": write -o x or --output=x"},
     {{"--", "a", "b"}, "only one input file may be given"},
     {{"--form"}, "--form needs a value"},
+    {{"--encoding", "utf-8"}, "--encoding works only with --reverse"},
+    {{"--reverse", "--encoding", "latin1"}, "unknown encoding \"latin1\" (UTF-8, GB18030 or "},
+    {{"--reverse", "--encoding=gbk", "--encoding", "utf8"}, "the encoding may be given only once"},
 };
 
 TEST(ParseOptions, RefusalsAreUsageErrorsThatSayWhy) {
