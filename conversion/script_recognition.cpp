@@ -49,6 +49,18 @@ const ScriptForm* AspOrVbNet(std::string_view text) {
     if (FindIgnoringCase(text, "<%@ Page") != std::string_view::npos) {
         return FormNamed("vbnet");
     }
+    // Classic Asp's directive names no directive, only attributes.
+    if (const std::size_t directive = text.find("<%@"); directive != std::string_view::npos) {
+        std::size_t at = directive + 3;
+        while (at < text.size() && ascii::IsBlank(static_cast<unsigned char>(text[at]))) {
+            ++at;
+        }
+        for (std::string_view attribute : {"Language", "CodePage", "LCID", "EnableSessionState"}) {
+            if (ascii::StartsWith(text.substr(at), attribute, true)) {
+                return FormNamed("asp");
+            }
+        }
+    }
     bool any = false;
     for (std::size_t at = FindIgnoringCase(text, "Response.Write"); at != std::string_view::npos;
          at = FindIgnoringCase(text, "Response.Write", at + 1)) {

@@ -145,8 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         page += lines[i];
         page += i + 1 == between ? kBetween : "";
     }
-    // The directive drops only template text that is all white space; "</html>" is not.
-    page += TextAfterClosing(dialect, !after.empty());
+    // The directive drops template text that is all white space up to the next "<" or tag:
+    // the line end before "</html>" too, as Tomcat does.
+    page += TextAfterClosing(dialect, !after.empty() && !after.starts_with('<'));
     page += after;
     const ReversedText back = ReverseText(before + script + after, &form, encoding);
     Check(!back.error, "a converted script reads back");

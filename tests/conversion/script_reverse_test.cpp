@@ -349,6 +349,9 @@ TEST(ScriptReverse, RecognisesTheFormFromTheStatements) {
         {"<%\nresponse.write(\"a\")\nresponse.write \"b\"\n%>", "asp"},
         {"#!/usr/bin/perl -w\nprint <<END;\nx\nEND\n", "perl"},
         {"<html>\n<?= \"x\" ?>\n</html>\n", "php"},
+        {"<p>\n<?\necho \"hi\\n\";\n?>", "php"},
+        {"<%@ Language=\"VBScript\" %>\n<% Response.Write(\"a\") %>", "asp"},
+        {"binmode STDOUT;\nprint \"a\";", "perl"},
     };
     for (const auto& c : cases) {
         const ReversedText result = ReverseText(c.script);
@@ -359,6 +362,13 @@ TEST(ScriptReverse, RecognisesTheFormFromTheStatements) {
     const ReversedText unknown = ReverseText("\n\nx = 1\n");
     ASSERT_TRUE(unknown.error);
     EXPECT_EQ(unknown.error->line, 3u);
+    EXPECT_EQ(unknown.error->kind, RefusalKind::NoForm);
+    const ReversedText page = ReverseText("<html><body>hi</body></html>\n");
+    ASSERT_TRUE(page.error);
+    EXPECT_EQ(page.error->kind, RefusalKind::NoForm);
+    const ReversedText empty = ReverseText("");
+    EXPECT_FALSE(empty.error);
+    EXPECT_EQ(empty.text, "");
 }
 
 TEST(ScriptReverse, EachEncodingReadsItsCharactersWhole) {
