@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -74,10 +75,15 @@ std::string JspAsJava(std::string_view jsp) {
     std::string body;
     while (!jsp.empty()) {
         const std::size_t open = jsp.find("<%");
-        const std::string_view text = jsp.substr(0, open);
-        const bool blank = text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-        if (!text.empty() && !(trim && blank)) {
-            body += "out.write(" + JavaLiteral(text) + ");\n";
+        // Jasper cuts template text before each "<"; trimming drops each piece of white
+        // space only.
+        std::string_view text = jsp.substr(0, open);
+        for (std::size_t piece = 0; !text.empty(); text.remove_prefix(piece)) {
+            piece = std::min(text.find('<', 1), text.size());
+            const std::string_view part = text.substr(0, piece);
+            if (!(trim && part.find_first_not_of(" \t\r\n") == std::string_view::npos)) {
+                body += "out.write(" + JavaLiteral(part) + ");\n";
+            }
         }
         if (open == std::string_view::npos) {
             break;
