@@ -29,7 +29,7 @@ void Reverser::Shebang() {
                 } else if (std::string_view("wWX").find(s) == kNone) {
                     // -n, -p, -i, -a read input or change the file, -T and -t must be given
                     // to perl too, -C and -0 change what print writes.
-                    Refuse(at_ + at);
+                    Refuse(at_ + at, RefusalKind::NotModelled);
                 }
             }
         }
