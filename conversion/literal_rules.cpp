@@ -146,7 +146,8 @@ constexpr LiteralRules VbRules(std::string_view form, std::span<const Printer> p
             .lineEndEndsStatements = true,
             .directives = directives,
             .directivesIgnoreCase = true,
-            .serverElementsRefused = true};
+            .serverElementsRefused = true,
+            .callsWithoutParentheses = true};
 }
 
 // Php reads its source as bytes; only double quotes know escapes and variables.

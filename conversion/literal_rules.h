@@ -166,7 +166,8 @@ struct LiteralRules {
     // Declarations a name may have only once, and those whose variable is never assigned again.
     std::span<const std::string_view> singleDeclarations = {};
     std::span<const std::string_view> constantDeclarations = {};
-    bool declarationRequired = false;  // a variable is declared before it is assigned
+    bool declarationRequired = false;      // a variable is declared before it is assigned
+    bool callsWithoutParentheses = false;  // a bare name may call a function
 };
 
 // The rules of the form's language.

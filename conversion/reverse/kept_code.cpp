@@ -343,7 +343,10 @@ bool Reverser::KeptArgument(std::vector<Piece>& pieces) {
     return true;
 }
 
-bool Reverser::CallsIn(const Piece& piece) const {
+bool Reverser::CallsIn(const Piece& piece) {
+    if (rules_.callsWithoutParentheses && NamesAFunction(piece)) {
+        return true;
+    }
     for (std::size_t at = piece.from; at < piece.to; ++at) {
         if (text_[at] != '(') {
             continue;
@@ -358,6 +361,46 @@ bool Reverser::CallsIn(const Piece& piece) const {
         }
     }
     return false;
+}
+
+bool Reverser::NamesAFunction(const Piece& piece) {
+    const std::string_view source = ascii::Trimmed(text_.substr(piece.from, piece.to - piece.from));
+    if (source.empty() || !std::ranges::all_of(source, [](char c) {
+            return IsNameChar(static_cast<unsigned char>(c)) || c == '.';
+        })) {
+        return false;
+    }
+    if (!functionsRead_) {
+        functionsRead_ = true;
+        // An included file may declare any function.
+        functionsUnknown_ = FindIgnoringCase("#include", 0, text_.size()) != kNone;
+        for (std::size_t at = FindIgnoringCase("function", 0, text_.size()); at != kNone;
+             at = FindIgnoringCase("function", at + 8, text_.size())) {
+            std::size_t name = at + 8;
+            if ((at > 0 && IsNameChar(ByteAt(at - 1))) || !IsBlank(ByteAt(name))) {
+                continue;
+            }
+            while (IsBlank(ByteAt(name))) {
+                ++name;
+            }
+            std::size_t end = name;
+            while (IsNameChar(ByteAt(end))) {
+                ++end;
+            }
+            std::string lower;
+            for (const char c : text_.substr(name, end - name)) {
+                lower.push_back(static_cast<char>(ascii::Lower(static_cast<unsigned char>(c))));
+            }
+            functions_.push_back(std::move(lower));
+        }
+    }
+    if (functionsUnknown_) {
+        return true;
+    }
+    const std::string_view last = source.substr(source.rfind('.') + 1);
+    return std::ranges::any_of(functions_, [&](const std::string& function) {
+        return ascii::SameIgnoringCase(function, last);
+    });
 }
 
 bool Reverser::KeptLiteral(Piece& piece) {

@@ -228,8 +228,10 @@ class Reverser {
 
     bool KeptLiteral(Piece& piece);
 
-    // Whether a piece of code calls anything: name(...), (...)(...).
-    bool CallsIn(const Piece& piece) const;
+    // Whether a piece of code calls anything: name(...), (...)(...), and in VB a bare name
+    // that the script declares a Function, or any name once a file is included.
+    bool CallsIn(const Piece& piece);
+    bool NamesAFunction(const Piece& piece);
 
     // "<li>$name</li>" as text around <?= $name ?>; false for any other interpolation.
     bool PhpInterpolated(const Piece& piece, std::vector<Piece>& pieces);
@@ -422,9 +424,12 @@ class Reverser {
     int assigning_ = 0;
     std::size_t depth_ = 0;
     std::size_t nextTagEnd_ = kNone;
-    std::size_t asciiOnlyFrom_ = kNone;  // an output layer that changes only other bytes
-    bool inScriptElement_ = false;       // after a <script> line, before its </script>
-    bool mustDeclare_ = false;           // an undeclared variable is an error (Perl's use strict)
+    std::size_t asciiOnlyFrom_ = kNone;
+    bool functionsRead_ = false;  // functions_ holds the Functions that the script declares
+    bool functionsUnknown_ = false;
+    std::vector<std::string> functions_;  // an output layer that changes only other bytes
+    bool inScriptElement_ = false;        // after a <script> line, before its </script>
+    bool mustDeclare_ = false;            // an undeclared variable is an error (Perl's use strict)
     std::deque<QuoteRules> quoteLike_;
     std::deque<std::string> quoteLikeEscapes_;
     int holdLastByte_ = 0;

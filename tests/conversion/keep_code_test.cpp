@@ -68,6 +68,13 @@ const Kept kKept[] = {
      "<% out.print(\"<b>\" + f(out) + \"</b>\"); %>"},
     {"asp", "<% Response.Write \"<b>\" & F(x) & \"</b>\" %>",
      "<% Response.Write \"<b>\" & F(x) & \"</b>\" %>"},
+    {"asp",
+     "<% Function Name\nResponse.Write \"X\"\nName = \"a\"\nEnd Function\n"
+     "Response.Write \"<b>\" & name & \"</b>\" %>",
+     "<% Function Name\n%>X<% Name = \"a\"\nEnd Function\n"
+     "Response.Write \"<b>\" & name & \"</b>\" %>"},
+    {"asp", "<!--#include file=\"f.inc\"-->\n<% Response.Write \"<b>\" & x & \"</b>\" %>",
+     "<!--#include file=\"f.inc\"-->\n<% Response.Write \"<b>\" & x & \"</b>\" %>"},
     {"asp", "<% Response.Write \"a\" & x = 1 %>", "<% Response.Write \"a\" & x = 1 %>"},
     {"asp", "<%@ Language=VBScript %>\n<% ' a comment\nResponse.Write \"<%\" %>",
      "<%@ Language=VBScript %>\n<% ' a comment\n%><%= \"<\" %>%"},
