@@ -8,10 +8,12 @@
 #include "conversion/script_forms.h"
 #include "conversion/script_reverse.h"
 #include "support/script_runs.h"
+#include "support/tomcat_server.h"
 
 // The reverse against the real engines: a script it reads must print, run by php -n, perl or
-// node, exactly the bytes it gives; a script it refuses is named with its place. Each case says
-// which of the two it expects, so that a wrong success and a false refusal both fail.
+// node, or served by the test run's Tomcat, exactly the bytes it gives; a script it refuses is
+// named with its place. Each case says which of the two it expects, so that a wrong success and a
+// false refusal both fail.
 namespace tarnwick {
 namespace {
 
@@ -58,6 +60,21 @@ const EngineCase kCases[] = {
     {"perl", "binmode(STDOUT, \":raw\");\nprint \"\\xe9\";", Expect::Read, "a raw layer"},
     {"perl", "use utf8;\nprint \"ab\";", Expect::Read, "use utf8 on ASCII"},
     {"perl", "print \"\\x{00000041}\";", Expect::Read, "leading zeros"},
+    {"jsp", "<%-- c --%>\n<%@ page trimDirectiveWhitespaces=\"true\" %>\n<p>x</p>\n", Expect::Read,
+     "trimmed before the directive too"},
+    {"jsp",
+     "<%@ page trimDirectiveWhitespaces = \"TRUE\" %>\n  <p>x</p>  \n<% out.print(\"a\"); %>  \n "
+     "\n<b>y\n",
+     Expect::Read, "trimmed pieces of white space"},
+    {"jsp", "<%@page trimDirectiveWhitespaces='true'%>\n <\\% \n", Expect::Read,
+     "<\\% cuts no piece"},
+    {"jsp",
+     "<%@ page trimDirectiveWhitespaces=\"true\" %><html>\r\n<% out.print(\"a\"); %>\r\n</html>",
+     Expect::Read, "the line end before a tag"},
+    {"jsp", "<% out.print(\"\\u005c\\u005c\\u005c\\u0022\"); %>", Expect::Read,
+     "unicode escapes of an escape"},
+    {"jsp", "<%@ page session=\"false\" buffer=\"8kb\" %><% String s = \"a\"; out.print(s); %>",
+     Expect::Read, "a declared variable"},
 
     // Refused: the engine prints something else, or nothing, and the reverse cannot tell.
     {"javascript", "<script>\ndocument.write(\"</script>\");\n</script>", Expect::Refused,
@@ -83,6 +100,11 @@ const EngineCase kCases[] = {
     {"perl", "#!/usr/bin/perl -CS\nprint \"a\";", Expect::Refused, "-C"},
     {"perl", "#!/bin/sh\nprint \"a\";", Expect::Refused, "another program"},
     {"perl", "print q(a(b)c);", Expect::Refused, "nested delimiters"},
+    {"jsp", "<% out.print(); %>", Expect::Refused, "no such call"},
+    {"jsp", "<% x = \"a\"; out.print(x); %>", Expect::Refused, "undeclared"},
+    {"jsp", "<%@ include file=\"a.jspf\" %>", Expect::Refused, "an include"},
+    {"jsp", "<%@ page trimDirectiveWhitespaces=\"yes\" %>x", Expect::Refused,
+     "a value Jasper refuses"},
 };
 
 class EngineAgreementTest : public testing::TestWithParam<EngineCase> {};
@@ -100,6 +122,17 @@ TEST_P(EngineAgreementTest, ReadsWhatTheEnginePrintsOrRefuses) {
     }
     ASSERT_FALSE(reversed.error) << "refused line " << reversed.error->line << ", column "
                                  << reversed.error->column << ": " << reversed.error->excerpt;
+    if (std::string_view(c.form) == "jsp") {
+        std::string why;
+        const std::optional<TomcatServer> tomcat = TomcatServer::Running(why);
+        if (!tomcat) {
+            GTEST_SKIP() << why;
+        }
+        const HttpResponse served = tomcat->Serve(c.script);
+        EXPECT_EQ(served.status, 200);
+        EXPECT_EQ(testing::PrintToString(reversed.text), testing::PrintToString(served.body));
+        return;
+    }
     const std::optional<RunResult> run = RunScript(c.form, c.script, "UTF-8");
     if (!run) {
         GTEST_SKIP() << "no interpreter for " << c.form;
