@@ -39,10 +39,10 @@ CommandResult RunReverse(const Options& options) {
     if (options.scriptCharset && (script.Encoding().charset == Charset::Utf16Le ||
                                   script.Encoding().charset == Charset::Utf16Be)) {
         if (charset != Charset::Utf8) {
-            return Failure(ScriptNotInCharsetMessage(script.Name(), CharsetName(charset)));
+            return Failure(ScriptNotInGivenEncodingMessage(script.Name(), CharsetName(charset)));
         }
     } else if (options.scriptCharset && rank(charset) < rank(found)) {
-        return Failure(ScriptNotInCharsetMessage(script.Name(), CharsetName(charset)));
+        return Failure(ScriptNotInGivenEncodingMessage(script.Name(), CharsetName(charset)));
     }
     const LineEncoding encoding = LineEncodingOf(charset);
     const CharacterWriter writer = charset == Charset::Gb18030 ? AppendGb18030Character : nullptr;

@@ -225,27 +225,27 @@ QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt)
                        .arg(construct);
             break;
         case RefusalKind::TooDeep:
-            what = QStringLiteral("%1 is nested too deeply to be read").arg(construct);
+            what = FileMessageWords::tr("%1 is nested too deeply to be read").arg(construct);
             break;
         case RefusalKind::NotModelled:
-            what = QStringLiteral(
-                       "%1 runs on the server or changes the output in a way the "
-                       "reverse does not read")
+            what = FileMessageWords::tr(
+                       "%1 runs on the server or changes the output in a way "
+                       "the reverse does not read")
                        .arg(construct);
             break;
         case RefusalKind::WouldNotRun:
-            what = QStringLiteral("%1 is an error: the script would not run as written")
+            what = FileMessageWords::tr("%1 is an error: the script would not run as written")
                        .arg(construct);
             break;
         case RefusalKind::NoForm:
-            return QStringLiteral("This is not a script of any of the six forms (%1)")
+            return FileMessageWords::tr("This is not a script of any of the six forms (%1)")
                 .arg(QString::fromStdString(PlainFormNames()));
     }
     return FileMessageWords::tr("Line %1, column %2: %3")
         .arg(QString::number(error.line), QString::number(error.column), what);
 }
 
-QString ScriptNotInCharsetMessage(const QString& name, const QString& charset) {
+QString ScriptNotInGivenEncodingMessage(const QString& name, const QString& charset) {
     return QStringLiteral("\"%1\" is not a script in %2: its bytes are no text in it")
         .arg(name, charset);
 }

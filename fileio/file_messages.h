@@ -66,7 +66,7 @@ QString NotUtf16TextMessage(const QString& path);
 QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt);
 
 // The encoding given for a script does not read its bytes (or a UTF-16 script's mark).
-QString ScriptNotInCharsetMessage(const QString& name, const QString& charset);
+QString ScriptNotInGivenEncodingMessage(const QString& name, const QString& charset);
 
 // Why the window cannot keep a script of this form as a template (tarnwick-convert says the same
 // after "--keep-code: ").

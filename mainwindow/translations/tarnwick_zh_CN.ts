@@ -183,5 +183,21 @@ Save it in UTF-8 instead?</source>
         <source>Line %1, column %2: %3</source>
         <translation>第 %1 行，第 %2 列：%3</translation>
     </message>
+    <message>
+        <source>%1 is nested too deeply to be read</source>
+        <translation>%1 嵌套太深，无法读取</translation>
+    </message>
+    <message>
+        <source>%1 runs on the server or changes the output in a way the reverse does not read</source>
+        <translation>%1 在服务器上运行代码，或以还原无法读懂的方式改变输出</translation>
+    </message>
+    <message>
+        <source>%1 is an error: the script would not run as written</source>
+        <translation>%1 是错误：脚本照原样无法运行</translation>
+    </message>
+    <message>
+        <source>This is not a script of any of the six forms (%1)</source>
+        <translation>这不是六种形式（%1）中任何一种的脚本</translation>
+    </message>
 </context>
 </TS>
