@@ -156,22 +156,28 @@ bool Reverser::ServerElementAt() {
     if (Peek() != '<' || !IsAlpha(Peek(1))) {
         return false;
     }
-    // Kept between tags, so that a page of many "<" and no ">" is still read once.
-    if (nextTagEnd_ < at_ || nextTagEnd_ == kNone) {
+    // The next ">" and the next "runat" are kept between tags, so that a page of many "<"
+    // and no ">" or "runat" is still read once.
+    if (nextTagEnd_ == kNone || nextTagEnd_ < at_) {
         nextTagEnd_ = std::min(text_.find('>', at_), text_.size());
     }
-    const std::size_t end = nextTagEnd_;
-    for (std::size_t at = FindIgnoringCase("runat", at_, end); at != kNone;
-         at = FindIgnoringCase("runat", at + 5, end)) {
-        std::size_t value = at + 5;
-        while (value < end && IsDirectiveSpace(ByteAt(value))) {
+    for (;;) {
+        if (nextRunat_ == kNone || nextRunat_ < at_) {
+            nextRunat_ = std::min(FindIgnoringCase("runat", at_, text_.size()), text_.size());
+        }
+        if (nextRunat_ >= nextTagEnd_) {
+            return false;
+        }
+        std::size_t value = nextRunat_ + 5;
+        nextRunat_ = std::min(FindIgnoringCase("runat", value, text_.size()), text_.size());
+        while (value < nextTagEnd_ && IsDirectiveSpace(ByteAt(value))) {
             ++value;
         }
         if (ByteAt(value) != '=') {
             continue;
         }
         ++value;
-        while (value < end && IsDirectiveSpace(ByteAt(value))) {
+        while (value < nextTagEnd_ && IsDirectiveSpace(ByteAt(value))) {
             ++value;
         }
         value += ByteAt(value) == '"' || ByteAt(value) == '\'' ? 1 : 0;
@@ -179,7 +185,6 @@ bool Reverser::ServerElementAt() {
             return true;
         }
     }
-    return false;
 }
 
 }  // namespace tarnwick::reverse

@@ -75,8 +75,7 @@ bool Reverser::PerlBoilerplate() {
     const bool use = EatName("use");
     if (use || EatName("no")) {
         const std::size_t end = text_.find(';', at_);
-        const std::size_t brace = text_.find('{', at_);
-        if (end == kNone || brace < end) {
+        if (end == kNone || text_.substr(at_, end - at_).find('{') != kNone) {
             Refuse(start);
         }
         SkipSpace();
@@ -88,9 +87,17 @@ bool Reverser::PerlBoilerplate() {
         if (names("open") || names("encoding") || names("bytes") || names("locale")) {
             Refuse(start, RefusalKind::NotModelled);
         }
-        if (names("utf8") && use &&
-            std::ranges::any_of(text_.substr(end), [](char c) { return (c & 0x80) != 0; })) {
-            Refuse(start, RefusalKind::NotModelled);  // its characters print as Latin-1
+        if (names("utf8") && use) {
+            if (lastNonAscii_ == kNone) {
+                // No views here: the fuzz build's clang 14 cannot use them from libstdc++ 12.
+                lastNonAscii_ = text_.size();
+                while (lastNonAscii_ > 0 && (text_[lastNonAscii_ - 1] & 0x80) == 0) {
+                    --lastNonAscii_;
+                }
+            }
+            if (lastNonAscii_ > end) {
+                Refuse(start, RefusalKind::NotModelled);  // its characters print as Latin-1
+            }
         }
         if (names("strict")) {
             const std::string_view what = module.substr(6);

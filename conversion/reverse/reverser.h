@@ -424,6 +424,8 @@ class Reverser {
     int assigning_ = 0;
     std::size_t depth_ = 0;
     std::size_t nextTagEnd_ = kNone;
+    std::size_t nextRunat_ = kNone;
+    std::size_t lastNonAscii_ = kNone;  // one past the script's last byte above 0x7f, or 0
     std::size_t asciiOnlyFrom_ = kNone;
     bool functionsRead_ = false;  // functions_ holds the Functions that the script declares
     bool functionsUnknown_ = false;
