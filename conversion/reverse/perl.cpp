@@ -42,6 +42,10 @@ void Reverser::Shebang() {
 void Reverser::PerlLineStart() {
     for (;;) {
         if (Peek() == '=' && IsAlpha(Peek(1))) {
+            if (statementOpen_) {
+                // Not yet ended, the statement goes on: perl reads "=" as an operator.
+                Refuse(at_, RefusalKind::WouldNotRun);
+            }
             // A =cut that stands first opens POD like any other: the next =cut ends it.
             std::size_t line = LineAt(at_).after;
             if (line == LineAt(at_).end) {

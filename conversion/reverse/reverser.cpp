@@ -136,6 +136,7 @@ void Reverser::Code(std::size_t opened) {
         }
         if (Eat(";") || Eat(std::string_view(&rules_.statementSeparator, 1))) {
             separated = true;
+            statementOpen_ = false;
             lineStart_ = false;
             continue;
         }
@@ -143,6 +144,7 @@ void Reverser::Code(std::size_t opened) {
             Refuse(at_);
         }
         lineStart_ = false;
+        statementOpen_ = true;
         Statement();
         separated = false;
     }

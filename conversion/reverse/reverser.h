@@ -431,7 +431,9 @@ class Reverser {
     bool functionsUnknown_ = false;
     std::vector<std::string> functions_;  // an output layer that changes only other bytes
     bool inScriptElement_ = false;        // after a <script> line, before its </script>
-    bool mustDeclare_ = false;            // an undeclared variable is an error (Perl's use strict)
+    bool mustDeclare_ = false;
+    bool statementOpen_ = false;  // a statement has begun and no semicolon ended it            //
+                                  // an undeclared variable is an error (Perl's use strict)
     std::deque<QuoteRules> quoteLike_;
     std::deque<std::string> quoteLikeEscapes_;
     int holdLastByte_ = 0;

@@ -452,24 +452,19 @@ constexpr Rule kPerlRules[] = {
     {{"data after __DATA__", K::Frame},
      [](Generator& g) { return Statements(g, 6) + "__DATA__" + g.eol + "print \"x\";" + g.eol; },
      4},
-    {{"pod after a last statement without a semicolon", K::Frame,
-      "pod is read after a statement not yet ended; perl takes its = for an operator and fails"},
+    {{"pod after a last statement without a semicolon", K::Frame},
      [](Generator& g) {
          return Cat({Statements(g, 3), "print ", g.Literal(), g.eol, g.TakeAfterLine(), g.eol,
                      "=pod", g.eol, g.eol, "=cut", g.eol});
      },
      2},
-    {{"use utf8", K::Frame,
-      "use utf8 is passed over; perl then reads the script's characters and prints those up to "
-      "U+00FF as single bytes"},
+    {{"use utf8", K::Frame},
      [](Generator& g) { return "use utf8;" + g.eol + Statements(g, 6); },
      2},
-    {{"binmode to UTF-8", K::Frame,
-      "the output layer is passed over; perl encodes every character as UTF-8 through it"},
+    {{"binmode to UTF-8", K::Frame},
      [](Generator& g) { return "binmode STDOUT, ':encoding(UTF-8)';" + g.eol + Statements(g, 6); },
      2},
-    {{"use open with :std", K::Frame,
-      "the standard streams' layer is passed over; perl encodes every character as UTF-8"},
+    {{"use open with :std", K::Frame},
      [](Generator& g) { return "use open qw(:std :utf8);" + g.eol + Statements(g, 6); },
      2},
     {{"shebang with -l", K::Frame},
@@ -499,8 +494,7 @@ constexpr Rule kPerlRules[] = {
     {{"indented heredoc", K::Literal},
      [](Generator& g) { return PerlHeredoc(g, "\"", "  ", true); },
      6},
-    {{"raw line end in a string", K::Literal,
-      "a raw CR LF in a string reads as CR LF; perl reads it as LF"},
+    {{"raw line end in a string", K::Literal},
      [](Generator& g) {
          return Cat({"\"", g.Content("\"\\$@", {}), g.eol, g.Content("\"\\$@", {}), "\""});
      },
@@ -590,10 +584,7 @@ constexpr Rule kPerlRules[] = {
     {{"pod heading", K::Statement},
      [](Generator& g) { return "=head1 " + g.Content("", {}) + g.eol + "=cut"; },
      2},
-    {{"bare =cut", K::Statement,
-      "a bare =cut is passed over; perl starts POD there and prints nothing after it"},
-     [](Generator&) { return std::string("=cut"); },
-     1},
+    {{"bare =cut", K::Statement}, [](Generator&) { return std::string("=cut"); }, 1},
     {{"print to a block filehandle", K::Statement},
      [](Generator& g) { return "print {*STDOUT} " + g.Expression(" . ") + ";"; },
      1},
@@ -788,16 +779,14 @@ constexpr Rule kJavaScriptRules[] = {
     {{"html open comment after a statement", K::Statement},
      [](Generator& g) { return JsWrite(g, "document.write", "; <!-- ") + g.Content("", {}); },
      2},
-    {{"let declared twice", K::Statement,
-      "a let declared twice is read as assigned twice; node throws a SyntaxError"},
+    {{"let declared twice", K::Statement},
      [](Generator& g) {
          const std::string name = g.Name("v");
          return Cat({"let ", name, " = ", g.Literal(), ";", g.eol, "let ", name, " = ", g.Literal(),
                      ";", g.eol, "document.write(", name, ");"});
      },
      1},
-    {{"const appended to", K::Statement,
-      "assignment to a const is read as appending to it; node throws a TypeError"},
+    {{"const appended to", K::Statement},
      [](Generator& g) {
          const std::string name = g.Name("c");
          return Cat({"const ", name, " = ", g.Literal(), ";", g.eol, name, " += ", g.Literal(), ";",
