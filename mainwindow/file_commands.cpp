@@ -90,6 +90,10 @@ TextEncoding FileCommands::SourceEncoding() const {
     return {};
 }
 
+void FileCommands::ShowPastedPage(const QString& page) {
+    sourceText_.Show(page);
+}
+
 void FileCommands::ShowOutput(const QString& text, Charset charset) {
     const Charset before = std::exchange(scriptCharset_, charset);
     script_.Show(text, std::make_unique<UndoneWithText<Charset>>(scriptCharset_, before, charset));

@@ -53,6 +53,9 @@ class FileCommands {
     qsizetype SourceEditorPosition(qsizetype textPosition) const {
         return sourceText_.EditorPosition(textPosition);
     }
+    // Shows a page pasted as the source editor's whole text, as one undo step, its line breaks
+    // and the characters the editor would turn into them kept as an import keeps a file's.
+    void ShowPastedPage(const QString& page);
     // Fills the output editor, as one undo step, with text to be saved in `charset`.
     void ShowOutput(const QString& text, Charset charset);
     FileResult<> SaveFile(const QString& path);

@@ -25,6 +25,7 @@
 #include "mainwindow/flat_option.h"
 #include "mainwindow/flat_style.h"
 #include "mainwindow/page_conversion.h"
+#include "mainwindow/page_editor.h"
 #include "mainwindow/readable_palette.h"
 #include "mainwindow/reversed_page.h"
 #include "mainwindow/screen_fit.h"
@@ -119,6 +120,9 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     // The sans faces that stand in for the old window font are wider than it was.
     Label3->setFont(FittedFont(Label3->font(), kCredit, Label3->width()));
     files_.emplace(*Memo1, *Memo2, fileDialogs);
+    static_cast<PageEditor*>(Memo1)->wholePaste = [this](const QString& page) {
+        files_->ShowPastedPage(page);
+    };
 
     // What the first picture does not need follows it: laying the tip out and loading the font of
     // the editors, which start empty, take a third of the start.
@@ -282,7 +286,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 QPlainTextEdit* TForm1::MakeEditor(const char* name, const QRect& place, const QColor& background) {
-    auto* editor = Make<QPlainTextEdit>(content_, name, place, QString());
+    auto* editor = Make<PageEditor>(content_, name, place, QString());
     editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

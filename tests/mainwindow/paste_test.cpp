@@ -1,0 +1,71 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+#include "mainwindow/editor_text.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/window_controls.h"
+
+namespace tarnwick {
+
+// A page pasted into the source editor is taken as it was copied, as an imported file is: its
+// CR LF, lone CR and the characters the editor shows as line breaks reach Convert unchanged.
+class PasteTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<TForm1> window_;
+
+    QPlainTextEdit& Source() { return *Controls(*window_).Memo1; }
+    void Paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        Source().setFocus();
+        Source().paste();
+    }
+
+  private slots:
+    void init() {
+        window_ = std::make_unique<TForm1>();
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void cleanup() { window_.reset(); }
+
+    void aWholePastedPageKeepsItsLineEnds_data() {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("CR LF") << u"line one\r\nline two\r\n\r\nlast\r\n"_qs;
+        QTest::newRow("mixed, no final break") << u"a\r\nb\rc\nd"_qs;
+        QTest::newRow("paragraph and noncharacters") << u"x\u2029y\uFDD0z\uFDD1\r\n"_qs;
+    }
+    void aWholePastedPageKeepsItsLineEnds() {
+        QFETCH(QString, page);
+        Paste(page);
+        QCOMPARE(window_->Files().SourceText(), page);
+        QCOMPARE(Source().textCursor().position(), EditorText(Source()).size());
+        // Over the whole text too, and one Ctrl+Z takes the paste back.
+        const QString shown = EditorText(Source());
+        Source().selectAll();
+        Paste(u"other\r\n"_qs);
+        QCOMPARE(window_->Files().SourceText(), u"other\r\n"_qs);
+        Source().undo();
+        QCOMPARE(EditorText(Source()), shown);
+    }
+
+    // Into a text, a paste is an edit like typing.
+    void aPasteIntoTheTextIsAnEdit() {
+        Paste(u"ab\r\n"_qs);
+        QTextCursor cursor = Source().textCursor();
+        cursor.setPosition(1);
+        Source().setTextCursor(cursor);
+        Paste(u"X"_qs);
+        QCOMPARE(window_->Files().SourceText(), u"aXb\r\n"_qs);
+    }
+};
+
+}  // namespace tarnwick
+
+QTEST_MAIN(tarnwick::PasteTest)
+#include "paste_test.moc"
