@@ -37,6 +37,7 @@
 #include "bench/window_fixtures.h"
 #include "conversion/script_conversion.h"
 #include "mainwindow/flat_style.h"
+#include "mainwindow/font_configuration.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/program_start.h"
 #include "mainwindow/window_controls.h"
@@ -452,11 +453,15 @@ class FirstPaint : public QObject {
 };
 
 int StartupChild(int argc, char** argv, const char* kind) {
+    const bool window = std::strcmp(kind, "window") == 0;
+    if (window) {
+        StartReadingFontConfiguration();  // as the program's main does
+    }
     QApplication application(argc, argv);
     FirstPaint firstPaint;
     application.installEventFilter(&firstPaint);
     std::unique_ptr<TForm1> form;
-    if (std::strcmp(kind, "window") == 0) {
+    if (window) {
         form = OpenAtStart(application, QString());
     } else {
         auto* window = new QWidget;
