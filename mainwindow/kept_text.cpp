@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "mainwindow/editor_text.h"
 
@@ -64,7 +65,9 @@ qsizetype KeptBackStart(QStringView kept, qsizetype count) {
 }  // namespace
 
 KeptText::KeptText(QPlainTextEdit& editor, QString typedBreak)
-    : editor_(editor), typedBreak_(std::move(typedBreak)), lineBreak_(typedBreak_) {
+    : editor_(editor),
+      typedBreak_(std::move(typedBreak)),
+      state_{.lineBreak = typedBreak_, .kept = {}} {
     // Undo, redo, paste and typing all come through here with the span they changed.
     watch_ =
         QObject::connect(editor_.document(), &QTextDocument::contentsChange, &editor_,
@@ -75,41 +78,80 @@ KeptText::~KeptText() {
     QObject::disconnect(watch_);
 }
 
+// Undoing or redoing a Show brings back what was kept of the text it replaced or showed, which
+// the editor's undo cannot: the document signals the change of text after every item of the
+// step is undone or redone, and Edited then takes the state this left.
+class KeptText::ShownAgain final : public QAbstractUndoItem {
+  public:
+    ShownAgain(KeptText& text, State before, std::unique_ptr<QAbstractUndoItem> alongside)
+        : text_(text), before_(std::move(before)), alongside_(std::move(alongside)) {}
+
+    void undo() override {
+        if (alongside_) {
+            alongside_->undo();
+        }
+        text_.restoring_ = before_;
+    }
+    void redo() override {
+        if (alongside_) {
+            alongside_->redo();
+        }
+        text_.restoring_ = after;
+    }
+
+    State after;
+
+  private:
+    KeptText& text_;
+    const State before_;
+    const std::unique_ptr<QAbstractUndoItem> alongside_;
+};
+
 void KeptText::Show(const QString& text, std::unique_ptr<QAbstractUndoItem> alongside) {
     const QString displayed = Displayed(text);
+    ShownAgain* step = nullptr;
     if (displayed != EditorText(editor_)) {
-        ReplaceText(editor_, displayed, alongside.release());
+        step = new ShownAgain(*this, state_, std::move(alongside));
+        ReplaceText(editor_, displayed, step);
     }
     const QString shown = EditorText(editor_);
-    kept_ = shown != text ? text : QString();
-    lineBreak_ = SharedLineBreak(text).value_or(typedBreak_);
-    length_ = front_ = back_ = shown.size();
+    state_.kept = shown != text ? text : QString();
+    state_.lineBreak = SharedLineBreak(text).value_or(typedBreak_);
+    state_.length = state_.front = state_.back = shown.size();
+    if (step != nullptr) {
+        step->after = state_;
+    }
 }
 
 void KeptText::Edited(int position, int removed) {
+    if (restoring_) {
+        state_ = *std::exchange(restoring_, std::nullopt);
+        return;
+    }
     // The span may take in the document's own final paragraph separator.
-    const qsizetype after = std::max<qsizetype>(length_ - position - removed, 0);
-    front_ = std::min<qsizetype>(front_, position);
-    back_ = std::min(back_, after);
-    length_ = editor_.document()->characterCount() - 1;
-    if (front_ == 0 && back_ == 0) {
-        kept_.clear();
+    const qsizetype after = std::max<qsizetype>(state_.length - position - removed, 0);
+    state_.front = std::min<qsizetype>(state_.front, position);
+    state_.back = std::min(state_.back, after);
+    state_.length = editor_.document()->characterCount() - 1;
+    if (state_.front == 0 && state_.back == 0) {
+        state_.kept.clear();
     }
 }
 
 QString KeptText::Text() const {
     const QString current = EditorText(editor_);
-    const qsizetype front = std::min(front_, current.size());
-    const qsizetype back = std::min(back_, current.size() - front);
-    if (kept_.isEmpty() && (lineBreak_ == u"\n" || front + back == current.size())) {
+    const qsizetype front = std::min(state_.front, current.size());
+    const qsizetype back = std::min(state_.back, current.size() - front);
+    if (state_.kept.isEmpty() && (state_.lineBreak == u"\n" || front + back == current.size())) {
         return current;
     }
-    const QStringView given = kept_.isEmpty() ? QStringView(current) : QStringView(kept_);
+    const QStringView given =
+        state_.kept.isEmpty() ? QStringView(current) : QStringView(state_.kept);
     const qsizetype givenFront = KeptFrontEnd(given, front);
     const qsizetype givenBack = KeptBackStart(given, back);
     QString edited = current.sliced(front, current.size() - front - back);
-    if (lineBreak_ != u"\n") {
-        edited.replace(u'\n', lineBreak_);
+    if (state_.lineBreak != u"\n") {
+        edited.replace(u'\n', state_.lineBreak);
     }
     QString text;
     text.reserve(givenFront + edited.size() + given.size() - givenBack);
@@ -125,9 +167,9 @@ qsizetype KeptText::EditorPosition(qsizetype textPosition) const {
     const QString text = Text();
     const qsizetype at = std::clamp<qsizetype>(textPosition, 0, text.size());
     const qsizetype length = editor_.document()->characterCount() - 1;
-    const qsizetype front = std::min(front_, length);
-    const qsizetype back = std::min(back_, length - front);
-    const QStringView given = kept_.isEmpty() ? QStringView(text) : QStringView(kept_);
+    const qsizetype front = std::min(state_.front, length);
+    const qsizetype back = std::min(state_.back, length - front);
+    const QStringView given = state_.kept.isEmpty() ? QStringView(text) : QStringView(state_.kept);
     const qsizetype frontEnd = KeptFrontEnd(given, front);
     const qsizetype backStart = text.size() - (given.size() - KeptBackStart(given, back));
     const QStringView whole(text);

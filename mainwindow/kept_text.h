@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QAbstractUndoItem;
 class QPlainTextEdit;
@@ -32,15 +33,22 @@ class KeptText {
     qsizetype EditorPosition(qsizetype textPosition) const;
 
   private:
+    struct State {
+        QString lineBreak;     // for line breaks in the edited part
+        QString kept;          // empty when the editor holds the text as it was given
+        qsizetype length = 0;  // of the editor's text
+        qsizetype front = 0;   // characters at its start and end that no edit has touched
+        qsizetype back = 0;
+    };
+    class ShownAgain;
+
     void Edited(int position, int removed);
 
     QPlainTextEdit& editor_;
     const QString typedBreak_;
-    QString lineBreak_;     // for line breaks in the edited part
-    QString kept_;          // empty when the editor holds the text as it was given
-    qsizetype length_ = 0;  // of the editor's text
-    qsizetype front_ = 0;   // characters at its start and end that no edit has touched
-    qsizetype back_ = 0;
+    State state_;
+    // Set by an undo or redo of a Show, for the change of text that follows it.
+    std::optional<State> restoring_;
     QMetaObject::Connection watch_;
 };
 

@@ -12,7 +12,8 @@
 namespace tarnwick {
 
 // A page pasted into the source editor is taken as it was copied, as an imported file is: its
-// CR LF, lone CR and the characters the editor shows as line breaks reach Convert unchanged.
+// CR LF, lone CR and the characters the editor shows as line breaks reach Convert unchanged,
+// also once the paste is undone and redone.
 class PasteTest : public QObject {
     Q_OBJECT
 
@@ -45,13 +46,16 @@ class PasteTest : public QObject {
         Paste(page);
         QCOMPARE(window_->Files().SourceText(), page);
         QCOMPARE(Source().textCursor().position(), EditorText(Source()).size());
-        // Over the whole text too, and one Ctrl+Z takes the paste back.
-        const QString shown = EditorText(Source());
+        // Over the whole text too; undo and redo bring back each text as it was given.
         Source().selectAll();
-        Paste(u"other\r\n"_qs);
-        QCOMPARE(window_->Files().SourceText(), u"other\r\n"_qs);
+        Paste(u"other\rtext"_qs);
+        QCOMPARE(window_->Files().SourceText(), u"other\rtext"_qs);
         Source().undo();
-        QCOMPARE(EditorText(Source()), shown);
+        QCOMPARE(window_->Files().SourceText(), page);
+        Source().redo();
+        QCOMPARE(window_->Files().SourceText(), u"other\rtext"_qs);
+        Source().undo();
+        QCOMPARE(window_->Files().SourceText(), page);
     }
 
     // Into a text, a paste is an edit like typing.
