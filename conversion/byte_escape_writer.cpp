@@ -105,7 +105,11 @@ struct Cursor {
 // from the byte, so that the next write does not wait for a load. In GB18030 text (kGb18030) a
 // found byte that may lie inside a character is looked at where the text really is (`real`,
 // which `read` may be a copy of).
-template <class L, std::size_t kStarts, bool kOneByteEach, bool kGb18030 = false>
+// Where the escapes go in pairs (kPaired) and four bytes after every found one are the text's,
+// a found byte's piece is picked from masks and the pair without a branch: one that starts no
+// escape becomes an empty piece of no length, so the copy simply goes on from it.
+template <class L, std::size_t kStarts, bool kOneByteEach, bool kGb18030 = false,
+          bool kPaired = false>
 inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStarts + 2>& wanted,
                          const std::array<std::size_t, kStarts + 4>& sizes,
                          const std::array<std::uint8_t, kStarts + 4>& pieceOf, const char* read,
@@ -154,7 +158,44 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
             if (at < done) {
                 continue;  // inside an escape already written
             }
-            if ((cr >> at) & 1) {
+            if constexpr (kPaired) {
+                const auto byte = static_cast<unsigned char>(read[at]);
+                if constexpr (kGb18030) {
+                    const char* const here = real + at;
+                    if (here != cursor.alignment.Known() && ((cr | lf) >> at & 1) == 0 &&
+                        gb18030::MayBeInside(static_cast<unsigned char>(here[-1]), byte)) {
+                        const char* const holder = cursor.alignment.CharacterHolding(here);
+                        if (holder != here) {
+                            if (holder + 1 != here || !plan.hexTrail[byte]) {
+                                continue;
+                            }
+                            std::memcpy(write, read + done, L::kWidth);
+                            write += at - done;
+                            const auto lead = static_cast<unsigned char>(write[-1]);
+                            write = PutHexByte(write - 1, plan.byteEscape, lead);
+                            write = PutHexByte(write, plan.byteEscape, byte);
+                            done = at + 1;
+                            cursor.alignment.Starts(real + done);
+                            continue;
+                        }
+                    }
+                }
+                const std::uint32_t word = WordAt(read + at);
+                const std::array<Candidate, 2>& pair = plan.pairs[byte];
+                const bool second = (word & pair[1].mask) == pair[1].bytes;
+                const bool first = (word & pair[0].mask) == pair[0].bytes;
+                piece = second ? pair[1].piece : ByteEscapeWriter::kDropped;
+                length = second ? pair[1].size : 0;
+                piece = first ? pair[0].piece : piece;
+                length = first ? pair[0].size : length;
+                const bool lfBreak = (lfBreaks >> at) & 1;
+                const bool droppedLf = (dropped >> at) & 1;
+                const bool isCr = (cr >> at) & 1;
+                piece = lfBreak ? ByteEscapeWriter::kBreak : piece;
+                piece = droppedLf ? ByteEscapeWriter::kDropped : piece;
+                piece = isCr ? ByteEscapeWriter::kBreakCr + ((crLf >> at) & 1) : piece;
+                length = lfBreak || droppedLf || isCr ? 1 : length;
+            } else if ((cr >> at) & 1) {
                 piece =
                     (crLf >> at) & 1 ? ByteEscapeWriter::kBreakCrLf : ByteEscapeWriter::kBreakCr;
             } else if ((lfBreaks >> at) & 1) {
@@ -221,7 +262,8 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
 // Converts [read, end), looking as far as textEnd for escapes that start before end, and
 // returns where it stopped: past end where an escape runs over it, before end where the text
 // may still finish an escape. In GB18030 text read starts a character.
-template <class L, std::size_t kStarts, bool kOneByteEach, bool kGb18030 = false>
+template <class L, std::size_t kStarts, bool kOneByteEach, bool kGb18030 = false,
+          bool kPaired = false>
 const char* WriteBlock(const Plan& plan, const char* read, const char* end, const char* textEnd,
                        bool final, bool& afterCr, char*& write) {
     // Held in registers, not read through plan, which the writes might alias.
@@ -245,7 +287,7 @@ const char* WriteBlock(const Plan& plan, const char* read, const char* end, cons
         return static_cast<std::size_t>(to - from);
     };
     for (; left(read, end) >= 2 * L::kWidth; read += L::kWidth) {
-        write = WriteVector<L, kStarts, kOneByteEach, kGb18030>(
+        write = WriteVector<L, kStarts, kOneByteEach, kGb18030, kPaired>(
             plan, wanted, sizes, pieceOf, read, read, L::kWidth, left(read, textEnd), final, cursor,
             write);
     }
@@ -272,11 +314,18 @@ template <class L>
 const char* WriteBlockAt(const Plan& plan, const char* read, const char* end, const char* textEnd,
                          bool final, bool& afterCr, char*& write) {
     if (plan.gb18030) {
-        return WriteBlock<L, kMaxStarts, false, true>(plan, read, end, textEnd, final, afterCr,
-                                                      write);
+        // A vector of 32 GB18030 bytes went slower with the selects (measured): its branches
+        // are kept.
+        return plan.paired && L::kWidth < 32 ? WriteBlock<L, kMaxStarts, false, true, true>(
+                                                   plan, read, end, textEnd, final, afterCr, write)
+                                             : WriteBlock<L, kMaxStarts, false, true>(
+                                                   plan, read, end, textEnd, final, afterCr, write);
     }
     if (!plan.oneByteEach) {
-        return WriteBlock<L, kMaxStarts, false>(plan, read, end, textEnd, final, afterCr, write);
+        return plan.paired ? WriteBlock<L, kMaxStarts, false, false, true>(plan, read, end, textEnd,
+                                                                           final, afterCr, write)
+                           : WriteBlock<L, kMaxStarts, false>(plan, read, end, textEnd, final,
+                                                              afterCr, write);
     }
     // The table mode has one escape: worth a loop of its own.
     return plan.startCount == 1
@@ -422,6 +471,16 @@ ByteEscapeWriter::ByteEscapeWriter(const Dialect& dialect, std::span<const Escap
             candidate.piece = static_cast<std::uint8_t>(i + 1);
             ++plan_.candidateCount[first];
         }
+    }
+    plan_.paired = std::ranges::all_of(perFirst, [](unsigned char n) { return n <= 2; });
+    for (std::array<Candidate, 2>& pair : plan_.pairs) {
+        pair.fill(Candidate{.bytes = 1, .mask = 0});  // never matches
+        pair[0].piece = pair[1].piece = kDropped;
+    }
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        const std::size_t count = std::min<std::size_t>(plan_.candidateCount[byte], 2);
+        std::copy_n(plan_.candidates.begin() + plan_.firstCandidate[byte], count,
+                    plan_.pairs[byte].begin());
     }
     for (std::size_t i = 0; i < escapes.size(); ++i) {
         plan_.pieces[i + 1] = MakePiece(escapes[i].to);

@@ -70,6 +70,10 @@ class ByteEscapeWriter {
         std::array<Candidate, kMaxEscapes> candidates;
         std::array<std::uint8_t, 256> firstCandidate{};
         std::array<std::uint8_t, 256> candidateCount{};
+        // Where no first byte has more than two escapes: its candidates by first byte, padded
+        // with ones that never match, so that a found byte's piece is picked without a branch.
+        bool paired = false;
+        std::array<std::array<Candidate, 2>, 256> pairs{};
         // GB18030: escapes match at character starts only, and a two-byte character whose
         // second byte is one of `hexTrail` is written as two bytes in hex, each after byteEscape.
         bool gb18030 = false;
