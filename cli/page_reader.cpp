@@ -45,6 +45,7 @@ FileResult<> PageReader::Rewind() {
     given_ = 0;
     first_.reset();
     spoolAt_ = 0;
+    reread_ = 0;
     if (const std::optional<std::endian> order = Utf16ByteOrder(encoding_.charset)) {
         utf16_.emplace(*order);
         markLeft_ = kUtf16LeMark.size();
@@ -112,18 +113,49 @@ FileResult<> PageReader::ReadOnce(HeredocPlanner* planner) {
         return std::unexpected(found.error());
     }
     encoding_ = *found;
+    checked_ = !spool_;
     return spool_ ? FileResult<>() : input_.Rewind();
 }
 
 FileResult<std::size_t> PageReader::ReadPiece(std::span<char> buffer) {
-    if (!spool_) {
+    if (!spool_ && !checked_) {
         return input_.Read(buffer);
+    }
+    if (!spool_) {
+        return ReadChecked(buffer);
     }
     const auto got = spool_->ReadAt(spoolAt_, buffer);
     if (!got) {
         return Failure(CannotOpenFileMessage(input_.Name(), got.error()));
     }
     spoolAt_ += static_cast<off_t>(*got);
+    return *got;
+}
+
+// A file is converted from a second reading, of exactly the bytes the first one checked: one that
+// lost or gained bytes meanwhile would give a cut script, or bytes its encoding was not found in.
+FileResult<std::size_t> PageReader::ReadChecked(std::span<char> buffer) {
+    const off_t left = size_ - reread_;
+    if (left == 0) {
+        char more = 0;
+        const FileResult<std::size_t> got = input_.Read({&more, 1});
+        if (!got) {
+            return std::unexpected(got.error());
+        }
+        if (*got != 0) {
+            return Failure(ChangedWhileReadMessage(input_.Name()));
+        }
+        return 0;
+    }
+    const FileResult<std::size_t> got = input_.Read(
+        buffer.first(static_cast<std::size_t>(std::min<off_t>(left, std::ssize(buffer)))));
+    if (!got) {
+        return std::unexpected(got.error());
+    }
+    if (*got == 0) {
+        return Failure(ChangedWhileReadMessage(input_.Name()));
+    }
+    reread_ += static_cast<off_t>(*got);
     return *got;
 }
 

@@ -59,6 +59,7 @@ class PageReader {
   private:
     FileResult<std::string_view> NextRaw();
     FileResult<std::size_t> ReadPiece(std::span<char> buffer);
+    FileResult<std::size_t> ReadChecked(std::span<char> buffer);
     FileResult<> ReadOnce(HeredocPlanner* planner);
 
     InputFile input_;
@@ -66,6 +67,8 @@ class PageReader {
     std::optional<Spool> spool_;  // for an input that cannot be read twice
     off_t spoolAt_ = 0;
     off_t size_ = 0;                    // read to find the encoding
+    bool checked_ = false;              // a file read again, to be read as it was checked
+    off_t reread_ = 0;                  // of it, since the start
     std::optional<std::size_t> first_;  // the default mode's first read, still in the buffer
     TextEncoding encoding_;
     std::optional<Utf16Transcoder> utf16_;

@@ -197,5 +197,32 @@ TEST_F(ConvertFilesTest, WritesIntoDevicesWithoutReplacingThem) {
     }
 }
 
+// Exact mode converts a file from a second reading: a file that lost or gained bytes since the
+// first would give a cut script, or bytes its encoding was not checked in. The script's reader
+// waits while the file changes, with most of the page still to be read again.
+TEST_F(ConvertFilesTest, AFileThatChangesWhileReadIsRefused) {
+    QByteArray page;
+    while (page.size() < (qsizetype{64} << 20)) {
+        page += "<p class=\"x\">a line of the page, long enough to fill the pipe</p>\n";
+    }
+    for (const char* change :
+         {": >'{dir}/page.html'", "printf 'TAIL\\303(\\n' >>'{dir}/page.html'"}) {
+        SCOPED_TRACE(change);
+        Renew();
+        Create({{"page.html", page}});
+        const QString script =
+            Fill(QStringLiteral(
+                     "'%1' --exact --form php '{dir}/page.html' 2>'{dir}/err' | "
+                     "{ sleep 1; %2; cat >/dev/null; }; echo ${PIPESTATUS[0]} >'{dir}/status'")
+                     .arg(QStringLiteral(TARNWICK_CONVERT), Fill(QString::fromUtf8(change))));
+        Create({{"run.sh", script.toUtf8()}});
+        ASSERT_EQ(std::system(("bash '" + Path("run.sh").toStdString() + "'").c_str()), 0);
+        const Files files = Contents();
+        EXPECT_EQ(files.at("status"), "1\n");
+        EXPECT_EQ(files.at("err"),
+                  "File \"" + NativePath("page.html") + "\" changed while it was read.\n");
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
