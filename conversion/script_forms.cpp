@@ -446,6 +446,20 @@ std::string Declared(std::string_view pattern, std::string_view name) {
     return declared.append(pattern);
 }
 
+// Whether the line is the pattern with the name in place of each mark; compared piece by piece,
+// since the reverse asks this of every line of a Jsp script's frame.
+bool IsDeclared(std::string_view pattern, std::string_view name, std::string_view line) {
+    for (std::size_t at; (at = pattern.find(kCharsetMark)) != std::string_view::npos;) {
+        const std::string_view before = pattern.substr(0, at);
+        if (!line.starts_with(before) || !line.substr(before.size()).starts_with(name)) {
+            return false;
+        }
+        line.remove_prefix(before.size() + name.size());
+        pattern.remove_prefix(at + kCharsetMark.size());
+    }
+    return line == pattern;
+}
+
 // The line as the pattern with one of the dialect's charset names in place of each mark.
 bool MatchesDeclared(std::string_view pattern, const Charsets& charsets, std::string_view line) {
     if (pattern.find(kCharsetMark) == std::string_view::npos) {
@@ -453,7 +467,7 @@ bool MatchesDeclared(std::string_view pattern, const Charsets& charsets, std::st
     }
     return std::ranges::any_of(
         std::array{charsets.utf8, charsets.gb18030, charsets.windows1252, charsets.utf16},
-        [&](std::string_view name) { return !name.empty() && Declared(pattern, name) == line; });
+        [&](std::string_view name) { return !name.empty() && IsDeclared(pattern, name, line); });
 }
 
 }  // namespace
@@ -481,6 +495,32 @@ bool IsFrameLine(const ScriptForm& form, std::string_view line) {
         }
     }
     return false;
+}
+
+std::array<bool, 256> FrameLineStarts(const ScriptForm& form) {
+    std::array<bool, 256> starts{};
+    const auto add = [&](std::string_view pattern) {
+        if (pattern.empty() || pattern.starts_with(kCharsetMark)) {
+            starts.fill(true);
+        } else if (pattern.front() == '#') {
+            for (char digit = '0'; digit <= '9'; ++digit) {
+                starts[static_cast<unsigned char>(digit)] = true;
+            }
+        } else {
+            starts[static_cast<unsigned char>(pattern.front())] = true;
+        }
+    };
+    const ScriptStyle& style = form.DefaultStyle();
+    for (const Dialect* dialect : {&style.table, &style.exact}) {
+        for (const auto* lines : {&dialect->opening, &dialect->formerFrame, &dialect->closing,
+                                  &dialect->groupOpening, &dialect->groupClosing}) {
+            std::ranges::for_each(*lines, add);
+        }
+        if (!dialect->groupCall.empty()) {
+            add(dialect->groupCall);
+        }
+    }
+    return starts;
 }
 
 std::optional<std::string> Redeclared(std::string_view line, std::string_view Charsets::*name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -166,6 +167,9 @@ std::string PlainFormNames();
 // Whether a line is one that the form's default style writes around its statements in either
 // mode: an opening or closing line, or a group's line with any number for its '#'.
 bool IsFrameLine(const ScriptForm& form, std::string_view line);
+
+// The bytes a trimmed frame line of the form can start with, to pass over other lines unread.
+std::array<bool, 256> FrameLineStarts(const ScriptForm& form);
 
 // The line declared again with the dialect's name `name` for its charset, where it is an opening
 // line of a form that declares the script's encoding (and so must follow a save in another);

@@ -22,10 +22,20 @@ std::size_t Reverser::LineEndAt(std::size_t at) const {
 }
 
 std::size_t Reverser::LineEndFrom(std::size_t at) const {
-    while (at < text_.size() && LineEndAt(at) == 0) {
-        ++at;
+    // Only these bytes can start a line end; the rest are passed without a call.
+    const bool multiByteEnds = !extraLineEnds_.empty();
+    for (;; ++at) {
+        while (at < text_.size()) {
+            const auto c = static_cast<unsigned char>(text_[at]);
+            if (c == '\n' || c == '\r' || (c >= 0x80 && multiByteEnds)) {
+                break;
+            }
+            ++at;
+        }
+        if (at >= text_.size() || LineEndAt(at) != 0) {
+            return at;
+        }
     }
-    return at;
 }
 
 bool Reverser::SkipSpace(bool lineEnds) {

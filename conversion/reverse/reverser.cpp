@@ -30,6 +30,9 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
     if (rules_.scriptElement) {
         extraLineEnds_ = rules_.lineContinuations;
     }
+    if (rules_.javaSource) {
+        frameLineStarts_ = FrameLineStarts(form_);
+    }
     for (const unsigned char c : std::string_view(" \t\v\f\r\n/")) {
         mayStartSpace_[c] = true;
     }

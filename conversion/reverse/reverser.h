@@ -409,6 +409,7 @@ class Reverser {
     scan::Wanted markerStarts_;
     std::vector<Specials> specials_;
     std::array<bool, 256> mayStartSpace_{};  // the first bytes of blanks, line ends, comments
+    std::array<bool, 256> frameLineStarts_{};
 
     std::size_t at_ = 0;
     std::size_t literalEnd_ = kNone;

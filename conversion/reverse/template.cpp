@@ -82,6 +82,9 @@ void Reverser::Template() {
 }
 
 bool Reverser::FrameLineAt(std::size_t at) const {
+    if (const unsigned char first = ByteAt(at); !IsBlank(first) && !frameLineStarts_[first]) {
+        return false;
+    }
     const std::size_t end = LineEndFrom(at);
     return IsFrameLine(form_, ascii::Trimmed(text_.substr(at, end - at)));
 }
