@@ -245,6 +245,22 @@ TEST_F(ReverseFilesTest, ARefusedScriptLeavesTheOutputAsItWas) {
     EXPECT_EQ(Read("page.html"), "an older page\n");
 }
 
+// To standard output the page waits until the script's end, in memory and then in the temporary
+// folder: a refusal on the last line writes none of what came before it.
+TEST_F(ReverseFilesTest, ARefusalAtTheEndWritesNothingToStandardOutput) {
+    const std::string page(std::size_t{3} << 20, 'x');
+    const std::string script = ConvertText(*FormNamed("php"), page + "\n", "\n", Escaping::Exact);
+    Write("late.php", QByteArray::fromStdString(script + "<?php echo date(\"Y\");\n"));
+    for (const bool piped : {false, true}) {
+        SCOPED_TRACE(piped);
+        const ConvertRun run = piped ? RunConvert({"--reverse"}, {.input = Read("late.php")})
+                                     : RunConvert({"--reverse", Path("late.php")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains("is not a literal")) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.size();
+    }
+}
+
 // Larger than the pieces it is read and written in, with a line across every boundary.
 TEST_F(ReverseFilesTest, AScriptLargerThanItsPiecesStreams) {
     constexpr std::size_t kMiB = 1 << 20;
@@ -265,8 +281,9 @@ TEST_F(ReverseFilesTest, AScriptLargerThanItsPiecesStreams) {
 
 // The input is opened once: a link moved to another file while the page is being written
 // changes nothing, and a file cut short while it is read is reported, not read past its end.
-// The converter writes into a pipe that is not read for a second, so it waits inside its
-// writing pass while the file changes.
+// The converter writes into a pipe that is not read for a second, so it waits there while the
+// file changes: to standard output the script is already read whole by then (its page waits in a
+// spool), while -o /dev/stdout writes as it reads.
 TEST_F(ReverseFilesTest, TheInputIsReadFromTheDescriptorOpenedOnce) {
     std::string page;
     while (page.size() < (std::size_t{4} << 20)) {
@@ -275,22 +292,28 @@ TEST_F(ReverseFilesTest, TheInputIsReadFromTheDescriptorOpenedOnce) {
     Write("page.php",
           QByteArray::fromStdString(ConvertText(*FormNamed("php"), page, "\n", Escaping::Exact)));
     Write("other.php", "<?php echo 'x';");
-    const auto run = [&](const QString& input, const QString& change) {
+    const auto run = [&](const QString& input, const QString& change, const QString& output) {
         const QString command =
             QStringLiteral(
-                "'%1' --reverse '%2' 2>'%3' | { sleep 1; %4; cat; } >'%5'; echo "
+                "'%1' --reverse %7 '%2' 2>'%3' | { sleep 1; %4; cat; } >'%5'; echo "
                 "${PIPESTATUS[0]} >'%6'")
                 .arg(QStringLiteral(TARNWICK_CONVERT), Path(input), Path("err"), change,
-                     Path("out"), Path("status"));
+                     Path("out"), Path("status"), output);
         Write("run.sh", command.toUtf8());
         return std::system(("bash '" + Path("run.sh").toStdString() + "'").c_str());
     };
     ASSERT_EQ(std::system(("ln -s page.php '" + Path("link.php").toStdString() + "'").c_str()), 0);
-    ASSERT_EQ(run("link.php", "ln -sfn other.php '" + Path("link.php") + "'"), 0);
+    ASSERT_EQ(run("link.php", "ln -sfn other.php '" + Path("link.php") + "'", ""), 0);
     EXPECT_EQ(Read("status"), "0\n");
     EXPECT_TRUE(Read("out").toStdString() == page);
 
-    ASSERT_EQ(run("page.php", ": >'" + Path("page.php") + "'"), 0);
+    const QByteArray script = Read("page.php");
+    ASSERT_EQ(run("page.php", ": >'" + Path("page.php") + "'", ""), 0);
+    EXPECT_EQ(Read("status"), "0\n");
+    EXPECT_TRUE(Read("out").toStdString() == page);
+
+    Write("page.php", script);
+    ASSERT_EQ(run("page.php", ": >'" + Path("page.php") + "'", "-o /dev/stdout"), 0);
     EXPECT_EQ(Read("status"), "1\n");
     EXPECT_EQ(Read("err"),
               "File \"" + Path("page.php").toUtf8() + "\" changed while it was read.\n");
