@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The reverse on a generated 100 MB page's exact Php script: its rate through the program (the
-# file read and the page written included; engine_bench's BM_Reverse gives the engine's own),
-# and its peak memory from a file, from a pipe, for a page of one line and for a refusal at
-# the end. Measurements only: nothing here fails on a time.
+# The reverse of a generated 100 MB page's exact and table-mode Php and Jsp scripts against the
+# forward exact conversion of the same page, and --keep-code against the plain reverse, through
+# the program (the file read and the output written included; engine_bench's BM_Reverse gives
+# the engine's own), with the ratios and their targets; then the reverse's peak memory from a
+# file, from a pipe, for a page of one line and for a refusal at the end. Measurements only: nothing here fails on a time.
 #
 #   bench/reverse_compare.sh [PATH/TO/tarnwick-convert]     (RUNS=3 SIZE_MB=100 to change)
 #
@@ -33,12 +34,48 @@ tr '\n' ' ' < page.html > oneline.html
 "$convert" --reverse -o back.html page.php
 cmp -s back.html page.html || { echo "the reverse does not give the page back" >&2; exit 1; }
 
-run_reverse() { "$convert" --reverse page.php > out; }
-mb=$(du -m page.php | cut -f1)
-echo "Script: $mb MB; $runs runs"
-time_in_turn "$runs" "tarnwick-convert --reverse page.php > out" run_reverse
-awk -v mb="$mb" -v ms="${median[tarnwick-convert --reverse page.php > out]}" \
-    'BEGIN { printf "%.0f MB/s of script, read three times (its encoding, a check, then the writing)\n", mb * 1000 / ms }'
+# Table mode leaves a backslash or a dollar as it is, which the reverse refuses: its page has none.
+table_block=${block//\$/}
+table_block=${table_block//\\/\/}
+page_of "$table_block" "$size_mb" > table.html
+for form in php jsp; do
+    "$convert" --exact --form "$form" -o "exact.$form" page.html
+    "$convert" --form "$form" -o "table.$form" table.html
+done
+
+forward_php() { "$convert" --exact --form php page.html > out; }
+forward_jsp() { "$convert" --exact --form jsp page.html > out; }
+forward_table_php() { "$convert" --exact --form php table.html > out; }
+forward_table_jsp() { "$convert" --exact --form jsp table.html > out; }
+reverse_php() { "$convert" --reverse exact.php > out; }
+reverse_jsp() { "$convert" --reverse exact.jsp > out; }
+reverse_table_php() { "$convert" --reverse table.php > out; }
+reverse_table_jsp() { "$convert" --reverse table.jsp > out; }
+keep_php() { "$convert" --reverse --keep-code exact.php > out; }
+keep_jsp() { "$convert" --reverse --keep-code exact.jsp > out; }
+echo "Page: $size_mb MB; $runs runs of each, in turn; the script written to a file"
+time_in_turn "$runs" \
+    "forward --exact php" forward_php "forward --exact jsp" forward_jsp \
+    "forward --exact php (table page)" forward_table_php \
+    "forward --exact jsp (table page)" forward_table_jsp \
+    "reverse exact php" reverse_php "reverse exact jsp" reverse_jsp \
+    "reverse table php" reverse_table_php "reverse table jsp" reverse_table_jsp \
+    "reverse --keep-code exact php" keep_php "reverse --keep-code exact jsp" keep_jsp
+ratio() {  # NAME OVER UNDER TARGET
+    awk -v name="$1" -v over="${median[$2]}" -v under="${median[$3]}" -v target="$4" \
+        'BEGIN { printf "%-44s %5.2fx (target %s)\n", name, over / under, target }'
+}
+echo "The reverse against the forward exact conversion of the same page:"
+ratio "  exact php" "reverse exact php" "forward --exact php" "1.3"
+ratio "  exact jsp" "reverse exact jsp" "forward --exact jsp" "1.3"
+ratio "  table php" "reverse table php" "forward --exact php (table page)" "1.3"
+ratio "  table jsp" "reverse table jsp" "forward --exact jsp (table page)" "1.3"
+echo "--keep-code against the plain reverse of the same script (so per byte):"
+ratio "  exact php" "reverse --keep-code exact php" "reverse exact php" "2"
+ratio "  exact jsp" "reverse --keep-code exact jsp" "reverse exact jsp" "2"
+mb=$(du -m exact.php | cut -f1)
+awk -v mb="$mb" -v ms="${median[reverse exact php]}" \
+    'BEGIN { printf "%.0f MB/s of exact php script, read once\n", mb * 1000 / ms }'
 
 if [ -x /usr/bin/time ]; then
     echo "peak RSS, --reverse page.php:          $(rss "$convert" --reverse page.php) KiB (target < 65536)"
