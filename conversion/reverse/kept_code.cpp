@@ -1,5 +1,7 @@
 #include "conversion/reverse/reverser.h"
 
+#include <array>
+
 #include "conversion/reverse/java_source.h"
 
 namespace tarnwick::reverse {
@@ -91,10 +93,16 @@ bool Reverser::OpensAt(std::string_view text, std::size_t at, bool partial,
 }
 
 bool Reverser::OpensAcross(std::string_view text) const {
+    std::array<char, 16> joined{};  // the tail's last eight bytes and the text's first eight
+    const std::string_view start = text.substr(0, 8);
     for (std::size_t back = 1; back <= tail_.size(); ++back) {
-        std::string joined = tail_.substr(tail_.size() - back);
-        joined.append(text.substr(0, 8));
-        if (OpensAt(joined, 0, false, back)) {
+        const char first = tail_[tail_.size() - back];
+        if (!mayOpenMarker_[static_cast<unsigned char>(first)]) {
+            continue;
+        }
+        std::ranges::copy(std::string_view(tail_).substr(tail_.size() - back), joined.begin());
+        std::ranges::copy(start, joined.begin() + static_cast<std::ptrdiff_t>(back));
+        if (OpensAt(std::string_view(joined.data(), back + start.size()), 0, false, back)) {
             return true;
         }
     }
@@ -110,7 +118,7 @@ void Reverser::KeptText(std::string_view text, bool literal) {
         afterClose_ = false;
         std::size_t escape = OpensAcross(text) ? 0 : kNone;
         for (std::size_t at = 0; literal && escape == kNone && at < text.size(); ++at) {
-            if (OpensAt(text, at, true)) {
+            if (mayOpenMarker_[static_cast<unsigned char>(text[at])] && OpensAt(text, at, true)) {
                 escape = at;
             }
         }

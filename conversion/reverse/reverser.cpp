@@ -26,6 +26,11 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
     }
     for (const TextMarker& marker : rules_.textMarkers) {
         AddOnce(markerStarts_, static_cast<unsigned char>(marker.open.front()));
+        for (int c = 0; c < 256; ++c) {  // as ascii::StartsWith compares, ignoring case
+            mayOpenMarker_[c] = mayOpenMarker_[c] ||
+                                ascii::Lower(static_cast<unsigned char>(c)) ==
+                                    ascii::Lower(static_cast<unsigned char>(marker.open.front()));
+        }
     }
     if (rules_.scriptElement) {
         extraLineEnds_ = rules_.lineContinuations;

@@ -410,6 +410,7 @@ class Reverser {
     std::vector<Specials> specials_;
     std::array<bool, 256> mayStartSpace_{};  // the first bytes of blanks, line ends, comments
     std::array<bool, 256> frameLineStarts_{};
+    std::array<bool, 256> mayOpenMarker_{};  // a marker's first byte, in either case
 
     std::size_t at_ = 0;
     std::size_t literalEnd_ = kNone;
