@@ -607,9 +607,11 @@ void Reverser::SkipQuoted(const QuoteRules& quote) {
         if (!quote.multiline && LineEndAt(at_) != 0) {
             Refuse(opened, RefusalKind::UnterminatedString);
         }
-        for (std::string_view outside : OutsideLiterals()) {
-            if (ascii::StartsWith(Rest(), outside, true)) {
-                Refuse(at_);
+        if (mayStartOutside_[c]) {
+            for (std::string_view outside : OutsideLiterals()) {
+                if (ascii::StartsWith(Rest(), outside, true)) {
+                    Refuse(at_);
+                }
             }
         }
         ++at_;

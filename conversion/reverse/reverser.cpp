@@ -38,6 +38,13 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
     if (rules_.javaSource) {
         frameLineStarts_ = FrameLineStarts(form_);
     }
+    for (const std::string_view outside : rules_.outsideLiterals) {
+        for (int c = 0; c < 256; ++c) {
+            mayStartOutside_[c] = mayStartOutside_[c] || outside.empty() ||
+                                  ascii::Lower(static_cast<unsigned char>(c)) ==
+                                      ascii::Lower(static_cast<unsigned char>(outside.front()));
+        }
+    }
     for (const unsigned char c : std::string_view(" \t\v\f\r\n/")) {
         mayStartSpace_[c] = true;
     }

@@ -410,7 +410,8 @@ class Reverser {
     std::vector<Specials> specials_;
     std::array<bool, 256> mayStartSpace_{};  // the first bytes of blanks, line ends, comments
     std::array<bool, 256> frameLineStarts_{};
-    std::array<bool, 256> mayOpenMarker_{};  // a marker's first byte, in either case
+    std::array<bool, 256> mayOpenMarker_{};    // a marker's first byte, in either case
+    std::array<bool, 256> mayStartOutside_{};  // the same for rules_.outsideLiterals
 
     std::size_t at_ = 0;
     std::size_t literalEnd_ = kNone;
