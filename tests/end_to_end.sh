@@ -93,9 +93,12 @@ start_tarnwick() {
     done
     [ $# -gt 0 ] && shift
     arguments=("$@")
+    # Qt's log of each press and release it takes from the X server, printed with a failure: it
+    # tells a click the program never got from one it got and did not act on.
     env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_QPA_PLATFORMTHEME QT_QPA_PLATFORM=xcb \
-        HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "${settings[@]}" "$program" \
-        "${arguments[@]}" >"$work/tarnwick.log" 2>&1 &
+        QT_LOGGING_RULES="qt.qpa.input.events=true" HOME="$work/home" \
+        XDG_CONFIG_HOME="$work/home/.config" "${settings[@]}" "$program" "${arguments[@]}" \
+        >"$work/tarnwick.log" 2>&1 &
     app=$!
     pids+=("$app")
     wait_for "the window" has_window '^Tarnwick____'
