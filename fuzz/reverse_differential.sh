@@ -2,7 +2,7 @@
 # Runs the reverse's differential test on random seeds for a time budget, by hand:
 #   fuzz/reverse_differential.sh [SECONDS] [BUILD_DIR]   (default 60 and build)
 # Each round generates a batch of scripts per form from a fresh seed, reads them back and runs
-# them with php -n, perl and node; it stops at the first wrong success and prints how to run
+# them with php -n, perl, node and a Tomcat of its own (tests/support/tomcat.sh); it stops at the first wrong success and prints how to run
 # that batch again. TARNWICK_DIFF_KNOWN_WRONG=1 takes in the constructs known to be read wrongly,
 # TARNWICK_DIFF_COUNT sets the batch (default 400), TARNWICK_DIFF_ONLY narrows the grammar.
 set -euo pipefail
@@ -16,6 +16,12 @@ if [[ ! -x $tests ]]; then
     exit 2
 fi
 
+# The Jsp scripts run in a Tomcat started for this run; without one they are skipped.
+tomcat=$(mktemp -d)
+trap 'bash tests/support/tomcat.sh stop "$tomcat" >/dev/null 2>&1 || true; rm -rf "$tomcat"' EXIT
+bash tests/support/tomcat.sh start "$tomcat" >/dev/null || echo "no Tomcat: Jsp is skipped" >&2
+export TARNWICK_TOMCAT=$tomcat/server
+
 end=$((SECONDS + seconds))
 rounds=0
 while ((SECONDS < end)); do
@@ -26,6 +32,7 @@ while ((SECONDS < end)); do
         grep -v '^\[' "$log" | grep -v '^$'
         rm -f "$log"
         echo "== round $((rounds + 1)) failed; again with:"
+        echo "(with a Tomcat started by tests/support/tomcat.sh start DIR and TARNWICK_TOMCAT=DIR/server for Jsp)"
         echo "TARNWICK_DIFF_SEED=$seed TARNWICK_DIFF_COUNT=$count${TARNWICK_DIFF_KNOWN_WRONG:+ TARNWICK_DIFF_KNOWN_WRONG=$TARNWICK_DIFF_KNOWN_WRONG} $tests --gtest_filter='Forms/ReverseDifferential.*'"
         exit 1
     fi

@@ -14,11 +14,12 @@
 
 #include "conversion/script_reverse.h"
 #include "support/batch_runs.h"
-#include "support/require_program.h"
+#include "support/runtimes.h"
 #include "support/script_grammar.h"
 
 // Scripts generated from a grammar of real constructs, each read back by the reverse and run by
-// its engine: the reverse must refuse it or give exactly the engine's bytes. The seeds are fixed;
+// its engine (Jsp: deployed in the test run's Tomcat, one page a script, so each keeps its own
+// directives): the reverse must refuse it or give exactly the engine's bytes. The seeds are fixed;
 // TARNWICK_DIFF_SEED and TARNWICK_DIFF_COUNT choose others by hand, TARNWICK_DIFF_KNOWN_WRONG=1
 // generates the constructs the reverse is known to read wrongly, and TARNWICK_DIFF_ONLY (names
 // joined by commas) only those literals and statements; TARNWICK_DIFF_SHOW_REFUSALS=1 prints
@@ -72,11 +73,24 @@ std::string Joined(const std::vector<std::string_view>& names) {
     return joined;
 }
 
-using RunEach = std::function<std::optional<std::vector<RunResult>>(std::span<const std::string>)>;
+// What each script printed, or nothing with the reason in why.
+using RunEach = std::function<std::optional<std::vector<RunResult>>(std::span<const std::string>,
+                                                                    std::string& why)>;
+
+// An engine that is a program on the path.
+template <auto run>
+RunEach OfProgram(std::string_view program) {
+    return [program](std::span<const std::string> scripts, std::string& why) {
+        if (std::optional<std::string> missing = MissingProgram(program)) {
+            why = *missing;
+            return std::optional<std::vector<RunResult>>();
+        }
+        return run(scripts);
+    };
+}
 
 struct Differential {
     std::string_view form;
-    std::string_view program;
     RunEach run;
     std::uint64_t seed;  // the first of the test's fixed seeds
     std::uint64_t count;
@@ -86,17 +100,18 @@ void PrintTo(const Differential& d, std::ostream* out) {
     *out << d.form;
 }
 
+// Jasper compiles each Jsp page on its first request, a good part of a second: fewer pages.
 const Differential kDifferentials[] = {
-    {"php", "php", RunPhpEach, 1000, 300},
-    {"perl", "perl", RunPerlEach, 2000, 500},
-    {"javascript", "node", RunNodeEach, 3000, 600},
+    {"php", OfProgram<RunPhpEach>("php"), 1000, 300},
+    {"perl", OfProgram<RunPerlEach>("perl"), 2000, 500},
+    {"javascript", OfProgram<RunNodeEach>("node"), 3000, 600},
+    {"jsp", RunJspEach, 4000, 200},
 };
 
 class ReverseDifferential : public testing::TestWithParam<Differential> {};
 
 TEST_P(ReverseDifferential, RefusesOrGivesTheEnginesBytes) {
     const Differential& d = GetParam();
-    TARNWICK_REQUIRE_PROGRAM(std::string(d.program));
     const std::uint64_t first = FromEnvironment("TARNWICK_DIFF_SEED", d.seed);
     const std::uint64_t count = FromEnvironment("TARNWICK_DIFF_COUNT", d.count);
     const GrammarChoice choice = ChoiceFromEnvironment();
@@ -111,8 +126,14 @@ TEST_P(ReverseDifferential, RefusesOrGivesTheEnginesBytes) {
         generated.push_back(GenerateScript(d.form, seed, choice));
         scripts.push_back(generated.back().text);
     }
-    const std::optional<std::vector<RunResult>> runs = d.run(scripts);
-    ASSERT_TRUE(runs.has_value());
+    std::string why;
+    const std::optional<std::vector<RunResult>> runs = d.run(scripts, why);
+    if (!runs) {
+        if (MissingProgramFails()) {
+            FAIL() << why << " (CI needs every runtime)";
+        }
+        GTEST_SKIP() << why;
+    }
     ASSERT_EQ(runs->size(), scripts.size());
 
     std::size_t read = 0;

@@ -1,8 +1,12 @@
 #include "support/batch_runs.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
+
+#include "support/tomcat_server.h"
 
 namespace tarnwick {
 namespace {
@@ -78,6 +82,32 @@ std::optional<std::vector<RunResult>> RunNodeEach(std::span<const std::string> s
                 {1, ReadFile(stem.string() + ".error").value_or("node gave nothing")});
         }
     }
+    return results;
+}
+
+std::optional<std::vector<RunResult>> RunJspEach(std::span<const std::string> scripts,
+                                                 std::string& why) {
+    const std::optional<TomcatServer> tomcat = TomcatServer::Running(why);
+    if (!tomcat) {
+        return std::nullopt;
+    }
+    std::vector<RunResult> results(scripts.size());
+    std::atomic<std::size_t> next = 0;
+    // Jasper compiles each page on its first request; a few at a time keep the cores busy
+    // without starving the other tests of the run.
+    std::vector<std::jthread> fetchers;
+    for (int n = 0; n < 4; ++n) {
+        fetchers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < scripts.size();) {
+                const HttpResponse response = tomcat->Serve(scripts[i]);
+                results[i] = response.status == 200
+                                 ? RunResult{.exitCode = 0, .out = response.body}
+                                 : RunResult{.exitCode = response.status == 0 ? 1 : response.status,
+                                             .out = response.body.substr(0, 3000)};
+            }
+        });
+    }
+    fetchers.clear();
     return results;
 }
 

@@ -18,4 +18,10 @@ std::optional<std::vector<RunResult>> RunPhpEach(std::span<const std::string> sc
 std::optional<std::vector<RunResult>> RunPerlEach(std::span<const std::string> scripts);
 std::optional<std::vector<RunResult>> RunNodeEach(std::span<const std::string> scripts);
 
+// Each Jsp page deployed on its own in the test run's Tomcat and fetched, a few at a time, as
+// RunJsp runs a page that declares its encoding: the body (exitCode 0) or the status and the
+// answer. Nothing, with the reason in why, where no Tomcat runs for the test.
+std::optional<std::vector<RunResult>> RunJspEach(std::span<const std::string> scripts,
+                                                 std::string& why);
+
 }  // namespace tarnwick

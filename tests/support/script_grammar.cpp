@@ -886,13 +886,267 @@ constexpr Rule kJavaScriptRules[] = {
      2},
 };
 
+// ---- Jsp -------------------------------------------------------------------------------------
+
+// Java reads \uXXXX before anything else: \u005c is a backslash that starts an escape.
+constexpr std::array<std::string_view, 22> kJspSpecials = {"\\n",
+                                                           "\\t",
+                                                           "\\r",
+                                                           "\\b",
+                                                           "\\f",
+                                                           "\\\"",
+                                                           "\\'",
+                                                           "\\\\",
+                                                           "\\u0041",
+                                                           "\\u4e2d",
+                                                           "\\u00e9",
+                                                           "\\uuu0041",
+                                                           "\\ud83d\\ude00",
+                                                           "\\101",
+                                                           "\\7",
+                                                           "\\0",
+                                                           "\\377",
+                                                           "\\12",
+                                                           "\\u005c\\u005c",
+                                                           "\\u005cn",
+                                                           "\\u005c\"",
+                                                           "'"};
+// Escapes that do not compile or read unlike their look: a Unicode escape of a quote or a line
+// end ends the literal or the line first.
+constexpr std::array<std::string_view, 6> kJspOddSpecials = {"\\u0022", "\\u000a", "\\q",
+                                                             "\\u00",   "\\400",   "\\u005c"};
+
+// Jasper writes template text of up to three UTF-16 units one char at a time: each half of a
+// surrogate pair alone, which the writer prints as "?". Text is made without such characters
+// but for the construct that has them.
+constexpr std::string_view kJspTextForbidden = "\xf0";
+
+std::string JspText(Generator& g) {
+    return g.Content(kJspTextForbidden, {});
+}
+
+// Which of Jasper's spellings of the page attribute turn trimming on, and which do not.
+constexpr std::array<std::string_view, 8> kJspTrimAttributes = {
+    "trimDirectiveWhitespaces=\"true\"",  "trimDirectiveWhitespaces = \"true\"",
+    "trimDirectiveWhitespaces='true'",    "trimDirectiveWhitespaces=\"TRUE\"",
+    "trimDirectiveWhitespaces=\"false\"", "trimDirectiveWhitespaces='false'",
+    "trimDirectiveWhitespaces=\"True\"",  "trimDirectiveWhitespaces =\t'true'"};
+
+constexpr std::array<std::string_view, 3> kJspEncodingAttributes = {
+    "pageEncoding=\"UTF-8\"", "contentType=\"text/html; charset=UTF-8\"",
+    "contentType=\"text/html;charset=UTF-8\" pageEncoding=\"UTF-8\""};
+
+std::string JspQuoted(Generator& g, std::span<const std::string_view> specials) {
+    return "\"" + g.Content("\"\\", specials) + "\"";
+}
+
+std::string JspPrint(Generator& g, std::string_view method) {
+    return "out." + std::string(method) + "(" + g.Expression(" + ") + ");";
+}
+
+// Scriptlets between template text, each block on a line of its own or not.
+std::string JspBlocks(Generator& g) {
+    std::string page = g.Chance(40) ? g.Text() : "";
+    for (std::size_t blocks = 1 + g.Below(3); blocks > 0; --blocks) {
+        page += "<%" + (g.Chance(30) ? std::string(" ") : g.eol);
+        page += Statements(g, 4);
+        page += "%>";
+        page += g.Chance(60) ? g.eol : "";
+        page += g.Chance(60) ? g.Text() : "";
+    }
+    return page;
+}
+
+// The page directive every frame begins with: Tomcat reads a page without one in ISO-8859-1.
+std::string JspDirective(Generator& g, std::string_view more) {
+    return "<%@ page " + std::string(g.Pick(kJspEncodingAttributes)) +
+           (more.empty() ? "" : " " + std::string(more)) + " %>";
+}
+
+constexpr Rule kJspRules[] = {
+    {{"lf", K::LineEnd}, [](Generator&) { return std::string("\n"); }},
+    {{"crlf", K::LineEnd}, [](Generator&) { return std::string("\r\n"); }},
+
+    {{"directive then blocks", K::Frame},
+     [](Generator& g) {
+         return Cat({JspDirective(g, ""), g.eol, JspBlocks(g)});
+     }},
+    {{"trimming directive", K::Frame},
+     [](Generator& g) {
+         return Cat({JspDirective(g, g.Pick(kJspTrimAttributes)), g.eol, JspBlocks(g)});
+     }},
+    {{"trimming directive of its own", K::Frame},
+     [](Generator& g) {
+         return Cat({JspDirective(g, ""), g.eol, "<%@ page ",
+                     std::string(g.Pick(kJspTrimAttributes)), " %>", g.eol, JspBlocks(g)});
+     },
+     10},
+    {{"trimming directive at the end", K::Frame},
+     [](Generator& g) {
+         return Cat({JspDirective(g, ""), g.eol, JspBlocks(g), "<%@page ",
+                     std::string(g.Pick(kJspTrimAttributes)), "%>", g.eol});
+     },
+     8},
+    {{"comment before the directive", K::Frame},
+     [](Generator& g) {
+         return Cat({"<%-- ", g.Content("-", {}), " --%>", g.eol,
+                     JspDirective(g, g.Chance(50) ? g.Pick(kJspTrimAttributes) : ""), g.eol,
+                     JspBlocks(g)});
+     },
+     10},
+
+    {{"html text", K::Text},
+     [](Generator& g) {
+         std::string text;
+         for (std::size_t n = 1 + g.Below(2); n > 0; --n) {
+             text += JspText(g) + g.eol;
+         }
+         return text;
+     }},
+    {{"text without a line end", K::Text}, [](Generator& g) { return JspText(g); }},
+    {{"blank lines", K::Text}, [](Generator& g) { return g.eol + g.eol; }},
+    {{"expression", K::Text},
+     [](Generator& g) {
+         return Cat({"<%=", g.Chance(50) ? " " : "", g.Expression(" + "), g.Chance(50) ? " " : "",
+                     "%>", g.Chance(50) ? g.eol : ""});
+     }},
+    {{"jsp comment", K::Text},
+     [](Generator& g) {
+         return Cat({"<%-- ", g.Content("-", {}), g.Chance(30) ? g.eol : "", " --%>",
+                     g.Chance(50) ? g.eol : ""});
+     },
+     10},
+    {{"html comment", K::Text},
+     [](Generator& g) { return "<!-- " + g.Content("-\xf0", {}) + " -->" + g.eol; },
+     6},
+    {{"escaped open in the text", K::Text}, [](Generator& g) { return "a <\\% b" + g.eol; }, 3},
+    {{"empty scriptlet", K::Text},
+     [](Generator& g) { return std::string(g.Chance(50) ? "<% %>" : "<%%>") + g.eol; },
+     3},
+    {{"short text past U+FFFF", K::Text,
+      "Jasper prints each half of the surrogate pair as ?, the reverse the character"},
+     [](Generator& g) {
+         return std::string(g.Chance(50) ? "\xf0\x9f\x98\x80" : "a\xf0\x9f\x98\x80");
+     },
+     3},
+    {{"el in the text", K::Text}, [](Generator& g) { return "a ${x} b" + g.eol; }, 2},
+    {{"taglib directive", K::Text},
+     [](Generator& g) {
+         return "<%@ taglib prefix=\"t\" tagdir=\"/WEB-INF/tags\" %>" + g.eol + "<t:echo/>" + g.eol;
+     },
+     1},
+    {{"include directive", K::Text},
+     [](Generator& g) { return "<%@ include file=\"missing.jspf\" %>" + g.eol; },
+     2},
+    {{"escaped el in the text", K::Text}, [](Generator& g) { return "a \\${x} b" + g.eol; }, 2},
+    {{"deferred el in the text", K::Text}, [](Generator& g) { return "a #{x} b" + g.eol; }, 1},
+    {{"dollar and backslash in the text", K::Text},
+     [](Generator& g) {
+         static constexpr std::array<std::string_view, 5> kTexts = {"$ 5", "a\\b", "\\\\", "\\n",
+                                                                    "$(x)"};
+         return std::string(g.Pick(kTexts)) + g.eol;
+     },
+     3},
+    {{"scriptlet end in the text", K::Text}, [](Generator& g) { return "a %> b" + g.eol; }, 2},
+    {{"scriptlet end in a jsp comment", K::Text},
+     [](Generator& g) { return "<%-- a %> b --%>" + g.eol; },
+     2},
+    {{"scriptlet in an html comment", K::Text},
+     [](Generator& g) { return "<!-- <% out.print(\"c\"); %> -->" + g.eol; },
+     2},
+    {{"jsp action", K::Text},
+     [](Generator& g) {
+         return "<jsp:useBean id=\"" + g.Name("d") + "\" class=\"java.util.Date\"/>" + g.eol;
+     },
+     1},
+    {{"expression with a semicolon", K::Text},
+     [](Generator& g) { return "<%= \"a\"; %>" + g.eol; },
+     1},
+    {{"expression with a comment", K::Text},
+     [](Generator& g) {
+         return Cat({"<%= ", g.Literal(), " /* c */ %>", g.eol});
+     },
+     2},
+    {{"declaration", K::Text},
+     [](Generator& g) { return "<%! String " + g.Name("f") + "() { return \"x\"; } %>" + g.eol; },
+     2},
+
+    {{"string", K::Literal}, [](Generator& g) { return JspQuoted(g, kJspSpecials); }, 120},
+    {{"space escape", K::Literal,
+      "\\s is Java 15's; Jasper compiles for an older Java and refuses it"},
+     [](Generator& g) { return "\"" + g.Content("\"\\", {}) + "\\s\""; },
+     3},
+    {{"escapes that read unlike their look", K::Literal},
+     [](Generator& g) { return JspQuoted(g, kJspOddSpecials); },
+     3},
+    {{"char", K::Literal},
+     [](Generator& g) {
+         static constexpr std::array<std::string_view, 4> kChars = {"'a'", "'\\n'", "'\\u0041'",
+                                                                    "'\"'"};
+         return std::string(g.Pick(kChars));
+     },
+     2},
+    {{"number", K::Literal}, [](Generator& g) { return std::to_string(g.Below(100)); }, 2},
+    {{"undeclared variable", K::Literal}, [](Generator&) { return std::string("undeclared"); }, 1},
+    {{"method call", K::Literal}, [](Generator&) { return std::string("\"a\".toUpperCase()"); }, 1},
+    {{"null", K::Literal}, [](Generator&) { return std::string("(String) null"); }, 1},
+
+    {{"out.print", K::Statement}, [](Generator& g) { return JspPrint(g, "print"); }},
+    {{"out.println", K::Statement}, [](Generator& g) { return JspPrint(g, "println"); }},
+    {{"out.write", K::Statement}, [](Generator& g) { return JspPrint(g, "write"); }},
+    {{"two statements on a line", K::Statement},
+     [](Generator& g) {
+         return Cat({JspPrint(g, "print"), " ", JspPrint(g, "println")});
+     },
+     8},
+    {{"statement across lines", K::Statement},
+     [](Generator& g) {
+         return Cat({"out.print(", g.Literal(), g.eol, "  + ", g.Literal(), ");"});
+     },
+     4},
+    {{"line comment", K::Statement}, [](Generator& g) { return "// " + g.Content("", {}); }, 8},
+    {{"block comment", K::Statement},
+     [](Generator& g) { return "/* " + g.Content("*", {}) + g.eol + " */"; },
+     6},
+    {{"blank line", K::Statement}, [](Generator&) { return std::string(); }, 6},
+    {{"quoted scriptlet end", K::Statement},
+     [](Generator&) { return std::string("out.print(\"%\\>\");"); },
+     2},
+    {{"println without arguments", K::Statement},
+     [](Generator&) { return std::string("out.println();"); },
+     2},
+    {{"print without arguments", K::Statement},
+     [](Generator&) { return std::string("out.print();"); },
+     1},
+    {{"local holding a literal", K::Statement},
+     [](Generator& g) {
+         const std::string name = g.Name("v");
+         return "String " + name + " = " + g.Expression(" + ") + ";" + g.eol + "out.print(" + name +
+                ");";
+     },
+     3},
+    {{"newLine", K::Statement}, [](Generator&) { return std::string("out.newLine();"); }, 1},
+    {{"out.append", K::Statement}, [](Generator& g) { return JspPrint(g, "append"); }, 1},
+    {{"unicode escapes in the code", K::Statement},
+     [](Generator&) { return std::string("out.print\\u0028\"a\"\\u0029;"); },
+     1},
+    {{"string quoted by unicode escapes", K::Literal},
+     [](Generator&) { return std::string("\\u0022a\\u0022"); },
+     1},
+    {{"boolean", K::Literal}, [](Generator&) { return std::string("true"); }, 1},
+    {{"string of a scriptlet end", K::Literal},
+     [](Generator&) { return std::string("\"a%>b\""); },
+     1},
+};
+
 constexpr Grammar kGrammars[] = {
     {"php", kPhpRules},
     {"perl", kPerlRules},
     {"javascript", kJavaScriptRules},
+    {"jsp", kJspRules},
 };
 
-constexpr std::array<std::string_view, 3> kGrammarForms = {"php", "perl", "javascript"};
+constexpr std::array<std::string_view, 4> kGrammarForms = {"php", "perl", "javascript", "jsp"};
 
 const Grammar* GrammarFor(std::string_view form) {
     for (const Grammar& grammar : kGrammars) {

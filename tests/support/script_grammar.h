@@ -25,7 +25,7 @@ struct Construct {
     std::string_view knownWrong = {};
 };
 
-// The forms that have a grammar, by plain name: "php", "perl", "javascript".
+// The forms that have a grammar, by plain name: "php", "perl", "javascript", "jsp".
 std::span<const std::string_view> GrammarForms();
 
 std::span<const Construct> GrammarConstructs(std::string_view form);
