@@ -987,6 +987,14 @@ constexpr Rule kJspRules[] = {
                      std::string(g.Pick(kJspTrimAttributes)), "%>", g.eol});
      },
      8},
+    {{"page in ISO-8859-1", K::Frame,
+      "the reverse writes UTF-8 whatever charset the directive names: Tomcat prints e9 for "
+      "\\u00e9 and ? for \\u4e2d"},
+     [](Generator& g) {
+         return Cat(
+             {"<%@ page contentType=\"text/html; charset=ISO-8859-1\" %>", g.eol, JspBlocks(g)});
+     },
+     10},
     {{"comment before the directive", K::Frame},
      [](Generator& g) {
          return Cat({"<%-- ", g.Content("-", {}), " --%>", g.eol,
