@@ -136,6 +136,31 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
         found &= ~((std::uint32_t{1} << cursor.skip) - 1);
         done = cursor.skip;
     }
+    // A byte found inside a GB18030 character starts no escape: true where it is passed over,
+    // or is a trail byte the target language would read byte-wise, which goes in as hex with
+    // its lead, the last byte written.
+    [[maybe_unused]] const auto insideCharacter = [&](std::size_t at) {
+        const char* const here = real + at;
+        const auto byte = static_cast<unsigned char>(read[at]);
+        if (here == cursor.alignment.Known() ||
+            !gb18030::MayBeInside(static_cast<unsigned char>(here[-1]), byte)) {
+            return false;
+        }
+        const char* const holder = cursor.alignment.CharacterHolding(here);
+        if (holder == here) {
+            return false;
+        }
+        if (holder + 1 == here && plan.hexTrail[byte]) {
+            std::memcpy(write, read + done, L::kWidth);
+            write += at - done;
+            const auto lead = static_cast<unsigned char>(write[-1]);
+            write = PutHexByte(write - 1, plan.byteEscape, lead);
+            write = PutHexByte(write, plan.byteEscape, byte);
+            done = at + 1;
+            cursor.alignment.Starts(real + done);
+        }
+        return true;
+    };
     while (found != 0) {
         const auto at = static_cast<std::size_t>(std::countr_zero(found));
         found &= found - 1;
@@ -161,23 +186,8 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
             if constexpr (kPaired) {
                 const auto byte = static_cast<unsigned char>(read[at]);
                 if constexpr (kGb18030) {
-                    const char* const here = real + at;
-                    if (here != cursor.alignment.Known() && ((cr | lf) >> at & 1) == 0 &&
-                        gb18030::MayBeInside(static_cast<unsigned char>(here[-1]), byte)) {
-                        const char* const holder = cursor.alignment.CharacterHolding(here);
-                        if (holder != here) {
-                            if (holder + 1 != here || !plan.hexTrail[byte]) {
-                                continue;
-                            }
-                            std::memcpy(write, read + done, L::kWidth);
-                            write += at - done;
-                            const auto lead = static_cast<unsigned char>(write[-1]);
-                            write = PutHexByte(write - 1, plan.byteEscape, lead);
-                            write = PutHexByte(write, plan.byteEscape, byte);
-                            done = at + 1;
-                            cursor.alignment.Starts(real + done);
-                            continue;
-                        }
+                    if (((cr | lf) >> at & 1) == 0 && insideCharacter(at)) {
+                        continue;
                     }
                 }
                 const std::uint32_t word = WordAt(read + at);
@@ -204,25 +214,8 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
                 piece = ByteEscapeWriter::kDropped;
             } else {
                 if constexpr (kGb18030) {
-                    const char* const here = real + at;
-                    const auto byte = static_cast<unsigned char>(read[at]);
-                    if (here != cursor.alignment.Known() &&
-                        gb18030::MayBeInside(static_cast<unsigned char>(here[-1]), byte)) {
-                        const char* const holder = cursor.alignment.CharacterHolding(here);
-                        if (holder != here) {
-                            if (holder + 1 != here || !plan.hexTrail[byte]) {
-                                continue;
-                            }
-                            // Its lead, the last byte written, goes in as hex too.
-                            std::memcpy(write, read + done, L::kWidth);
-                            write += at - done;
-                            const auto lead = static_cast<unsigned char>(write[-1]);
-                            write = PutHexByte(write - 1, plan.byteEscape, lead);
-                            write = PutHexByte(write, plan.byteEscape, byte);
-                            done = at + 1;
-                            cursor.alignment.Starts(real + done);
-                            continue;
-                        }
+                    if (insideCharacter(at)) {
+                        continue;
                     }
                 }
                 const Match match = MatchAt(plan, read + at, available - at, final);
