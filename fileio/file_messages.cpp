@@ -93,7 +93,7 @@ QString ReadOnlyFileMessage(const QString& path, int errnum) {
            FileMessageWords::tr(": the file may not be written, and was left as it is");
 }
 
-// The words the specification fixes stay as they are; what follows them is the program's own.
+// The old message's fixed words stay as they are; what follows them is the program's own.
 QString OldContentRestoredMessage(const QString& name, int errnum) {
     return StreamWriteErrorMessage(name, errnum) +
            FileMessageWords::tr(". The old content was put back");
