@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <vector>
 
+#include "conversion/ascii.h"
 #include "conversion/codec.h"
 
 namespace tarnwick {
@@ -402,16 +402,11 @@ constexpr ScriptForm kForms[] = {
 };
 static_assert(std::size(kForms) == kFormCount, "the window has one option per form");
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 }  // namespace
 
 const ScriptStyle* ScriptForm::StyleNamed(std::string_view style) const {
     for (const ScriptStyle& candidate : styles) {
-        if (EqualsIgnoringCase(style, candidate.name)) {
+        if (ascii::SameIgnoringCase(style, candidate.name)) {
             return &candidate;
         }
     }
@@ -545,9 +540,10 @@ std::span<const ScriptForm> ScriptForms() {
 
 const ScriptForm* FormNamed(std::string_view name) {
     for (const ScriptForm& form : kForms) {
-        if (EqualsIgnoringCase(name, form.name) || EqualsIgnoringCase(name, form.plainName) ||
+        if (ascii::SameIgnoringCase(name, form.name) ||
+            ascii::SameIgnoringCase(name, form.plainName) ||
             std::ranges::any_of(form.aliases, [&](std::string_view alias) {
-                return EqualsIgnoringCase(name, alias);
+                return ascii::SameIgnoringCase(name, alias);
             })) {
             return &form;
         }
