@@ -1,5 +1,6 @@
 #include "mainwindow/page_editor.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,6 +19,16 @@ void PageEditor::insertFromMimeData(const QMimeData* source) {
         return;
     }
     QPlainTextEdit::insertFromMimeData(source);
+}
+
+// Qt binds Ctrl+Y to redo only under KDE and GNOME; people used to Windows press it everywhere.
+void PageEditor::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier && !isReadOnly()) {
+        redo();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QMimeData;
 
 namespace tarnwick {
@@ -21,6 +22,7 @@ class PageEditor : public QPlainTextEdit {
 
   protected:
     void insertFromMimeData(const QMimeData* source) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace tarnwick

@@ -358,7 +358,7 @@ xdotool key ctrl+e
 php -n "$reloaded_script" | cmp - "$gbk_page" ||
     fail "the script does not print the page's GBK bytes: $(php -n "$reloaded_script" | od -c | head -3)"
 
-step "Ctrl+Z after Import brings back the typed page"
+step "Ctrl+Z after Import brings back the typed page, Ctrl+Y the imported one"
 click_source
 xdotool key ctrl+a BackSpace
 xdotool type --delay 15 '<p>typed by hand</p>'
@@ -368,6 +368,8 @@ choose_in_dialog "打开" "$utf8_page"
 click_source
 xdotool key ctrl+z
 [ "$(source_text)" = '<p>typed by hand</p>' ] || fail "Ctrl+Z did not bring the typed page back: $(clipboard)"
+xdotool key ctrl+y
+[ "$(source_text)" = "$(cat "$utf8_page")" ] || fail "Ctrl+Y did not redo the Import: $(clipboard)"
 
 step "Alt+3 and Ctrl+E give an exact Php script"
 exact_page=$'<p>$name costs \\1 @home</p>\n'
