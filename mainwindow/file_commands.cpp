@@ -45,12 +45,14 @@ void FileCommands::Copy() {
 }
 
 void FileCommands::Clear() {
-    ReplaceText(output_, QString());
-    // No page is left, so the next typed one is UTF-8. The script's own encoding stays, for an
-    // undo of the Clear brings the script back.
-    if (output_.document()->isEmpty() && source_.document()->isEmpty()) {
+    // No page is left, so the next typed one is UTF-8; an undo of the Clear brings the page's
+    // encoding back, for the page's text may be undone back into the source editor. The script's
+    // own encoding stays, for that undo brings the script back.
+    Page before = page_;
+    if (source_.document()->isEmpty()) {
         page_ = {};
     }
+    ReplaceText(output_, QString(), new UndoneWithText<Page>(page_, std::move(before), page_));
 }
 
 FileResult<> FileCommands::ImportFile(const QString& path) {

@@ -113,6 +113,12 @@ class ScriptEncodingTest : public QObject {
             Controls(*window_).FlatCheckBox1->setChecked(true);
         } else if (name == QStringLiteral("clear")) {
             QTest::mouseClick(Controls(*window_).FlatButton4, Qt::LeftButton);
+        } else if (name == QStringLiteral("erase-source")) {
+            QTextCursor cursor(Controls(*window_).Memo1->document());
+            cursor.select(QTextCursor::Document);
+            cursor.removeSelectedText();
+        } else if (name == QStringLiteral("undo-source")) {
+            Controls(*window_).Memo1->undo();
         } else if (name == QStringLiteral("undo-output")) {
             Controls(*window_).Memo2->undo();
         } else if (name == QStringLiteral("redo-output")) {
@@ -175,6 +181,18 @@ class ScriptEncodingTest : public QObject {
             << "Windows-1252";
         QTest::newRow("Clear of both editors starts afresh")
             << QStringList{"import:latin", "type:", "clear"} << "UTF-8"
+            << "UTF-8";
+        QTest::newRow("undo of that Clear, then of the erased page, brings its encoding back")
+            << QStringList{"import:latin", "erase-source", "clear", "undo-output", "undo-source"}
+            << "UTF-8"
+            << "Windows-1252";
+        QTest::newRow("the same undone in the other order")
+            << QStringList{"import:latin", "erase-source", "clear", "undo-source", "undo-output"}
+            << "UTF-8"
+            << "Windows-1252";
+        QTest::newRow("redo of that Clear starts afresh again")
+            << QStringList{"import:latin", "erase-source", "clear", "undo-output", "redo-output"}
+            << "UTF-8"
             << "UTF-8";
     }
     void saveWritesTheScriptsOwnEncoding() {
