@@ -75,9 +75,11 @@ std::string MakeUsage() {
            "  --help          show this help and exit\n"
            "  --version       show the version and exit\n"
            "\n"
-           "With no FILE, or when FILE is -, standard input is read. Every output line ends\n"
-           "in CR LF. Exit status: 0 on success, 1 when a file cannot be read or written\n"
-           "or a script line is not a literal, 2 on a usage error.\n";
+           "With no FILE, or when FILE is -, standard input is read. A script's lines end in\n"
+           "CR LF, except inside a heredoc, whose lines keep the page's line ends; --reverse\n"
+           "writes what the script prints, and --keep-code keeps the script's line ends.\n"
+           "Exit status: 0 on success, 1 when a file cannot be read or written or a script\n"
+           "line is not a literal, 2 on a usage error.\n";
 }
 
 // Any integer chooses a form: 1 to 6 their own, every other one (however large) the first.
