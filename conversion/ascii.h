@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 namespace tarnwick::ascii {
@@ -39,6 +40,21 @@ constexpr bool StartsWith(std::string_view text, std::string_view start, bool ig
     return text.size() >= start.size() &&
            (ignoreCase ? SameIgnoringCase(text.substr(0, start.size()), start)
                        : text.starts_with(start));
+}
+// Where `piece` first stands in `text` at or after `from`, compared ignoring case; npos if not.
+constexpr std::size_t FindIgnoringCase(std::string_view text, std::string_view piece,
+                                       std::size_t from = 0) {
+    if (piece.empty()) {
+        return from <= text.size() ? from : std::string_view::npos;
+    }
+    const unsigned char first = Lower(static_cast<unsigned char>(piece.front()));
+    for (std::size_t at = from; at + piece.size() <= text.size(); ++at) {
+        if (Lower(static_cast<unsigned char>(text[at])) == first &&
+            SameIgnoringCase(text.substr(at, piece.size()), piece)) {
+            return at;
+        }
+    }
+    return std::string_view::npos;
 }
 constexpr std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsBlank(static_cast<unsigned char>(text.front()))) {

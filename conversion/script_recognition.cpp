@@ -10,17 +10,6 @@ namespace {
 
 constexpr std::size_t kLookBytes = std::size_t{1} << 20;
 
-std::size_t FindIgnoringCase(std::string_view text, std::string_view piece, std::size_t from = 0) {
-    const unsigned char first = ascii::Lower(static_cast<unsigned char>(piece.front()));
-    for (std::size_t at = from; at + piece.size() <= text.size(); ++at) {
-        if (ascii::Lower(static_cast<unsigned char>(text[at])) == first &&
-            ascii::SameIgnoringCase(text.substr(at, piece.size()), piece)) {
-            return at;
-        }
-    }
-    return std::string_view::npos;
-}
-
 bool Holds(std::string_view text, std::string_view piece) {
     return text.find(piece) != std::string_view::npos;
 }
@@ -46,7 +35,7 @@ std::string_view FirstStatement(std::string_view text) {
 
 // Classic Asp takes Response.Write with and without parentheses; VB.NET only with them.
 const ScriptForm* AspOrVbNet(std::string_view text) {
-    if (FindIgnoringCase(text, "<%@ Page") != std::string_view::npos) {
+    if (ascii::FindIgnoringCase(text, "<%@ Page") != std::string_view::npos) {
         return FormNamed("vbnet");
     }
     // Classic Asp's directive names no directive, only attributes.
@@ -62,8 +51,9 @@ const ScriptForm* AspOrVbNet(std::string_view text) {
         }
     }
     bool any = false;
-    for (std::size_t at = FindIgnoringCase(text, "Response.Write"); at != std::string_view::npos;
-         at = FindIgnoringCase(text, "Response.Write", at + 1)) {
+    for (std::size_t at = ascii::FindIgnoringCase(text, "Response.Write");
+         at != std::string_view::npos;
+         at = ascii::FindIgnoringCase(text, "Response.Write", at + 1)) {
         std::size_t after = at + std::string_view("Response.Write").size();
         while (after < text.size() && ascii::IsBlank(static_cast<unsigned char>(text[after]))) {
             ++after;
@@ -103,8 +93,8 @@ const ScriptForm* RecogniseForm(std::string_view whole) {
     if (ascii::StartsWith(first, "<script", true) || first.starts_with("document.")) {
         // <script runat="server"> is Asp's code, not the browser's.
         const std::string_view tag = first.substr(0, first.find('>'));
-        return FormNamed(FindIgnoringCase(tag, "runat") == std::string_view::npos ? "javascript"
-                                                                                  : "asp");
+        return FormNamed(
+            ascii::FindIgnoringCase(tag, "runat") == std::string_view::npos ? "javascript" : "asp");
     }
     for (std::string_view perl :
          {"print", "use ", "my ", "chomp", "$", "@", "=pod", "=head", "binmode"}) {
@@ -123,7 +113,8 @@ const ScriptForm* RecogniseForm(std::string_view whole) {
            text[shortTag + 2] != '\r' && text[shortTag + 2] != '\n') {
         shortTag = text.find("<?", shortTag + 2);
     }
-    const std::size_t php = std::min({FindIgnoringCase(text, "<?php"), text.find("<?="), shortTag});
+    const std::size_t php =
+        std::min({ascii::FindIgnoringCase(text, "<?php"), text.find("<?="), shortTag});
     const std::size_t server = text.find("<%");
     if (php != std::string_view::npos && php < server) {
         return FormNamed("php");

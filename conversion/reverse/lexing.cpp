@@ -116,12 +116,7 @@ bool Reverser::ScriptElementLine() {
 
 std::size_t Reverser::FindIgnoringCase(std::string_view piece, std::size_t from,
                                        std::size_t to) const {
-    for (std::size_t at = from; at + piece.size() <= to; ++at) {
-        if (ascii::SameIgnoringCase(text_.substr(at, piece.size()), piece)) {
-            return at;
-        }
-    }
-    return kNone;
+    return ascii::FindIgnoringCase(text_.substr(0, to), piece, from);
 }
 
 void Reverser::RefuseOutsideLiterals(std::size_t from, std::size_t to) const {
