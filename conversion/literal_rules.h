@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "conversion/codec.h"
-#include "conversion/script_forms.h"
 
 namespace tarnwick {
 
@@ -88,16 +87,12 @@ struct DirectiveRule {
 // <<<END and <<<'END'.
 enum class Heredoc { None, Perl, Php };
 
-// When a print statement names its form, where the form is guessed from the statements.
-enum class Recognition { Always, Never, WithParenthesis, WithoutParenthesis };
-
 // A statement that writes its arguments, then writesAfter.
 struct Printer {
     std::string_view name;
     std::string_view writesAfter = {};
     bool needsParentheses = false;
-    bool takesList = false;  // arguments separated by commas
-    Recognition recognition = Recognition::Always;
+    bool takesList = false;         // arguments separated by commas
     bool numbersAreCodes = false;   // a number argument writes the character it names
     bool takesNoArguments = false;  // an empty call compiles and runs
 };
@@ -110,7 +105,6 @@ struct NamedText {
 // How a language writes text: its print statements, literals and the rest of what a line of a
 // script may hold, as the language's own lexer reads it.
 struct LiteralRules {
-    std::string_view form;  // the ScriptForm's name
     std::span<const Printer> printers;
     std::span<const QuoteRules> quotes;
     std::string_view concatenation;  // operators joining two texts
@@ -135,7 +129,6 @@ struct LiteralRules {
     // Characters that, after a backslash, continue the literal on the next line.
     std::span<const EncodedChar> lineContinuations = {};
     bool javaSource = false;  // "%\>" unquoted by the container, then \uHHHH before lexing
-    std::span<const std::string_view> ignoredStatements = {};
 
     // A template: text outside the markers is written as it stands.
     std::span<const TextMarker> textMarkers = {};
@@ -169,8 +162,5 @@ struct LiteralRules {
     bool declarationRequired = false;      // a variable is declared before it is assigned
     bool callsWithoutParentheses = false;  // a bare name may call a function
 };
-
-// The rules of the form's language.
-const LiteralRules& LiteralRulesFor(const ScriptForm& form);
 
 }  // namespace tarnwick

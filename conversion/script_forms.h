@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/literal_rules.h"
+
 namespace tarnwick {
 
 // One piece of text that a mode rewrites inside a source line.
@@ -134,11 +136,14 @@ struct ScriptStyle {
     }
 };
 
+// One language: everything the program knows of it, in one record (the table is in
+// languages.cpp), so that no part of a form is looked up elsewhere by its name.
 struct ScriptForm {
     std::string_view name;                           // the option's text
     std::string_view plainName;                      // the command line's name
     std::span<const std::string_view> aliases = {};  // other names the command line takes
     std::span<const ScriptStyle> styles;             // the first is the default
+    LiteralRules reading;                            // how the reverse reads its scripts
 
     const ScriptStyle& DefaultStyle() const { return styles.front(); }
     const Dialect& DialectFor(Escaping mode) const { return DefaultStyle().DialectFor(mode); }

@@ -13,7 +13,7 @@
 namespace tarnwick {
 
 bool CanKeepCode(const ScriptForm& form) {
-    return !LiteralRulesFor(form).textMarkers.empty();
+    return !form.reading.textMarkers.empty();
 }
 
 std::string KeptFormNames() {

@@ -53,7 +53,7 @@ constexpr std::string_view kBetween = "<i>between</i>";
 
 std::string WithTextBetween(const std::string& script, const ScriptForm& form,
                             const Dialect& dialect, std::size_t after) {
-    const LiteralRules& rules = LiteralRulesFor(form);
+    const LiteralRules& rules = form.reading;
     std::string out;
     std::size_t statements = 0;
     for (std::size_t at = 0; at < script.size();) {

@@ -11,7 +11,7 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
                    CharacterWriter write, const ReverseSink& sink, ReverseMode mode)
     : text_(text),
       form_(form),
-      rules_(LiteralRulesFor(form)),
+      rules_(form.reading),
       encoding_(encoding),
       write_(write),
       sink_(sink),

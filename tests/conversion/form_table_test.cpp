@@ -6,7 +6,6 @@
 #include <set>
 #include <string>
 
-#include "conversion/literal_rules.h"
 #include "conversion/script_forms.h"
 
 // The form table is the one source of a form: what the documents list is checked against it,
@@ -23,7 +22,6 @@ TEST(FormTable, EveryRowIsWhole) {
     std::set<std::string_view> names;
     for (const ScriptForm& form : ScriptForms()) {
         EXPECT_TRUE(names.insert(form.plainName).second) << form.plainName;
-        EXPECT_EQ(LiteralRulesFor(form).form, form.name) << "the reverse reads " << form.name;
         ASSERT_FALSE(form.styles.empty()) << form.name;
         std::set<std::string_view> styles;
         for (const ScriptStyle& style : form.styles) {

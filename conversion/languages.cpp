@@ -1,0 +1,822 @@
+// The six forms, each one record: its writer rows for every style and the rules the reverse
+// reads its scripts by. A seventh form is one more section here and one more row in the table
+// at the end.
+#include <algorithm>
+#include <array>
+
+#include "conversion/codec.h"
+#include "conversion/script_forms.h"
+
+namespace tarnwick {
+namespace {
+
+// ---- What several forms share
+
+constexpr std::string_view kAspOpening[] = {"<%"};
+constexpr std::string_view kAspClosing[] = {"%>"};
+
+constexpr Escape kBackslashQuote[] = {{"\"", "\\\""}};
+constexpr Escape kDoubledQuote[] = {{"\"", "\"\""}};
+
+// A character the encodings write differently, rewritten as a code the language reads.
+constexpr Escape CharacterCode(const EncodedChar& character, std::string_view code) {
+    return {character.utf8, code, character.gb18030, character.windows1252};
+}
+
+// Exact mode: every literal reads back as its source line in the real interpreter, and no
+// text inside a line can close the surrounding script element or server block.
+
+// Statement tails of the exact mode, by how the source line ended.
+#define TARNWICK_TAILS(before, after)                                                      \
+    {                                                                                      \
+        .lf = before "\\n" after, .cr = before "\\r" after, .crLf = before "\\r\\n" after, \
+        .none = before after                                                               \
+    }
+
+// ---- JavaScript
+
+// The script element around every JavaScript style, with what a style adds inside it.
+#define TARNWICK_SCRIPT_OPEN "<script language=\"JavaScript\">", "<!--"
+#define TARNWICK_SCRIPT_CLOSE "//-->", "</script>"
+
+constexpr std::string_view kScriptOpening[] = {TARNWICK_SCRIPT_OPEN};
+constexpr std::string_view kScriptClosing[] = {TARNWICK_SCRIPT_CLOSE};
+constexpr std::string_view kConcatOpening[] = {TARNWICK_SCRIPT_OPEN, "var html ="};
+constexpr std::string_view kConcatClosing[] = {"    \"\";", "document.write(html);",
+                                               TARNWICK_SCRIPT_CLOSE};
+constexpr std::string_view kConcatSingleClosing[] = {"    '';", "document.write(html);",
+                                                     TARNWICK_SCRIPT_CLOSE};
+constexpr std::string_view kAccumulateOpening[] = {TARNWICK_SCRIPT_OPEN, "var html = \"\";"};
+constexpr std::string_view kAccumulateSingleOpening[] = {TARNWICK_SCRIPT_OPEN, "var html = '';"};
+constexpr std::string_view kWriteVariableClosing[] = {"document.write(html);",
+                                                      TARNWICK_SCRIPT_CLOSE};
+// The backslash at the end of the first line continues the literal, so it starts with the
+// page's first line.
+constexpr std::string_view kTemplateOpening[] = {TARNWICK_SCRIPT_OPEN, "const html = `\\"};
+constexpr std::string_view kTemplateClosing[] = {"`;", "document.write(html);",
+                                                 TARNWICK_SCRIPT_CLOSE};
+#undef TARNWICK_SCRIPT_OPEN
+#undef TARNWICK_SCRIPT_CLOSE
+
+constexpr Escape kBackslashApostrophe[] = {{"'", "\\'"}};
+// What would end a template literal or start a substitution in it.
+constexpr Escape kTemplateTable[] = {{"`", "\\`"}, {"${", "\\${"}};
+
+// "</" covers "</script" in any case; "<!--" would switch the HTML parser into the state
+// where a later "</script>" no longer ends the element; U+2028/U+2029 end lines in older
+// engines.
+#define TARNWICK_SCRIPT_EXACT(quote, escaped)                             \
+    {"\\", "\\\\"}, {quote, escaped}, {"</", "<\\/"}, {"<!--", "<\\!--"}, \
+        CharacterCode(kLineSeparator, "\\u2028"), CharacterCode(kParagraphSeparator, "\\u2029")
+constexpr Escape kScriptExact[] = {TARNWICK_SCRIPT_EXACT("\"", "\\\"")};
+constexpr Escape kScriptSingleExact[] = {TARNWICK_SCRIPT_EXACT("'", "\\'")};
+#undef TARNWICK_SCRIPT_EXACT
+constexpr Escape kTemplateExact[] = {
+    {"\\", "\\\\"}, {"`", "\\`"}, {"${", "\\${"}, {"</", "<\\/"}, {"<!--", "<\\!--"},
+};
+
+constexpr Dialect kWritelnTable = {.opening = kScriptOpening,
+                                   .closing = kScriptClosing,
+                                   .head = "document.writeln(\"",
+                                   .escapes = kBackslashQuote,
+                                   .tails = SameTails("\");"),
+                                   .writesAfterLine = "\n"};
+
+constexpr ScriptStyle kScriptStyles[] = {
+    {.name = "writeln",
+     .label = "document.writeln 逐行输出",
+     .table = kWritelnTable,
+     .exact = {.opening = kScriptOpening,
+               .closing = kScriptClosing,
+               .head = "document.write(\"",
+               .escapes = kScriptExact,
+               .tails = TARNWICK_TAILS("", "\");"),
+               .writesAfterLine = "\n"}},
+    {.name = "writeln-single",
+     .label = "document.writeln 逐行输出（单引号）",
+     .table = {.opening = kScriptOpening,
+               .closing = kScriptClosing,
+               .head = "document.writeln('",
+               .escapes = kBackslashApostrophe,
+               .tails = SameTails("');"),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kScriptOpening,
+               .closing = kScriptClosing,
+               .head = "document.write('",
+               .escapes = kScriptSingleExact,
+               .tails = TARNWICK_TAILS("", "');"),
+               .writesAfterLine = "\n"}},
+    {.name = "concat",
+     .label = "字符串变量，用 + 连接",
+     .table = {.opening = kConcatOpening,
+               .closing = kConcatClosing,
+               .head = "    \"",
+               .escapes = kBackslashQuote,
+               .tails = SameTails("\\n\" +"),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kConcatOpening,
+               .closing = kConcatClosing,
+               .head = "    \"",
+               .escapes = kScriptExact,
+               .tails = TARNWICK_TAILS("", "\" +"),
+               .writesAfterLine = "\n"}},
+    {.name = "concat-single",
+     .label = "字符串变量，用 + 连接（单引号）",
+     .table = {.opening = kConcatOpening,
+               .closing = kConcatSingleClosing,
+               .head = "    '",
+               .escapes = kBackslashApostrophe,
+               .tails = SameTails("\\n' +"),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kConcatOpening,
+               .closing = kConcatSingleClosing,
+               .head = "    '",
+               .escapes = kScriptSingleExact,
+               .tails = TARNWICK_TAILS("", "' +"),
+               .writesAfterLine = "\n"}},
+    {.name = "accumulate",
+     .label = "字符串变量，逐行 +=",
+     .table = {.opening = kAccumulateOpening,
+               .closing = kWriteVariableClosing,
+               .head = "html += \"",
+               .escapes = kBackslashQuote,
+               .tails = SameTails("\\n\";"),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kAccumulateOpening,
+               .closing = kWriteVariableClosing,
+               .head = "html += \"",
+               .escapes = kScriptExact,
+               .tails = TARNWICK_TAILS("", "\";"),
+               .writesAfterLine = "\n"}},
+    {.name = "accumulate-single",
+     .label = "字符串变量，逐行 +=（单引号）",
+     .table = {.opening = kAccumulateSingleOpening,
+               .closing = kWriteVariableClosing,
+               .head = "html += '",
+               .escapes = kBackslashApostrophe,
+               .tails = SameTails("\\n';"),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kAccumulateSingleOpening,
+               .closing = kWriteVariableClosing,
+               .head = "html += '",
+               .escapes = kScriptSingleExact,
+               .tails = TARNWICK_TAILS("", "';"),
+               .writesAfterLine = "\n"}},
+    // The script's own line break ends each line; a CR before it stands as an escape, and a
+    // backslash before it continues the literal without one.
+    {.name = "template",
+     .label = "模板字符串",
+     .table = {.opening = kTemplateOpening,
+               .closing = kTemplateClosing,
+               .escapes = kTemplateTable,
+               .tails = SameTails(""),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kTemplateOpening,
+               .closing = kTemplateClosing,
+               .escapes = kTemplateExact,
+               .tails = {.lf = "", .cr = "\\r\\", .crLf = "\\r", .none = "\\"},
+               .writesAfterLine = "\n"}},
+};
+
+// JavaScript, as node and the browsers read a classic (not strict) script.
+constexpr std::array<Printer, 2> kScriptPrinters{{
+    {.name = "document.writeln",
+     .writesAfter = "\n",
+     .needsParentheses = true,
+     .takesList = true,
+     .takesNoArguments = true},
+    {.name = "document.write",
+     .writesAfter = "",
+     .needsParentheses = true,
+     .takesList = true,
+     .takesNoArguments = true},
+}};
+constexpr std::string_view kScriptSimple = "b\bf\fn\nr\rt\tv\v";
+constexpr QuoteRules kScriptString(char quote) {
+    return {.quote = quote,
+            .backslash = true,
+            .simpleEscapes = kScriptSimple,
+            .unknown = UnknownEscape::Dropped,
+            .hex = HexEscape::TwoDigits,
+            .octal = OctalEscape::UpToByte,
+            .unicodeFour = true,
+            .unicodeBraced = true,
+            .backslashJoinsLines = true};
+}
+// A template literal has no octal escapes but \0.
+constexpr std::array<QuoteRules, 3> kScriptQuotes{{
+    kScriptString('"'),
+    kScriptString('\''),
+    {.quote = '`',
+     .backslash = true,
+     .simpleEscapes = std::string_view("b\bf\fn\nr\rt\tv\v0\0", 14),
+     .refusedEscapes = "123456789",
+     .unknown = UnknownEscape::Dropped,
+     .hex = HexEscape::TwoDigits,
+     .unicodeFour = true,
+     .unicodeBraced = true,
+     .interpolation = Interpolation::Template,
+     .multiline = true,
+     .normalisesLineEnds = true,
+     .backslashJoinsLines = true,
+     .zeroBeforeDigitRefused = true},
+}};
+// "<!--" anywhere and "-->" at the start of a line are comments in a classic script.
+constexpr std::array<std::string_view, 2> kScriptComments{"//", "<!--"};
+constexpr std::array<std::string_view, 3> kScriptDeclarations{"var", "let", "const"};
+constexpr std::array<std::string_view, 2> kScriptSingleDeclarations{"let", "const"};
+constexpr std::array<std::string_view, 1> kScriptConstants{"const"};
+constexpr std::array<std::string_view, 1> kScriptOutside{"</script"};
+constexpr std::array<EncodedChar, 2> kScriptLineEnds{kLineSeparator, kParagraphSeparator};
+
+constexpr std::string_view kScriptAliases[] = {"js"};
+
+constexpr ScriptForm kJavaScript = {
+    .name = "JavaScript",
+    .plainName = "javascript",
+    .aliases = kScriptAliases,
+    .styles = kScriptStyles,
+    .reading = {.printers = kScriptPrinters,
+                .quotes = kScriptQuotes,
+                .concatenation = "+",
+                .codePoints = true,
+                .lineComments = kScriptComments,
+                .blockComments = true,
+                .scriptElement = true,
+                .outsideLiterals = kScriptOutside,
+                .lineContinuations = kScriptLineEnds,
+                .lineEndSeparates = true,
+                .htmlCloseComment = true,
+                .declarations = kScriptDeclarations,
+                .appendOperator = "+=",
+                .singleDeclarations = kScriptSingleDeclarations,
+                .constantDeclarations = kScriptConstants},
+};
+
+// ---- VBScript and VB.NET, the language of Asp and vb.net
+
+// VBScript in Asp and VB.NET alike: "" is a quote, names are not case-sensitive.
+constexpr std::array<QuoteRules, 1> kVbQuotes{{{.quote = '"', .doubledQuote = true}}};
+constexpr std::array<NamedText, 6> kVbConstants{{
+    {"vbCrLf", "\r\n"},
+    {"vbNewLine", "\r\n"},
+    {"vbCr", "\r"},
+    {"vbLf", "\n"},
+    {"vbTab", "\t"},
+    {"vbNullString", ""},
+}};
+constexpr std::array<std::string_view, 2> kVbComments{"'", "rem"};
+// The server ends the block at "%>" and replaces include directives before the script runs.
+constexpr std::array<std::string_view, 3> kAspOutside{"%>", "<!--#", "<!-- #"};
+// ASP.NET's data binding, HTML-encoded output and expression builders run code.
+constexpr std::array<TextMarker, 8> kAspMarkers{{
+    {.open = "<%=", .action = TextAction::Echo},
+    {.open = "<%@", .action = TextAction::Directive, .close = "%>"},
+    {.open = "<%#", .action = TextAction::Refuse, .kept = true},
+    {.open = "<%:", .action = TextAction::Refuse, .kept = true},
+    {.open = "<%$", .action = TextAction::Refuse, .kept = true},
+    {.open = "<%", .action = TextAction::Code},
+    {.open = "<!--#", .action = TextAction::Refuse, .kept = true},
+    {.open = "<!-- #", .action = TextAction::Refuse, .kept = true},
+}};
+
+constexpr LiteralRules VbRules(std::span<const Printer> printers,
+                               std::span<const DirectiveRule> directives) {
+    return {.printers = printers,
+            .quotes = kVbQuotes,
+            .concatenation = "&+",
+            .constants = kVbConstants,
+            .printersIgnoreCase = true,
+            .constantsIgnoreCase = true,
+            .characterCodes = true,
+            .codePoints = true,
+            .statementSeparator = ':',
+            .lineComments = kVbComments,
+            .blockOpen = "<%",
+            .blockClose = "%>",
+            .outsideLiterals = kAspOutside,
+            .textMarkers = kAspMarkers,
+            .byteOrderMarkIsText = true,
+            .lineEndEndsStatements = true,
+            .directives = directives,
+            .directivesIgnoreCase = true,
+            .serverElementsRefused = true,
+            .callsWithoutParentheses = true};
+}
+
+// ---- Asp
+
+constexpr std::array<Printer, 1> kAspPrinters{{
+    {.name = "Response.Write"},
+}};
+// Classic Asp's directive holds attributes only; another language than VBScript, or an
+// include, is read by no rule here.
+constexpr std::array<std::string_view, 1> kVbScript{"VBScript"};
+constexpr std::array<DirectiveAttribute, 5> kAspDirectiveAttributes{{
+    {.name = "Language", .values = kVbScript},
+    {.name = "CodePage"},
+    {.name = "LCID"},
+    {.name = "EnableSessionState"},
+    {.name = "Transaction"},
+}};
+constexpr std::array<DirectiveRule, 1> kAspDirectives{{{"", kAspDirectiveAttributes}}};
+
+// The server expands "<!--" include directives and ends the block at "%>" even inside a
+// string, so both are cut in two by a concatenation.
+constexpr Escape kAspExact[] = {
+    {"\"", "\"\""},
+    {"%>", "%\" & \">"},
+    {"<!--", "<!-\" & \"-"},
+};
+
+constexpr ScriptStyle kAspStyles[] = {
+    {.name = "write",
+     .label = "Response.Write 逐行输出",
+     .table = {.opening = kAspOpening,
+               .closing = kAspClosing,
+               .head = "Response.Write \"",
+               .escapes = kDoubledQuote,
+               .tails = SameTails("\"")},
+     .exact = {.opening = kAspOpening,
+               .closing = kAspClosing,
+               .head = "Response.Write \"",
+               .escapes = kAspExact,
+               .tails = {.lf = "\" & vbLf", .cr = "\" & vbCr", .crLf = "\" & vbCrLf", .none = "\""},
+               .writesAfterLine = "\n",
+               .lastLineBare = true}},
+};
+
+constexpr ScriptForm kAsp = {
+    .name = "Asp",
+    .plainName = "asp",
+    .styles = kAspStyles,
+    .reading = VbRules(kAspPrinters, kAspDirectives),
+};
+
+// ---- Php
+
+constexpr std::string_view kPhpOpening[] = {"<?php"};
+constexpr std::string_view kPhpClosing[] = {"?>"};
+
+constexpr Escape kPhpExact[] = {
+    {"\\", "\\\\"},
+    {"\"", "\\\""},
+    {"$", "\\$"},
+};
+
+// A heredoc (Php's nowdoc, Perl's heredoc)'s body carries the page's own bytes. Both languages drop
+// the line break before the end marker; Perl also drops a CR before each LF, so the body doubles
+// it, and a page that does not end in LF ends in one dropped by chomp. A page that ends in CR keeps
+// it where the script's line ends are CR LF, as the converter and the window's saves write them.
+constexpr std::string_view kNowdocOpening[] = {"<?php", "echo <<<'HTML'"};
+constexpr std::string_view kNowdocClosing[] = {"", "HTML;", "?>"};
+
+constexpr Dialect kNowdoc = {.opening = kNowdocOpening,
+                             .closing = kNowdocClosing,
+                             .tails = {.lf = "\n", .cr = "\r", .crLf = "\r\n", .none = ""},
+                             .writesAfterLine = "\n",
+                             .ownLineEnds = true,
+                             .marker = "HTML"};
+
+constexpr ScriptStyle kPhpStyles[] = {
+    {.name = "echo",
+     .label = "echo 逐行输出",
+     .table = {.opening = kPhpOpening,
+               .closing = kPhpClosing,
+               .head = "echo \"",
+               .escapes = kBackslashQuote,
+               .tails = SameTails("\\n\";"),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kPhpOpening,
+               .closing = kPhpClosing,
+               .head = "echo \"",
+               .escapes = kPhpExact,
+               .tails = TARNWICK_TAILS("", "\";"),
+               .writesAfterLine = "\n",
+               .gb18030TrailBytes = "\\",
+               .byteEscape = "\\x"}},
+    {.name = "nowdoc", .label = "nowdoc（<<<'HTML'）", .table = kNowdoc, .exact = kNowdoc},
+};
+
+// Php reads its source as bytes; only double quotes know escapes and variables.
+constexpr std::array<Printer, 2> kPhpPrinters{{
+    {.name = "echo", .takesList = true},
+    {.name = "print"},
+}};
+constexpr std::array<QuoteRules, 2> kPhpQuotes{{
+    {.quote = '"',
+     .backslash = true,
+     .simpleEscapes = "n\nt\tr\rv\ve\x1b"
+                      "f\f\\\\$$\"\"",
+     .unknown = UnknownEscape::Kept,
+     .hex = HexEscape::UpToTwo,
+     .octal = OctalEscape::Greedy,
+     .unicodeBraced = true,
+     .interpolation = Interpolation::Php,
+     .multiline = true},
+    {.quote = '\'', .backslash = true, .simpleEscapes = "\\\\''", .multiline = true},
+}};
+// A nowdoc is raw; a heredoc has the double quote's escapes but \" keeps its backslash.
+constexpr std::array<QuoteRules, 2> kPhpHeredocs{{
+    {.quote = 0, .multiline = true},
+    {.quote = 0,
+     .backslash = true,
+     .simpleEscapes = "n\nt\tr\rv\ve\x1b"
+                      "f\f\\\\$$",
+     .unknown = UnknownEscape::Kept,
+     .hex = HexEscape::UpToTwo,
+     .octal = OctalEscape::Greedy,
+     .unicodeBraced = true,
+     .interpolation = Interpolation::Php,
+     .multiline = true},
+}};
+// php -n opens code at a short tag too (short_open_tag is on by default).
+constexpr std::array<TextMarker, 4> kPhpMarkers{{
+    {.open = "<?php", .action = TextAction::Code, .blankAfter = true},
+    {.open = "<?=", .action = TextAction::Echo},
+    {.open = "<?", .action = TextAction::Code, .blankAfter = true},
+    {.open = "<?", .action = TextAction::Refuse},  // a short tag, or text Php cannot parse
+}};
+constexpr std::array<NamedText, 1> kPhpConstants{{{"PHP_EOL", "\n"}}};
+constexpr std::array<std::string_view, 2> kPhpComments{"//", "#"};
+
+constexpr ScriptForm kPhpForm = {
+    .name = "Php",
+    .plainName = "php",
+    .styles = kPhpStyles,
+    .reading = {.printers = kPhpPrinters,
+                .quotes = kPhpQuotes,
+                .concatenation = ".",
+                .constants = kPhpConstants,
+                .printersIgnoreCase = true,
+                .semicolonRequired = true,
+                .lineComments = kPhpComments,
+                .blockComments = true,
+                .blockOpen = "<?php",
+                .blockClose = "?>",
+                .textMarkers = kPhpMarkers,
+                .closeTakesLineEnd = true,
+                .byteOrderMarkIsText = true,
+                .hashBracketRefused = true,
+                .heredoc = Heredoc::Php,
+                .heredocQuotes = kPhpHeredocs,
+                .sigil = '$',
+                .appendOperator = ".=",
+                .blanks = " \t"},
+};
+
+// ---- Jsp
+
+// Doubling each backslash also keeps Java from reading "\u0022" as a quote before lexing;
+// "%\>" is the container's own quoting of "%>" inside a scriptlet. The five characters that
+// Windows-1252 leaves undefined go in as escapes, which give the same byte back read as
+// ISO-8859-1 and keep the source readable by a Java that reads it as Windows-1252.
+constexpr Escape kJspExact[] = {
+    {"\\", "\\\\"},
+    {"\"", "\\\""},
+    {"%>", "%\\>"},
+    {"\u0081", "\\u0081", "\x81\x30\x81\x31", "\x81"},
+    {"\u008d", "\\u008d", "\x81\x30\x82\x33", "\x8d"},
+    {"\u008f", "\\u008f", "\x81\x30\x82\x35", "\x8f"},
+    {"\u0090", "\\u0090", "\x81\x30\x82\x36", "\x90"},
+    {"\u009d", "\\u009d", "\x81\x30\x83\x39", "\x9d"},
+};
+
+// A Java string constant holds at most 65,535 bytes of modified UTF-8; 16,000 source bytes
+// stay below that whatever they hold.
+constexpr std::size_t kJavaChunkBytes = 16000;
+
+// A Java method holds at most 64 KB of code and a class 65,535 constants; an exact Jsp page
+// is written as one small class per group of statements, each called in turn from the
+// scriptlet. The directive drops the line breaks between the tags, which the container
+// would otherwise print, and declares the script's encoding both ways, so the container reads
+// its bytes as the page's characters and writes the same bytes back. `out` is taken as the
+// java.io.Writer that every container's JspWriter is, javax or jakarta.
+constexpr std::size_t kJavaGroupStatements = 2000;
+constexpr std::string_view kJspExactOpening[] = {
+    "<%@ page pageEncoding=\"{charset}\" contentType=\"text/html; charset={charset}\" "
+    "trimDirectiveWhitespaces=\"true\" session=\"false\" %>",
+    "<%!"};
+// Java's windows-1252 has no character for the five bytes it leaves undefined; ISO-8859-1
+// takes every byte as itself, and browsers read that label as Windows-1252.
+constexpr Charsets kJspCharsets = {
+    .utf8 = "UTF-8", .gb18030 = "GB18030", .windows1252 = "ISO-8859-1", .utf16 = "UTF-16"};
+constexpr std::string_view kJspGroupCall = "TarnwickLines#.write(out);";
+constexpr std::string_view kJspExactClosing[] = {"%>", "<%", kJspGroupCall, "%>"};
+constexpr std::string_view kJspGroupOpening[] = {
+    "static final class TarnwickLines# {",
+    "static void write(java.io.Writer out) throws java.io.IOException {"};
+constexpr std::string_view kJspGroupClosing[] = {"}", "}"};
+// The lines earlier versions wrote in their place, still read as the frame.
+constexpr std::string_view kJspFormerFrame[] = {
+    "<%@ page trimDirectiveWhitespaces=\"true\" %>",
+    "<%@ page pageEncoding=\"{charset}\" contentType=\"text/html; charset={charset}\" "
+    "trimDirectiveWhitespaces=\"true\" %>",
+    "static void write(javax.servlet.jsp.JspWriter out) throws java.io.IOException {"};
+
+constexpr ScriptStyle kJspStyles[] = {
+    {.name = "println",
+     .label = "out.println 逐行输出",
+     .table = {.opening = kAspOpening,
+               .closing = kAspClosing,
+               .head = "out.println(\"",
+               .escapes = kBackslashQuote,
+               .tails = SameTails("\");"),
+               .writesAfterLine = "\n"},
+     .exact = {.opening = kJspExactOpening,
+               .closing = kJspExactClosing,
+               .head = "out.write(\"",
+               .escapes = kJspExact,
+               .tails = TARNWICK_TAILS("", "\");"),
+               .writesAfterLine = "\n",
+               .chunkBytes = kJavaChunkBytes,
+               .chunkHead = "out.write(\"",
+               .chunkTail = "\");",
+               .groupStatements = kJavaGroupStatements,
+               .groupOpening = kJspGroupOpening,
+               .groupClosing = kJspGroupClosing,
+               .groupCall = kJspGroupCall,
+               .formerFrame = kJspFormerFrame,
+               .trimsBlankText = true,
+               .charsets = kJspCharsets}},
+};
+
+// Java after the container: "%\>" is the container's own quoting of "%>".
+constexpr std::array<Printer, 3> kJspPrinters{{
+    {.name = "out.println",
+     .writesAfter = "\n",
+     .needsParentheses = true,
+     .takesNoArguments = true},
+    {.name = "out.print", .needsParentheses = true},
+    {.name = "out.write", .needsParentheses = true, .numbersAreCodes = true},
+}};
+constexpr std::array<QuoteRules, 1> kJavaQuotes{{
+    {.quote = '"',
+     .backslash = true,
+     .simpleEscapes = "b\bt\tn\nf\fr\rs \"\"''\\\\",
+     .unknown = UnknownEscape::Refused,
+     .octal = OctalEscape::UpToByte},
+}};
+constexpr std::array<std::string_view, 1> kJavaComments{"//"};
+constexpr std::array<std::string_view, 1> kJspOutside{"%>"};
+// Expression language and actions run; "<\%" is the container's quoting of "<%".
+constexpr std::array<TextMarker, 11> kJspMarkers{{
+    {.open = "<%--", .action = TextAction::Skip, .close = "--%>"},
+    {.open = "<%=", .action = TextAction::Echo},
+    {.open = "<%@", .action = TextAction::Directive, .close = "%>"},
+    {.open = "<%!", .action = TextAction::Refuse, .close = "%>", .kept = true},
+    {.open = "<%", .action = TextAction::Code},
+    {.open = "<jsp:", .action = TextAction::Refuse, .kept = true},
+    {.open = "${", .action = TextAction::Refuse, .kept = true},
+    {.open = "#{", .action = TextAction::Refuse, .kept = true},
+    {.open = "\\$", .action = TextAction::Refuse, .kept = true},
+    {.open = "\\#", .action = TextAction::Refuse, .kept = true},
+    {.open = "<\\%", .action = TextAction::Writes, .writes = "<%"},
+}};
+constexpr std::array<std::string_view, 1> kJavaDeclarations{"String"};
+// The page directive's attributes that leave the text as it stands; taglib, include, tag and
+// extends bring in code the reverse does not read.
+constexpr std::array<std::string_view, 1> kJava{"java"};
+constexpr std::array<std::string_view, 2> kTrueOrFalse{"true", "false"};
+constexpr std::array<DirectiveAttribute, 15> kJspPageAttributes{{
+    {.name = "language", .values = kJava},
+    {.name = "contentType"},
+    {.name = "pageEncoding"},
+    {.name = "import"},
+    {.name = "session"},
+    {.name = "buffer"},
+    {.name = "autoFlush"},
+    {.name = "isThreadSafe"},
+    {.name = "info"},
+    {.name = "errorPage"},
+    {.name = "isErrorPage"},
+    {.name = "isELIgnored"},
+    {.name = "deferredSyntaxAllowedAsLiteral"},
+    {.name = "errorOnUndeclaredNamespace"},
+    {.name = "trimDirectiveWhitespaces", .values = kTrueOrFalse, .trimsBlankTextWhen = "true"},
+}};
+constexpr std::array<DirectiveRule, 1> kJspDirectives{{{"page", kJspPageAttributes}}};
+
+constexpr ScriptForm kJsp = {
+    .name = "Jsp",
+    .plainName = "jsp",
+    .styles = kJspStyles,
+    .reading = {.printers = kJspPrinters,
+                .quotes = kJavaQuotes,
+                .concatenation = "+",
+                .codePoints = true,
+                .semicolonRequired = true,
+                .lineComments = kJavaComments,
+                .blockComments = true,
+                .blockOpen = "<%",
+                .blockClose = "%>",
+                .outsideLiterals = kJspOutside,
+                .javaSource = true,
+                .textMarkers = kJspMarkers,
+                .declarations = kJavaDeclarations,
+                .appendOperator = "+=",
+                .blanks = " \t\f",
+                .directives = kJspDirectives,
+                .singleDeclarations = kJavaDeclarations,
+                .declarationRequired = true},
+};
+
+// ---- Perl
+
+constexpr Escape kPerlExact[] = {
+    {"\\", "\\\\"},
+    {"\"", "\\\""},
+    {"$", "\\$"},
+    {"@", "\\@"},
+};
+
+constexpr std::string_view kPerlHeredocOpening[] = {"print <<'HTML';"};
+constexpr std::string_view kPerlHeredocClosing[] = {"HTML"};
+constexpr std::string_view kPerlChompOpening[] = {"chomp(my $html = <<'HTML');"};
+constexpr std::string_view kPerlChompClosing[] = {"", "HTML", "print $html;"};
+
+constexpr Dialect kPerlHeredoc = {.opening = kPerlHeredocOpening,
+                                  .closing = kPerlHeredocClosing,
+                                  .tails = {.lf = "\n", .cr = "\r", .crLf = "\r\r\n", .none = ""},
+                                  .writesAfterLine = "\n",
+                                  .ownLineEnds = true,
+                                  .marker = "HTML",
+                                  .openingUnterminated = kPerlChompOpening,
+                                  .closingUnterminated = kPerlChompClosing};
+
+constexpr ScriptStyle kPerlStyles[] = {
+    {.name = "print",
+     .label = "print 逐行输出",
+     .table = {.head = "print \"",
+               .escapes = kBackslashQuote,
+               .tails = SameTails("\\n\";"),
+               .writesAfterLine = "\n"},
+     .exact = {.head = "print \"",
+               .escapes = kPerlExact,
+               .tails = TARNWICK_TAILS("", "\";"),
+               .writesAfterLine = "\n",
+               .gb18030TrailBytes = "\\@",
+               .byteEscape = "\\x"}},
+    {.name = "heredoc",
+     .label = "heredoc（<<'HTML'）",
+     .table = kPerlHeredoc,
+     .exact = kPerlHeredoc},
+};
+
+// Perl without "use utf8": bytes; an escape above \xff would make the whole string UTF-8.
+constexpr std::array<Printer, 1> kPerlPrinters{{{.name = "print", .takesList = true}}};
+constexpr std::array<QuoteRules, 2> kPerlQuotes{{
+    {.quote = '"',
+     .backslash = true,
+     .simpleEscapes = "n\nt\tr\rf\fb\ba\ae\x1b",
+     .refusedEscapes = "lLuUQEFNco",
+     .unknown = UnknownEscape::Dropped,
+     .hex = HexEscape::UpToTwoOrBraced,
+     .octal = OctalEscape::Greedy,
+     .interpolation = Interpolation::Perl,
+     .multiline = true},
+    {.quote = '\'', .backslash = true, .simpleEscapes = "\\\\''", .multiline = true},
+}};
+// <<'END' is raw, backslashes included; <<"END" and <<END are double-quoted.
+constexpr std::array<QuoteRules, 2> kPerlHeredocs{{
+    {.quote = 0, .multiline = true},
+    {.quote = 0,
+     .backslash = true,
+     .simpleEscapes = "n\nt\tr\rf\fb\ba\ae\x1b",
+     .refusedEscapes = "lLuUQEFNco",
+     .unknown = UnknownEscape::Dropped,
+     .hex = HexEscape::UpToTwoOrBraced,
+     .octal = OctalEscape::Greedy,
+     .interpolation = Interpolation::Perl,
+     .multiline = true},
+}};
+constexpr std::array<std::string_view, 2> kPerlDeclarations{"my", "our"};
+constexpr std::array<std::string_view, 1> kPerlComments{"#"};
+
+constexpr ScriptForm kPerlForm = {
+    .name = "Perl",
+    .plainName = "perl",
+    .styles = kPerlStyles,
+    .reading = {.printers = kPerlPrinters,
+                .quotes = kPerlQuotes,
+                .concatenation = ".",
+                .semicolonRequired = true,
+                .lineComments = kPerlComments,
+                .carriageReturnEndsLines = false,
+                .heredoc = Heredoc::Perl,
+                .heredocQuotes = kPerlHeredocs,
+                .declarations = kPerlDeclarations,
+                .sigil = '$',
+                .appendOperator = ".=",
+                .perlFile = true,
+                .crLfReadAsLf = true,
+                .quoteLikeOperators = true},
+};
+
+// ---- vb.net
+
+constexpr std::array<Printer, 1> kVbNetPrinters{{
+    {.name = "Response.Write", .needsParentheses = true},
+}};
+// VB.NET also takes these as quotes and line ends.
+constexpr std::array<EncodedChar, 6> kVbNetQuotesAndLineEnds{
+    kLeftDoubleQuote, kRightDoubleQuote, kFullWidthQuote,
+    kNextLine,        kLineSeparator,    kParagraphSeparator,
+};
+// An ASP.NET page in VB without code behind it; Inherits, CodeFile, Src, Trace and the other
+// directives (Control, WebHandler, Import, Register...) run or print more than the page.
+constexpr std::array<std::string_view, 2> kVb{"VB", "VisualBasic"};
+constexpr std::array<DirectiveAttribute, 8> kPageDirectiveAttributes{{
+    {.name = "Language", .values = kVb},
+    {.name = "Debug"},
+    {.name = "Explicit"},
+    {.name = "Strict"},
+    {.name = "AutoEventWireup"},
+    {.name = "EnableViewState"},
+    {.name = "EnableSessionState"},
+    {.name = "ContentType"},
+}};
+constexpr std::array<DirectiveRule, 1> kVbNetDirectives{{{"Page", kPageDirectiveAttributes}}};
+
+// VB.NET also takes the curly and the full-width quotation marks as quotes, and NEL, U+2028
+// and U+2029 as line ends; those go in as character codes.
+constexpr Escape kVbNetExact[] = {
+    {"\"", "\"\""},
+    {"%>", "%\" & \">"},
+    {"<!--", "<!-\" & \"-"},
+    CharacterCode(kLeftDoubleQuote, "\" & ChrW(&H201C) & \""),
+    CharacterCode(kRightDoubleQuote, "\" & ChrW(&H201D) & \""),
+    CharacterCode(kFullWidthQuote, "\" & ChrW(&HFF02) & \""),
+    CharacterCode(kNextLine, "\" & ChrW(&H85) & \""),
+    CharacterCode(kLineSeparator, "\" & ChrW(&H2028) & \""),
+    CharacterCode(kParagraphSeparator, "\" & ChrW(&H2029) & \""),
+};
+
+constexpr ScriptStyle kVbNetStyles[] = {
+    {.name = "write",
+     .label = "Response.Write 逐行输出",
+     .table = {.opening = kAspOpening,
+               .closing = kAspClosing,
+               .head = "Response.Write (\"",
+               .escapes = kDoubledQuote,
+               .tails = SameTails("\");")},
+     .exact =
+         {.opening = kAspOpening,
+          .closing = kAspClosing,
+          .head = "Response.Write (\"",
+          .escapes = kVbNetExact,
+          .tails = {.lf = "\" & vbLf)", .cr = "\" & vbCr)", .crLf = "\" & vbCrLf)", .none = "\")"},
+          .writesAfterLine = "\n",
+          .lastLineBare = true}},
+};
+
+constexpr std::string_view kVbNetAliases[] = {"vb.net"};
+
+constexpr ScriptForm kVbNet = {
+    .name = "vb.net",
+    .plainName = "vbnet",
+    .aliases = kVbNetAliases,
+    .styles = kVbNetStyles,
+    .reading =
+        [] {
+            LiteralRules reading = VbRules(kVbNetPrinters, kVbNetDirectives);
+            reading.endsLiteral = kVbNetQuotesAndLineEnds;
+            // ASP.NET takes a byte order mark for the file's own; classic Asp prints it.
+            reading.byteOrderMarkIsText = false;
+            return reading;
+        }(),
+};
+#undef TARNWICK_TAILS
+
+// ---- The table
+
+// The forms in the order of the window's options; the first is also the default.
+constexpr ScriptForm kForms[] = {kJavaScript, kAsp, kPhpForm, kJsp, kPerlForm, kVbNet};
+static_assert(std::size(kForms) == kFormCount, "the window has one option per form");
+
+constexpr bool Written(const Dialect& dialect) {
+    // A style writes each line as a statement or, in a heredoc, as the body's own text.
+    return !dialect.head.empty() || !dialect.marker.empty() || !dialect.opening.empty();
+}
+
+// Every part a form needs is there: a form cannot be half added.
+constexpr bool Whole(const ScriptForm& form) {
+    const LiteralRules& reading = form.reading;
+    return !form.name.empty() && !form.plainName.empty() && !form.styles.empty() &&
+           std::ranges::all_of(form.styles,
+                               [](const ScriptStyle& style) {
+                                   return !style.name.empty() && !style.label.empty() &&
+                                          Written(style.table) && Written(style.exact);
+                               }) &&
+           !reading.printers.empty() && !reading.quotes.empty() && !reading.concatenation.empty() &&
+           !reading.blanks.empty();
+}
+static_assert(std::ranges::all_of(kForms, Whole), "every form has its writer and its reader");
+
+}  // namespace
+
+std::span<const ScriptForm> ScriptForms() {
+    return kForms;
+}
+
+}  // namespace tarnwick
