@@ -1,6 +1,6 @@
-// The six forms, each one record: its writer rows for every style and the rules the reverse
-// reads its scripts by. A seventh form is one more section here and one more row in the table
-// at the end.
+// The six forms, each one record: its writer rows for every style, the rules the reverse reads
+// its scripts by, and what tells one of its scripts. A seventh form is one more section here and
+// one more row in the table at the end.
 #include <algorithm>
 #include <array>
 
@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kAspOpening[] = {"<%"};
 constexpr std::string_view kAspClosing[] = {"%>"};
+constexpr Sign kServerCodeTags[] = {{.text = "<%"}};
 
 constexpr Escape kBackslashQuote[] = {{"\"", "\\\""}};
 constexpr Escape kDoubledQuote[] = {{"\"", "\"\""}};
@@ -230,6 +231,12 @@ constexpr std::array<std::string_view, 1> kScriptOutside{"</script"};
 constexpr std::array<EncodedChar, 2> kScriptLineEnds{kLineSeparator, kParagraphSeparator};
 
 constexpr std::string_view kScriptAliases[] = {"js"};
+constexpr std::string_view kNode[] = {"node"};
+constexpr Sign kScriptFirstStatements[] = {
+    {.text = "<script", .ignoreCase = true, .tagLacks = "runat"},
+    {.text = "document."},
+};
+constexpr Sign kScriptAnywhere[] = {{.text = "document.write"}};
 
 constexpr ScriptForm kJavaScript = {
     .name = "JavaScript",
@@ -251,6 +258,9 @@ constexpr ScriptForm kJavaScript = {
                 .appendOperator = "+=",
                 .singleDeclarations = kScriptSingleDeclarations,
                 .constantDeclarations = kScriptConstants},
+    .signs = {.interpreters = kNode,
+              .firstStatement = kScriptFirstStatements,
+              .anywhere = kScriptAnywhere},
 };
 
 // ---- VBScript and VB.NET, the language of Asp and vb.net
@@ -346,11 +356,16 @@ constexpr ScriptStyle kAspStyles[] = {
                .lastLineBare = true}},
 };
 
+// A script element the server runs holds VBScript, not the browser's JavaScript.
+constexpr Sign kAspFirstStatements[] = {
+    {.text = "<script", .ignoreCase = true, .tagHolds = "runat"}};
+
 constexpr ScriptForm kAsp = {
     .name = "Asp",
     .plainName = "asp",
     .styles = kAspStyles,
     .reading = VbRules(kAspPrinters, kAspDirectives),
+    .signs = {.firstStatement = kAspFirstStatements, .opensCode = kServerCodeTags},
 };
 
 // ---- Php
@@ -440,6 +455,14 @@ constexpr std::array<TextMarker, 4> kPhpMarkers{{
 constexpr std::array<NamedText, 1> kPhpConstants{{{"PHP_EOL", "\n"}}};
 constexpr std::array<std::string_view, 2> kPhpComments{"//", "#"};
 
+constexpr std::string_view kPhp[] = {"php"};
+// A short tag opens code only before a blank: "<?xml" is the page's own.
+constexpr Sign kPhpCodeTags[] = {
+    {.text = "<?php", .ignoreCase = true},
+    {.text = "<?="},
+    {.text = "<?", .blankAfter = true},
+};
+
 constexpr ScriptForm kPhpForm = {
     .name = "Php",
     .plainName = "php",
@@ -463,6 +486,7 @@ constexpr ScriptForm kPhpForm = {
                 .sigil = '$',
                 .appendOperator = ".=",
                 .blanks = " \t"},
+    .signs = {.interpreters = kPhp, .opensCode = kPhpCodeTags},
 };
 
 // ---- Jsp
@@ -597,6 +621,11 @@ constexpr std::array<DirectiveAttribute, 15> kJspPageAttributes{{
 }};
 constexpr std::array<DirectiveRule, 1> kJspDirectives{{{"page", kJspPageAttributes}}};
 
+constexpr Sign kJspHolds[] = {
+    {.text = "out.print"}, {.text = "out.write"},  {.text = "<%@ page"},    {.text = "<%@page"},
+    {.text = "<%--"},      {.text = "<%@ taglib"}, {.text = "<%@ include"},
+};
+
 constexpr ScriptForm kJsp = {
     .name = "Jsp",
     .plainName = "jsp",
@@ -619,6 +648,7 @@ constexpr ScriptForm kJsp = {
                 .directives = kJspDirectives,
                 .singleDeclarations = kJavaDeclarations,
                 .declarationRequired = true},
+    .signs = {.opensCode = kServerCodeTags, .sharedTagHolds = kJspHolds},
 };
 
 // ---- Perl
@@ -693,6 +723,19 @@ constexpr std::array<QuoteRules, 2> kPerlHeredocs{{
 constexpr std::array<std::string_view, 2> kPerlDeclarations{"my", "our"};
 constexpr std::array<std::string_view, 1> kPerlComments{"#"};
 
+constexpr std::string_view kPerl[] = {"perl"};
+constexpr Sign kPerlFirstStatements[] = {
+    {.text = "print", .wordEnds = true},
+    {.text = "use "},
+    {.text = "my "},
+    {.text = "chomp"},
+    {.text = "$"},
+    {.text = "@"},
+    {.text = "=pod"},
+    {.text = "=head"},
+    {.text = "binmode"},
+};
+
 constexpr ScriptForm kPerlForm = {
     .name = "Perl",
     .plainName = "perl",
@@ -711,6 +754,7 @@ constexpr ScriptForm kPerlForm = {
                 .perlFile = true,
                 .crLfReadAsLf = true,
                 .quoteLikeOperators = true},
+    .signs = {.interpreters = kPerl, .firstStatement = kPerlFirstStatements},
 };
 
 // ---- vb.net
@@ -771,6 +815,7 @@ constexpr ScriptStyle kVbNetStyles[] = {
 };
 
 constexpr std::string_view kVbNetAliases[] = {"vb.net"};
+constexpr Sign kVbNetHolds[] = {{.text = "<%@ Page", .ignoreCase = true}};
 
 constexpr ScriptForm kVbNet = {
     .name = "vb.net",
@@ -785,6 +830,7 @@ constexpr ScriptForm kVbNet = {
             reading.byteOrderMarkIsText = false;
             return reading;
         }(),
+    .signs = {.opensCode = kServerCodeTags, .sharedTagHolds = kVbNetHolds},
 };
 #undef TARNWICK_TAILS
 
@@ -802,6 +848,7 @@ constexpr bool Written(const Dialect& dialect) {
 // Every part a form needs is there: a form cannot be half added.
 constexpr bool Whole(const ScriptForm& form) {
     const LiteralRules& reading = form.reading;
+    const FormSigns& signs = form.signs;
     return !form.name.empty() && !form.plainName.empty() && !form.styles.empty() &&
            std::ranges::all_of(form.styles,
                                [](const ScriptStyle& style) {
@@ -809,9 +856,13 @@ constexpr bool Whole(const ScriptForm& form) {
                                           Written(style.table) && Written(style.exact);
                                }) &&
            !reading.printers.empty() && !reading.quotes.empty() && !reading.concatenation.empty() &&
-           !reading.blanks.empty();
+           !reading.blanks.empty() &&
+           // A template is told by its tags; every form by one sign at least.
+           reading.textMarkers.empty() == signs.opensCode.empty() &&
+           (!signs.interpreters.empty() || !signs.firstStatement.empty() ||
+            !signs.opensCode.empty() || !signs.anywhere.empty());
 }
-static_assert(std::ranges::all_of(kForms, Whole), "every form has its writer and its reader");
+static_assert(std::ranges::all_of(kForms, Whole), "every form has its writer, reader and signs");
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "conversion/literal_rules.h"
+#include "conversion/script_recognition.h"
 
 namespace tarnwick {
 
@@ -144,6 +145,7 @@ struct ScriptForm {
     std::span<const std::string_view> aliases = {};  // other names the command line takes
     std::span<const ScriptStyle> styles;             // the first is the default
     LiteralRules reading;                            // how the reverse reads its scripts
+    FormSigns signs;                                 // what tells one of its scripts
 
     const ScriptStyle& DefaultStyle() const { return styles.front(); }
     const Dialect& DialectFor(Escaping mode) const { return DefaultStyle().DialectFor(mode); }
