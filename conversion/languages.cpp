@@ -814,6 +814,14 @@ constexpr ScriptStyle kVbNetStyles[] = {
           .lastLineBare = true}},
 };
 
+// ASP.NET's server comments, which classic Asp does not know, before Asp's markers.
+constexpr auto kVbNetMarkers = [] {
+    std::array<TextMarker, kAspMarkers.size() + 1> markers{};
+    markers.front() = {.open = "<%--", .action = TextAction::Skip, .close = "--%>"};
+    std::ranges::copy(kAspMarkers, markers.begin() + 1);
+    return markers;
+}();
+
 constexpr std::string_view kVbNetAliases[] = {"vb.net"};
 constexpr Sign kVbNetHolds[] = {{.text = "<%@ Page", .ignoreCase = true}};
 
@@ -826,6 +834,7 @@ constexpr ScriptForm kVbNet = {
         [] {
             LiteralRules reading = VbRules(kVbNetPrinters, kVbNetDirectives);
             reading.endsLiteral = kVbNetQuotesAndLineEnds;
+            reading.textMarkers = kVbNetMarkers;
             // ASP.NET takes a byte order mark for the file's own; classic Asp prints it.
             reading.byteOrderMarkIsText = false;
             return reading;

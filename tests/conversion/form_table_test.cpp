@@ -7,6 +7,7 @@
 #include <string>
 
 #include "conversion/script_forms.h"
+#include "conversion/script_reverse.h"
 
 // The form table is the one source of a form: what the documents list is checked against it,
 // so that a row cannot be half added.
@@ -63,6 +64,21 @@ TEST(FormTable, TheDocumentsNameEveryFormAndStyle) {
             }
         }
     }
+}
+
+// A construct one engine knows is added to its form's record alone: ASP.NET's server comment
+// prints nothing, and classic Asp, which has none, still refuses it.
+TEST(FormTable, AConstructOfOneEngineStaysInItsRecord) {
+    const std::string_view script = "<%-- a \"comment\" %> --%>\r\n<% Response.Write(\"a\") %>";
+    const ReversedText vbNet = ReverseText(script, FormNamed("vbnet"));
+    EXPECT_FALSE(vbNet.error);
+    EXPECT_EQ(vbNet.text, "\r\na");
+    const ReversedText kept =
+        ReverseText(script, FormNamed("vbnet"), LineEncoding::Utf8, nullptr, ReverseMode::KeepCode);
+    EXPECT_FALSE(kept.error);
+    EXPECT_EQ(kept.text, "<%-- a \"comment\" %> --%>\r\na");
+    EXPECT_TRUE(ReverseText(script, FormNamed("asp")).error);
+    EXPECT_TRUE(ReverseText("<p>\r\n<%-- never closed\r\n", FormNamed("vbnet")).error);
 }
 
 }  // namespace
