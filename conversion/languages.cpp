@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "conversion/ascii.h"
 #include "conversion/codec.h"
 #include "conversion/script_forms.h"
 
@@ -574,10 +575,11 @@ constexpr std::array<Printer, 3> kJspPrinters{{
     {.name = "out.print", .needsParentheses = true},
     {.name = "out.write", .needsParentheses = true, .numbersAreCodes = true},
 }};
+// No "\s": the container compiles pages for a Java older than 15, which has no such escape.
 constexpr std::array<QuoteRules, 1> kJavaQuotes{{
     {.quote = '"',
      .backslash = true,
-     .simpleEscapes = "b\bt\tn\nf\fr\rs \"\"''\\\\",
+     .simpleEscapes = "b\bt\tn\nf\fr\r\"\"''\\\\",
      .unknown = UnknownEscape::Refused,
      .octal = OctalEscape::UpToByte},
 }};
@@ -602,21 +604,75 @@ constexpr std::array<std::string_view, 1> kJavaDeclarations{"String"};
 // extends bring in code the reverse does not read.
 constexpr std::array<std::string_view, 1> kJava{"java"};
 constexpr std::array<std::string_view, 2> kTrueOrFalse{"true", "false"};
+// Without autoFlush the container fails once the page outgrows its buffer.
+constexpr std::array<std::string_view, 1> kTrue{"true"};
+
+// The charsets whose bytes the reverse writes as the container does; another name, one Java
+// does not know among them, fails the page or prints other bytes.
+constexpr bool IsJavaCharsetRead(std::string_view name) {
+    return std::ranges::any_of(
+        std::array<std::string_view, 4>{"UTF-8", "GB18030", "ISO-8859-1", "UTF-16"},
+        [&](std::string_view known) {
+            return ascii::SameIgnoringCase(ascii::Trimmed(name), known);
+        });
+}
+// "type/subtype", and at most a charset after it.
+constexpr bool IsJspContentType(std::string_view value) {
+    const std::size_t semicolon = value.find(';');
+    const std::string_view type = ascii::Trimmed(value.substr(0, semicolon));
+    if (type.find('/') == std::string_view::npos || type.find(' ') != std::string_view::npos) {
+        return false;
+    }
+    if (semicolon == std::string_view::npos) {
+        return true;
+    }
+    const std::string_view parameter = ascii::Trimmed(value.substr(semicolon + 1));
+    return ascii::StartsWith(parameter, "charset=", true) && IsJavaCharsetRead(parameter.substr(8));
+}
+// "none", or a size in kilobytes.
+constexpr bool IsJspBuffer(std::string_view value) {
+    if (ascii::SameIgnoringCase(value, "none")) {
+        return true;
+    }
+    return value.size() > 2 && value.ends_with("kb") &&
+           std::ranges::all_of(value.substr(0, value.size() - 2),
+                               [](unsigned char c) { return ascii::IsDigit(c); });
+}
+// Packages every Java has; an import of anything else may name nothing and fail the page.
+constexpr bool IsJspImport(std::string_view value) {
+    constexpr std::array<std::string_view, 10> kPackages{
+        "java.lang.*", "java.util.*", "java.io.*",  "java.text.*", "java.net.*",
+        "java.math.*", "java.time.*", "java.nio.*", "java.sql.*",  "java.util.regex.*"};
+    for (;;) {
+        const std::size_t comma = value.find(',');
+        const std::string_view item = ascii::Trimmed(value.substr(0, comma));
+        if (std::ranges::find(kPackages, item) == kPackages.end()) {
+            return false;
+        }
+        if (comma == std::string_view::npos) {
+            return true;
+        }
+        value.remove_prefix(comma + 1);
+    }
+}
+
 constexpr std::array<DirectiveAttribute, 15> kJspPageAttributes{{
     {.name = "language", .values = kJava},
-    {.name = "contentType"},
-    {.name = "pageEncoding"},
-    {.name = "import"},
-    {.name = "session"},
-    {.name = "buffer"},
-    {.name = "autoFlush"},
-    {.name = "isThreadSafe"},
+    {.name = "contentType", .accepts = IsJspContentType},
+    {.name = "pageEncoding",
+     .accepts = IsJavaCharsetRead,
+     .repeated = DirectiveAttribute::Repeated::Never},
+    {.name = "import", .accepts = IsJspImport, .repeated = DirectiveAttribute::Repeated::AnyValue},
+    {.name = "session", .values = kTrueOrFalse},
+    {.name = "buffer", .accepts = IsJspBuffer},
+    {.name = "autoFlush", .values = kTrue},
+    {.name = "isThreadSafe", .values = kTrueOrFalse},
     {.name = "info"},
     {.name = "errorPage"},
-    {.name = "isErrorPage"},
-    {.name = "isELIgnored"},
-    {.name = "deferredSyntaxAllowedAsLiteral"},
-    {.name = "errorOnUndeclaredNamespace"},
+    {.name = "isErrorPage", .values = kTrueOrFalse},
+    {.name = "isELIgnored", .values = kTrueOrFalse},
+    {.name = "deferredSyntaxAllowedAsLiteral", .values = kTrueOrFalse},
+    {.name = "errorOnUndeclaredNamespace", .values = kTrueOrFalse},
     {.name = "trimDirectiveWhitespaces", .values = kTrueOrFalse, .trimsBlankTextWhen = "true"},
 }};
 constexpr std::array<DirectiveRule, 1> kJspDirectives{{{"page", kJspPageAttributes}}};

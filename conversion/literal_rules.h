@@ -74,7 +74,11 @@ struct TextMarker {
 struct DirectiveAttribute {
     std::string_view name;
     std::span<const std::string_view> values = {};
+    bool (*accepts)(std::string_view value) = nullptr;  // a value the engine reads as meant
     std::string_view trimsBlankTextWhen = {};  // the value that drops template text of blanks
+    // Across a page's directives an attribute may be given again only with the same value; one
+    // that repeats may take another, and one given once may not be given again at all.
+    enum class Repeated { SameValue, AnyValue, Never } repeated = Repeated::SameValue;
 };
 
 // A directive the reverse reads: its name (empty for one of attributes only) and attributes.

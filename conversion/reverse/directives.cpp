@@ -1,5 +1,8 @@
 #include "conversion/reverse/reverser.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tarnwick::reverse {
 namespace {
 
@@ -11,15 +14,25 @@ bool SameName(std::string_view a, std::string_view b, bool ignoreCase) {
     return ignoreCase ? ascii::SameIgnoringCase(a, b) : a == b;
 }
 
+// An attribute as a directive gives it, at its place in the directive's text.
+struct Given {
+    const DirectiveAttribute* attribute;
+    std::string_view value;
+    std::size_t at;
+};
+
 struct DirectiveReading {
-    std::size_t unknownAt = kNone;  // in the directive's text: what no rule reads
+    std::size_t unknownAt = kNone;   // in the directive's text: what no rule reads
+    std::size_t repeatedAt = kNone;  // an attribute given twice, which the engine refuses
     bool trims = false;
 };
 
 // `<%@ name attribute="value" ... %>` without its markers. Values may be quoted with either
 // quote or stand bare; blanks and line ends may stand around the equals sign.
-DirectiveReading ReadDirective(std::string_view text, const LiteralRules& rules) {
+DirectiveReading ReadDirective(std::string_view text, const LiteralRules& rules,
+                               std::vector<Given>& given) {
     DirectiveReading reading;
+    const std::size_t firstGiven = given.size();
     std::size_t at = 0;
     const auto skipSpace = [&] {
         while (at < text.size() && IsDirectiveSpace(static_cast<unsigned char>(text[at]))) {
@@ -93,14 +106,22 @@ DirectiveReading ReadDirective(std::string_view text, const LiteralRules& rules)
         // A backslash in a value is an escape of the container's, not read here.
         const bool valueKnown =
             attribute != nullptr && value.find('\\') == kNone &&
-            (attribute->values.empty() ||
-             std::ranges::any_of(attribute->values, [&](std::string_view allowed) {
-                 return ascii::SameIgnoringCase(allowed, value);
-             }));
+            (attribute->values.empty() || std::ranges::any_of(attribute->values,
+                                                              [&](std::string_view allowed) {
+                                                                  return ascii::SameIgnoringCase(
+                                                                      allowed, value);
+                                                              })) &&
+            (attribute->accepts == nullptr || attribute->accepts(value));
         if (!valueKnown) {
             reading.unknownAt = attributeAt;
             return reading;
         }
+        if (reading.repeatedAt == kNone &&
+            std::any_of(given.begin() + static_cast<std::ptrdiff_t>(firstGiven), given.end(),
+                        [&](const Given& earlier) { return earlier.attribute == attribute; })) {
+            reading.repeatedAt = attributeAt;
+        }
+        given.push_back({attribute, value, attributeAt});
         if (!attribute->trimsBlankTextWhen.empty()) {
             reading.trims = ascii::SameIgnoringCase(attribute->trimsBlankTextWhen, value);
         }
@@ -117,7 +138,8 @@ bool Reverser::Directive(std::size_t opened, std::size_t close) const {
         }
     }
     const std::size_t from = opened + marker->open.size();
-    const DirectiveReading reading = ReadDirective(text_.substr(from, close - from), rules_);
+    std::vector<Given> given;
+    const DirectiveReading reading = ReadDirective(text_.substr(from, close - from), rules_, given);
     if (reading.unknownAt != kNone && !keepCode_) {
         Refuse(opened, RefusalKind::NotModelled);
     }
@@ -125,17 +147,15 @@ bool Reverser::Directive(std::size_t opened, std::size_t close) const {
 }
 
 bool Reverser::PageTrimsBlankText() const {
-    const bool anyTrims = std::ranges::any_of(rules_.directives, [](const DirectiveRule& rule) {
-        return std::ranges::any_of(rule.attributes, [](const DirectiveAttribute& attribute) {
-            return !attribute.trimsBlankTextWhen.empty();
-        });
-    });
-    if (!anyTrims) {
+    if (rules_.directives.empty()) {
         return false;
     }
     // The container reads every directive before it writes any text: one anywhere trims the
-    // whole page. Comments and blocks end at their first close marker, whatever they hold.
+    // whole page, and one that contradicts another fails it. Comments and blocks end at their
+    // first close marker, whatever they hold.
     bool trims = false;
+    std::vector<Given> given;
+    std::size_t wrongAt = kNone;
     for (std::size_t at = text_.find("<%"); at != kNone; at = text_.find("<%", at)) {
         const std::string_view close = text_.substr(at).starts_with("<%--") ? "--%>" : "%>";
         const std::size_t end = text_.find(close, at + 2);
@@ -143,11 +163,33 @@ bool Reverser::PageTrimsBlankText() const {
             break;
         }
         if (text_.substr(at).starts_with("<%@")) {
+            const std::size_t from = at + 3;
+            const std::size_t earlier = given.size();
             const DirectiveReading reading =
-                ReadDirective(text_.substr(at + 3, end - at - 3), rules_);
+                ReadDirective(text_.substr(from, end - from), rules_, given);
             trims = trims || reading.trims;
+            if (reading.repeatedAt != kNone) {
+                wrongAt = std::min(wrongAt, from + reading.repeatedAt);
+            }
+            for (std::size_t i = earlier; i < given.size(); ++i) {
+                given[i].at += from;
+            }
         }
         at = end + close.size();
+    }
+    std::ranges::stable_sort(given, {}, &Given::attribute);
+    for (std::size_t i = 1; i < given.size(); ++i) {
+        const Given& first = given[i - 1];
+        const Given& again = given[i];
+        using enum DirectiveAttribute::Repeated;
+        const auto repeated = again.attribute->repeated;
+        if (first.attribute == again.attribute &&
+            (repeated == Never || (repeated == SameValue && first.value != again.value))) {
+            wrongAt = std::min(wrongAt, again.at);
+        }
+    }
+    if (wrongAt != kNone && !keepCode_) {
+        Refuse(wrongAt, RefusalKind::WouldNotRun);
     }
     return trims;
 }

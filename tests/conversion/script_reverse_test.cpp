@@ -73,7 +73,7 @@ const Written kHandWritten[] = {
     {"php", "<?php\necho \"a\"; # a comment\n/* two\nlines */\n?>", "a"},
     {"php", "<?php echo \"x\" ?>", "x"},
     {"jsp", "out.print(\"a\" + \"b\");", "ab"},
-    {"jsp", R"(out.println("\u0041\t\101\s\uuu0042");)", "A\tA B\n"},
+    {"jsp", R"(out.println("\u0041\t\101 \uuu0042");)", "A\tA B\n"},
     {"jsp", R"(out.print("\\u0041 \u005c" \477");)", "\\u0041 \" '7"},
     {"jsp", R"(out.print("%\>");)", "%>"},
     {"jsp", "<%@ page contentType=\"text/html\" %>\n<% out.print(\"x\"); %>", "\nx"},
@@ -169,6 +169,7 @@ const Refused kRefused[] = {
     {"php", "echo \"\\u{}\";", 1},
     {"jsp", "out.print(\"a\" + x);", 1},
     {"jsp", "out.print(\"\\q\");", 1},
+    {"jsp", "out.print(\"\\s\");", 1},  // Java 15's, newer than the container compiles for
     {"jsp", "out.print('c');", 1},
     {"jsp", "out.print(\"a%>b\");", 1},
     {"jsp", "out.print(\"a\")", 2},

@@ -13,11 +13,12 @@
 // The reverse against the real engines: a script it reads must print, run by php -n, perl or
 // node, or served by the test run's Tomcat, exactly the bytes it gives; a script it refuses is
 // named with its place. Each case says which of the two it expects, so that a wrong success and a
-// false refusal both fail.
+// false refusal both fail; where the reverse refuses a script as one that would not run, the
+// engine must fail it too.
 namespace tarnwick {
 namespace {
 
-enum class Expect { Read, Refused };
+enum class Expect { Read, Refused, EngineFails };
 
 struct EngineCase {
     const char* form;
@@ -103,8 +104,27 @@ const EngineCase kCases[] = {
     {"jsp", "<% out.print(); %>", Expect::Refused, "no such call"},
     {"jsp", "<% x = \"a\"; out.print(x); %>", Expect::Refused, "undeclared"},
     {"jsp", "<%@ include file=\"a.jspf\" %>", Expect::Refused, "an include"},
-    {"jsp", "<%@ page trimDirectiveWhitespaces=\"yes\" %>x", Expect::Refused,
+    {"jsp", "<%@ page trimDirectiveWhitespaces=\"yes\" %>x", Expect::EngineFails,
      "a value Jasper refuses"},
+    {"jsp", "<% out.print(\"a\\sb\"); %>", Expect::EngineFails, "Java 15's escape"},
+    {"jsp", "<%@ page pageEncoding=\"UTF-8\" %>\n<%@ page pageEncoding=\"UTF-8\" %>\n<p>x</p>\n",
+     Expect::EngineFails, "pageEncoding twice, even alike"},
+    {"jsp", "<%@ page pageEncoding=\"UTF-8\" pageEncoding=\"UTF-8\" %>\n<p>x</p>\n",
+     Expect::EngineFails, "an attribute twice in one directive"},
+    {"jsp", "<%@ page session=\"true\" %><%@ page session=\"false\" %>x", Expect::EngineFails,
+     "two values"},
+    {"jsp", "<%@ page contentType=\"text/html\" %><%@ page contentType=\"text/plain\" %>x",
+     Expect::EngineFails, "two content types"},
+    {"jsp", "<%@ page session=\"maybe\" %>x", Expect::EngineFails, "not a boolean"},
+    {"jsp", "<%@ page contentType=\"text/html; charset=no-such\" %>x", Expect::EngineFails,
+     "a charset Java lacks"},
+    {"jsp", "<%@ page pageEncoding=\"no-such\" %>x", Expect::EngineFails, "an encoding Java lacks"},
+    {"jsp", "<%@ page buffer=\"8\" %>x", Expect::EngineFails, "a size without kb"},
+    {"jsp", "<%@ page import=\"no.such.Thing\" %>x", Expect::EngineFails, "a class nobody has"},
+    {"jsp", "<%@ page info=\"a\" %><%@ page info=\"a\" import=\"java.util.*\" %>x", Expect::Read,
+     "the same value again"},
+    {"jsp", "<%@ page import=\"java.util.*, java.io.*\" %><%@ page import=\"java.text.*\" %>x",
+     Expect::Read, "imports add up"},
 };
 
 class EngineAgreementTest : public testing::TestWithParam<EngineCase> {};
@@ -112,12 +132,20 @@ class EngineAgreementTest : public testing::TestWithParam<EngineCase> {};
 TEST_P(EngineAgreementTest, ReadsWhatTheEnginePrintsOrRefuses) {
     const EngineCase& c = GetParam();
     const ReversedText reversed = ReverseText(c.script, FormNamed(c.form));
-    if (c.expect == Expect::Refused) {
+    if (c.expect != Expect::Read) {
         ASSERT_TRUE(reversed.error) << "read as " << testing::PrintToString(reversed.text);
         EXPECT_GT(reversed.error->line, 0u);
         EXPECT_GT(reversed.error->column, 0u);
         // Where the engine does print, what it prints is not what a naive reading gives:
         // nothing to compare. Where it runs, it must not crash the reverse either.
+        if (c.expect == Expect::EngineFails && std::string_view(c.form) == "jsp") {
+            std::string why;
+            const std::optional<TomcatServer> tomcat = TomcatServer::Running(why);
+            if (!tomcat) {
+                GTEST_SKIP() << why;
+            }
+            EXPECT_EQ(tomcat->Serve(c.script).status, 500);
+        }
         return;
     }
     ASSERT_FALSE(reversed.error) << "refused line " << reversed.error->line << ", column "

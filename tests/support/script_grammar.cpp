@@ -1080,8 +1080,7 @@ constexpr Rule kJspRules[] = {
      2},
 
     {{"string", K::Literal}, [](Generator& g) { return JspQuoted(g, kJspSpecials); }, 120},
-    {{"space escape", K::Literal,
-      "\\s is Java 15's; Jasper compiles for an older Java and refuses it"},
+    {{"space escape", K::Literal},
      [](Generator& g) { return "\"" + g.Content("\"\\", {}) + "\\s\""; },
      3},
     {{"escapes that read unlike their look", K::Literal},
