@@ -698,6 +698,7 @@ constexpr ScriptForm kJsp = {
                 .outsideLiterals = kJspOutside,
                 .javaSource = true,
                 .textMarkers = kJspMarkers,
+                .textWrittenByUnitsUpTo = 3,
                 .declarations = kJavaDeclarations,
                 .appendOperator = "+=",
                 .blanks = " \t\f",

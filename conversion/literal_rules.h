@@ -137,6 +137,9 @@ struct LiteralRules {
     // A template: text outside the markers is written as it stands.
     std::span<const TextMarker> textMarkers = {};
     bool closeTakesLineEnd = false;  // one line end right after the close marker is not text
+    // A piece of text of at most this many UTF-16 units is written a unit at a time, which
+    // turns each half of a character past U+FFFF into "?".
+    std::size_t textWrittenByUnitsUpTo = 0;
     bool byteOrderMarkIsText = false;
     bool carriageReturnEndsLines = true;
     bool lineEndEndsStatements = false;  // and " _" before it continues one

@@ -1,8 +1,50 @@
 #include "conversion/reverse/reverser.h"
 
+#include <utility>
+
 namespace tarnwick::reverse {
 
+namespace {
+
+// The UTF-16 units of `text`, and whether one of its characters lies past U+FFFF.
+std::pair<std::size_t, bool> Utf16Units(std::string_view text, LineEncoding encoding) {
+    std::size_t units = 0;
+    bool astral = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        std::size_t length = 1;
+        bool pair = false;
+        if (encoding == LineEncoding::Gb18030 && c >= 0x81 && at + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[at + 1]);
+            length = next >= 0x30 && next <= 0x39 ? 4 : 2;
+            pair = length == 4 && c >= 0x90;
+        } else if (encoding == LineEncoding::Utf8) {
+            length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+            pair = length == 4;
+        }
+        units += pair ? 2 : 1;
+        astral = astral || pair;
+        at += length;
+    }
+    return {units, astral};
+}
+
+}  // namespace
+
 void Reverser::Template() {
+    std::size_t pieceFrom = at_;
+    const auto endPiece = [&](std::size_t next) {
+        const std::size_t most = rules_.textWrittenByUnitsUpTo;
+        // Four bytes a unit at most, so a longer piece needs no decoding.
+        if (most != 0 && !keepCode_ && at_ - pieceFrom <= 4 * most) {
+            const auto [units, astral] =
+                Utf16Units(text_.substr(pieceFrom, at_ - pieceFrom), encoding_);
+            if (astral && units <= most) {
+                Refuse(pieceFrom, RefusalKind::NotModelled);
+            }
+        }
+        pieceFrom = next;
+    };
     for (;;) {
         const char* from = text_.data() + at_;
         const char* end = text_.data() + text_.size();
@@ -24,6 +66,9 @@ void Reverser::Template() {
             afterMarker_ = afterMarker_ && run.empty();
         }
         MaybeFlush();
+        if (endsPiece) {
+            endPiece(at_);
+        }
         if (AtEnd()) {
             return;
         }
@@ -77,6 +122,9 @@ void Reverser::Template() {
             case TextAction::Echo:
                 Echo(opened);
                 break;
+        }
+        if (marker->action != TextAction::Writes) {
+            pieceFrom = at_;
         }
     }
 }

@@ -1031,8 +1031,7 @@ constexpr Rule kJspRules[] = {
     {{"empty scriptlet", K::Text},
      [](Generator& g) { return std::string(g.Chance(50) ? "<% %>" : "<%%>") + g.eol; },
      3},
-    {{"short text past U+FFFF", K::Text,
-      "Jasper prints each half of the surrogate pair as ?, the reverse the character"},
+    {{"short text past U+FFFF", K::Text},
      [](Generator& g) {
          return std::string(g.Chance(50) ? "\xf0\x9f\x98\x80" : "a\xf0\x9f\x98\x80");
      },
@@ -1047,7 +1046,7 @@ constexpr Rule kJspRules[] = {
      [](Generator& g) { return "<%@ include file=\"missing.jspf\" %>" + g.eol; },
      2},
     {{"escaped el in the text", K::Text}, [](Generator& g) { return "a \\${x} b" + g.eol; }, 2},
-    {{"deferred el in the text", K::Text}, [](Generator& g) { return "a #{x} b" + g.eol; }, 1},
+    {{"deferred el in the text", K::Text}, [](Generator& g) { return "a #{x} b" + g.eol; }, 2},
     {{"dollar and backslash in the text", K::Text},
      [](Generator& g) {
          static constexpr std::array<std::string_view, 5> kTexts = {"$ 5", "a\\b", "\\\\", "\\n",
