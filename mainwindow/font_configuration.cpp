@@ -29,7 +29,7 @@ Reading& TheReading() {
 void StartReadingFontConfiguration() {
     if (!TheReading().reader.joinable()) {
         // Qt's own FcInit later finds the configuration made; one that came first would make a
-        // second, so OpenAtStart waits for this one.
+        // second, so the window waits for this one.
         TheReading().reader = std::jthread([] { FcInit(); });
     }
 }

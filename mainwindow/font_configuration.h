@@ -4,10 +4,10 @@ namespace tarnwick {
 
 // fontconfig reads its configuration, scores of files, when the first font is asked for: a tenth
 // of the window's start. Started before QApplication, on a thread of its own, this reading
-// overlaps Qt's start; OpenAtStart waits for it before the window asks for its fonts.
+// overlaps Qt's start and the making of the window's first controls, which need no font.
 void StartReadingFontConfiguration();
 
-// Waits for the reading started above, if any.
+// Waits for the reading started above, if any: the window does, before it asks for a font.
 void FinishReadingFontConfiguration();
 
 }  // namespace tarnwick

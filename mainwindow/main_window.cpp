@@ -24,6 +24,7 @@
 #include "mainwindow/flat_check_box.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/flat_style.h"
+#include "mainwindow/font_configuration.h"
 #include "mainwindow/page_conversion.h"
 #include "mainwindow/page_editor.h"
 #include "mainwindow/readable_palette.h"
@@ -97,7 +98,7 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     content_->setAutoFillBackground(true);
 
     // clang-format off
-    FlatGroupBox1    = Make<QGroupBox>(content_, "FlatGroupBox1", {16, 237, 633, 33}, "转换为：");
+    FlatGroupBox1    = Make<QGroupBox>(content_, "FlatGroupBox1", {16, 237, 633, 33}, QString());
     FlatRadioButton1 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton1", {79, 12, 93, 17}, OptionText(1));
     FlatRadioButton2 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton2", {176, 12, 80, 17}, OptionText(2));
     FlatRadioButton3 = Make<FlatOption>(FlatGroupBox1, "FlatRadioButton3", {260, 12, 75, 17}, OptionText(3));
@@ -110,6 +111,12 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     FlatButton4      = Make<QPushButton>(content_, "FlatButton4", {472, 474, 81, 25}, "清除");
     FlatButton5      = Make<QPushButton>(content_, "FlatButton5", {384, 474, 81, 25}, "复制");
     Label1           = Make<QLabel>(content_, "Label1", {16, 32, 108, 13}, "将代码粘贴到此处：");
+    // clang-format on
+    // None of the controls so far asks for a font before it is shown, so fontconfig may still be
+    // reading its configuration on its thread; a group box's title and an editor do ask.
+    FinishReadingFontConfiguration();
+    FlatGroupBox1->setTitle(QStringLiteral("转换为："));
+    // clang-format off
     Memo1            = MakeEditor("Memo1", {16, 48, 633, 185}, palette().color(QPalette::Base));
     Memo2            = MakeEditor("Memo2", {16, 277, 633, 193}, Qt::white);
     Label2           = Make<QLabel>(content_, "Label2", {16, 6, 180, 19}, "Tarnwick", TitleFont());

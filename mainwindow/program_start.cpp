@@ -10,7 +10,6 @@
 
 #include "mainwindow/after_first_paint.h"
 #include "mainwindow/error_display.h"
-#include "mainwindow/font_configuration.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/qt_translations.h"
 #include "mainwindow/raster_threads.h"
@@ -47,7 +46,6 @@ std::unique_ptr<TForm1> OpenAtStart(QApplication& application, const QString& fi
     std::jthread rasterThreads = StartRasterThreads();
     // Before the window, whose shortcut names are translated too.
     InstallChineseTranslations(application);
-    FinishReadingFontConfiguration();
     auto window = std::make_unique<TForm1>();
     window->show();
     rasterThreads.join();
