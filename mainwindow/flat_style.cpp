@@ -36,10 +36,12 @@ QFont FittedFont(QFont font, const QString& text, int width) {
         return QFontMetrics(font).horizontalAdvance(text) <= width;
     };
     // The widest stretch in steps of 5 that fits. Each stretch loads a font of its own, so the
-    // search starts where the width at 100 says it ends, not at 100.
-    font.setStretch(100);
+    // search starts where the width at 100 says it ends, not at 100. The width at 100 is the
+    // unstretched font's, loaded already for the window's other controls.
+    font.setStretch(QFont::AnyStretch);
     const int full = QFontMetrics(font).horizontalAdvance(text);
     if (full <= width) {
+        font.setStretch(100);
         return font;
     }
     int stretch = std::clamp(100 * width / full / kStep * kStep, kNarrowest, 100 - kStep);
