@@ -29,18 +29,20 @@ QString EditorTextStart(const QPlainTextEdit& editor, qsizetype count) {
 
 void ReplaceText(QPlainTextEdit& editor, const QString& text, QAbstractUndoItem* alongside) {
     constexpr qsizetype kLargeText = qsizetype{1} << 20;
-    KeepUndoWithinBudget(editor);
     const qsizetype replaced = editor.document()->characterCount() - 1;
-    QTextCursor cursor(editor.document());
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    if (alongside != nullptr) {
-        editor.document()->appendUndoItem(alongside);
+    if (PassesUndoBudget(editor, text.size())) {
+        ReplaceTextKeptAside(editor, text, alongside);
+    } else {
+        QTextCursor cursor(editor.document());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+        if (alongside != nullptr) {
+            editor.document()->appendUndoItem(alongside);
+        }
+        cursor.endEditBlock();
     }
-    cursor.endEditBlock();
-    cursor.movePosition(QTextCursor::Start);
-    editor.setTextCursor(cursor);
+    editor.setTextCursor(QTextCursor(editor.document()));
     if (replaced >= kLargeText || text.size() >= kLargeText) {
         ReturnFreedMemorySoon();
     }

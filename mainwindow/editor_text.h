@@ -15,9 +15,9 @@ QString EditorText(const QPlainTextEdit& editor);
 QString EditorTextStart(const QPlainTextEdit& editor, qsizetype count);
 
 // Replaces the editor's whole text as one step of its undo history, where setPlainText() would
-// clear that history; the caret goes to the start. The history is kept within its budget (see
-// undo_budget.h). `alongside`, if given, is undone and redone with that step, and owned by the
-// editor's document.
+// clear that history; the caret goes to the start. Past the history's budget the step is kept
+// aside (see undo_budget.h). `alongside`, if given, is undone and redone with that step, and
+// owned by the editor's document.
 void ReplaceText(QPlainTextEdit& editor, const QString& text,
                  QAbstractUndoItem* alongside = nullptr);
 

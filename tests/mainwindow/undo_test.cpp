@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 #include "mainwindow/editor_text.h"
 #include "mainwindow/file_commands.h"
 #include "mainwindow/main_window.h"
@@ -94,6 +96,116 @@ class UndoTest : public QObject {
         }
         QTest::keyClick(controls.Memo2, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(EditorText(*controls.Memo2) == scripts[scripts.size() - stepsBack]);
+    }
+
+    // Past the budget each step keeps the text it replaced aside, in a temporary file or, where
+    // none can be written, in memory; the editor's history is made again once undos and redos
+    // have left much text behind in it. Either way every undo and redo gives back the text, its
+    // kept line breaks and its encodings exactly: a Save writes the same bytes.
+    void stepsPastTheBudgetRoundTrip_data() {
+        QTest::addColumn<QByteArray>("temporaryFolder");
+        QTest::addColumn<bool>("eventsBetween");  // the history may be made again in between
+        QTest::newRow("temporary file, history made again") << QByteArray() << true;
+        QTest::newRow("no temporary folder, kept in memory, one step after another")
+            << QByteArray("/nonexistent/tarnwick-undo") << false;
+    }
+    void stepsPastTheBudgetRoundTrip() {
+        QFETCH(QByteArray, temporaryFolder);
+        QFETCH(bool, eventsBetween);
+        const QByteArray oldFolder = qgetenv("TMPDIR");
+        const auto restoreFolder = qScopeGuard([&] { qputenv("TMPDIR", oldFolder); });
+        QTemporaryDir dir;
+        if (!temporaryFolder.isEmpty()) {
+            qputenv("TMPDIR", temporaryFolder);
+        }
+        const auto& controls = Controls(*window_);
+        FileCommands& files = window_->Files();
+        // 你好 in GBK, CR LF line ends: the editor shows neither as they are stored. The lines
+        // are long, as the editor lays out few lines faster than many.
+        const QByteArray line =
+            "<p>" + QByteArray("\xC4\xE3\xBA\xC3 \"x\" ").repeated(400) + "</p>\r\n";
+        const QString path = dir.filePath("page.html");
+        {
+            QFile page(path);
+            QVERIFY(page.open(QIODevice::WriteOnly));
+            // Over 2,800 characters a line.
+            page.write(line.repeated(kUndoBudgetCharacters / 2800 + 1));
+        }
+        const auto saved = [&]() -> std::optional<QByteArray> {
+            const QString target = dir.filePath("script.txt");
+            QFile::remove(target);
+            if (!files.SaveFile(target)) {
+                return std::nullopt;
+            }
+            QFile script(target);
+            return script.open(QIODevice::ReadOnly) ? std::optional(script.readAll())
+                                                    : std::nullopt;
+        };
+        const auto settle = [&] {
+            for (int round = 0; eventsBetween && round < 3; ++round) {
+                QCoreApplication::processEvents();
+            }
+        };
+        const auto press = [&](QPlainTextEdit* editor, bool redo) {
+            editor->setFocus();
+            QTest::keyClick(editor, Qt::Key_Z,
+                            redo ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+            settle();
+        };
+
+        const QString emptyScript = EditorText(*controls.Memo2);
+        const Charset emptyScriptEncoding = files.ScriptEncoding();
+        QVERIFY(files.ImportFile(path));
+        settle();
+        const QString page = files.SourceText();
+        const TextEncoding pageEncoding = files.PageEncoding();
+        QVERIFY(controls.Memo1->document()->characterCount() > kUndoBudgetCharacters);
+        QVERIFY(page.contains(u"\r\n<p>你好"_qs));
+        controls.FlatButton1->click();
+        settle();
+        const QString script = EditorText(*controls.Memo2);
+        const Charset scriptEncoding = files.ScriptEncoding();
+        const std::optional<QByteArray> scriptBytes = saved();
+        QVERIFY(scriptBytes && scriptBytes->contains("\r\n"));
+        press(controls.Memo2, false);  // the Convert
+        QVERIFY(EditorText(*controls.Memo2) == emptyScript);
+        QCOMPARE(files.ScriptEncoding(), emptyScriptEncoding);
+        press(controls.Memo2, true);
+        QVERIFY(EditorText(*controls.Memo2) == script);
+        QCOMPARE(files.ScriptEncoding(), scriptEncoding);
+        QVERIFY(saved() == scriptBytes);
+
+        controls.FlatButton4->click();
+        settle();
+        QVERIFY(controls.Memo2->document()->isEmpty());
+        press(controls.Memo2, false);  // the Clear
+        QVERIFY(EditorText(*controls.Memo2) == script);
+        QCOMPARE(files.ScriptEncoding(), scriptEncoding);
+        QVERIFY(saved() == scriptBytes);
+        // The history before a step past the budget is gone.
+        press(controls.Memo2, false);
+        QVERIFY(EditorText(*controls.Memo2) == script);
+        press(controls.Memo2, true);
+        QVERIFY(controls.Memo2->document()->isEmpty());
+        press(controls.Memo2, false);
+        QVERIFY(saved() == scriptBytes);
+
+        press(controls.Memo1, false);  // the Import
+        QVERIFY(controls.Memo1->document()->isEmpty());
+        QVERIFY(files.PageEncoding().charset != pageEncoding.charset);
+        press(controls.Memo1, true);
+        QVERIFY(files.SourceText() == page);
+        QCOMPARE(files.PageEncoding().charset, pageEncoding.charset);
+        // Typed after the step, undone before it and redone: the history holds both.
+        controls.Memo1->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(controls.Memo1, "ab");
+        settle();
+        press(controls.Memo1, false);
+        press(controls.Memo1, false);
+        QVERIFY(controls.Memo1->document()->isEmpty());
+        press(controls.Memo1, true);
+        press(controls.Memo1, true);
+        QVERIFY(files.SourceText() == u"ab"_qs + page);
     }
 
   private:
