@@ -52,7 +52,13 @@ void FileCommands::Clear() {
     if (source_.document()->isEmpty()) {
         page_ = {};
     }
-    ReplaceText(output_, QString(), new UndoneWithText<Page>(page_, std::move(before), page_));
+    auto page = std::make_unique<UndoneWithText<Page>>(page_, std::move(before), page_);
+    if (output_.document()->isEmpty()) {
+        ReplaceText(output_, QString(), page.release());
+    } else {
+        // Through the kept text, so that an undo brings the script's own line breaks back too.
+        script_.Show(QString(), std::move(page));
+    }
 }
 
 FileResult<> FileCommands::ImportFile(const QString& path) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "mainwindow/editor_text.h"
+#include "mainwindow/stored_text.h"
 
 namespace tarnwick {
 
@@ -80,30 +81,53 @@ KeptText::~KeptText() {
 
 // Undoing or redoing a Show brings back what was kept of the text it replaced or showed, which
 // the editor's undo cannot: the document signals the change of text after every item of the
-// step is undone or redone, and Edited then takes the state this left.
+// step is undone or redone, and Edited then takes the state this left. Both kept texts wait
+// aside (see StoredText), as the editor's own text may: a page's tens of megabytes.
 class KeptText::ShownAgain final : public QAbstractUndoItem {
   public:
-    ShownAgain(KeptText& text, State before, std::unique_ptr<QAbstractUndoItem> alongside)
-        : text_(text), before_(std::move(before)), alongside_(std::move(alongside)) {}
+    ShownAgain(KeptText& text, const State& before, std::unique_ptr<QAbstractUndoItem> alongside)
+        : text_(text), before_(Aside(before)), alongside_(std::move(alongside)) {}
 
     void undo() override {
         if (alongside_) {
             alongside_->undo();
         }
-        text_.restoring_ = before_;
+        text_.restoring_ = Back(before_);
     }
     void redo() override {
         if (alongside_) {
             alongside_->redo();
         }
-        text_.restoring_ = after;
+        text_.restoring_ = Back(after_);
     }
 
-    State after;
+    void SetAfter(const State& after) { after_ = Aside(after); }
 
   private:
+    struct StateAside {
+        State state;  // without its kept text
+        StoredText kept;
+    };
+    static StateAside Aside(const State& state) {
+        StateAside aside{.state = state, .kept = StoredText(state.kept)};
+        aside.state.kept.clear();
+        return aside;
+    }
+    static State Back(const StateAside& aside) {
+        State state = aside.state;
+        std::optional<QString> kept = aside.kept.Text();
+        if (!kept) {
+            // Only the characters the editor shows otherwise come back.
+            qWarning("The text kept for this undo step can no longer be read.");
+            state.front = state.back = 0;
+        }
+        state.kept = kept.value_or(QString());
+        return state;
+    }
+
     KeptText& text_;
-    const State before_;
+    const StateAside before_;
+    StateAside after_;
     const std::unique_ptr<QAbstractUndoItem> alongside_;
 };
 
@@ -119,7 +143,7 @@ void KeptText::Show(const QString& text, std::unique_ptr<QAbstractUndoItem> alon
     state_.lineBreak = SharedLineBreak(text).value_or(typedBreak_);
     state_.length = state_.front = state_.back = shown.size();
     if (step != nullptr) {
-        step->after = state_;
+        step->SetAfter(state_);
     }
 }
 

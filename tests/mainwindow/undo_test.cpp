@@ -208,6 +208,30 @@ class UndoTest : public QObject {
         QVERIFY(files.SourceText() == u"ab"_qs + page);
     }
 
+    // A script whose lines end differently (a heredoc's page keeps the page's own line ends)
+    // comes back from an undone Clear with each of them, as Save writes it.
+    void undoneClearKeepsTheScriptsLineBreaks() {
+        QTemporaryDir dir;
+        FileCommands& files = window_->Files();
+        const QString target = dir.filePath("script.txt");
+        const auto saved = [&] {
+            QFile::remove(target);
+            QFile script(target);
+            return files.SaveFile(target) && script.open(QIODevice::ReadOnly) ? script.readAll()
+                                                                              : QByteArray();
+        };
+        files.ShowOutput(u"<?php\r\necho <<<X\n<p>\r</p>\nX;\r\n?>"_qs, Charset::Utf8);
+        const QByteArray script = saved();
+        QCOMPARE(script, QByteArray("<?php\r\necho <<<X\n<p>\r</p>\nX;\r\n?>"));
+        Controls(*window_).FlatButton4->click();
+        QPlainTextEdit* output = Controls(*window_).Memo2;
+        output->setFocus();
+        QTest::keyClick(output, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(saved(), script);
+        QTest::keyClick(output, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(output->document()->isEmpty());
+    }
+
   private:
     std::unique_ptr<TForm1> window_;
 };
