@@ -7,7 +7,7 @@
 //   their targets (50 ms a key, 1 s a burst), beside a bare QPlainTextEdit's key press;
 // - memory over 30 Converts of a 20 MB page in alternating forms, in a child of its own, against
 //   one Convert's peak (target 3x), and after clearing both editors against a fresh window with
-//   the page (target 1.5x).
+//   the page (target 1.5x), whose undo must then still bring both texts back.
 // Peak memory is reported as max_rss_mb (this process) and child_max_rss_mb (start-up children).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -397,6 +397,8 @@ int MemoryChild(int argc, char** argv) {
     const double secondsEach = static_cast<double>(timer.elapsed()) / 1000.0 / kConverts;
     const double manyPeak = StatusMb("VmHWM:");
     const double afterMany = StatusMb("VmRSS:");
+    const qsizetype pageLength = Controls(window).Memo1->document()->characterCount();
+    const qsizetype scriptLength = Controls(window).Memo2->document()->characterCount();
     // Both editors emptied as a user would: all of the page selected and deleted, then Clear.
     QPlainTextEdit* source = Controls(window).Memo1;
     source->setFocus();
@@ -406,16 +408,26 @@ int MemoryChild(int argc, char** argv) {
     Controls(window).FlatButton4->click();
     Settle();
     const double cleared = StatusMb("VmRSS:");
+    // What the figure leaves out must still be there: Ctrl+Z in each editor brings its text back.
+    const auto undo = [](QPlainTextEdit* editor) {
+        editor->setFocus();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::sendEvent(editor, &key);
+        Settle();
+        return editor->document()->characterCount();
+    };
+    const bool undone = undo(Controls(window).Memo2) == scriptLength && undo(source) == pageLength;
     std::printf(
         "memory, 20 MB page: fresh window with the page %.0f MB; one Convert's peak %.0f MB\n"
         "memory: peak over %d Converts %.0f MB = %.2fx one Convert's (target <= 3x: %s); "
         "%.0f MB after them, %.2f s each\n"
-        "memory: both editors cleared %.0f MB = %.2fx the fresh window (target <= 1.5x: %s)\n",
+        "memory: both editors cleared %.0f MB = %.2fx the fresh window (target <= 1.5x: %s); "
+        "Ctrl+Z in each brings its text back: %s\n",
         fresh, onePeak, kConverts, manyPeak, manyPeak / onePeak,
         manyPeak <= 3 * onePeak ? "met" : "MISSED", afterMany, secondsEach, cleared,
-        cleared / fresh, cleared <= 1.5 * fresh ? "met" : "MISSED");
+        cleared / fresh, cleared <= 1.5 * fresh ? "met" : "MISSED", undone ? "yes" : "NO");
     std::fflush(stdout);
-    return 0;
+    return undone ? 0 : 1;
 }
 
 void BM_MemoryOver30Converts(benchmark::State& state) {
