@@ -7,6 +7,29 @@
 
 namespace tarnwick {
 
+QMimeData* PageEditor::createMimeDataFromSelection() const {
+    QString text = textCursor().selectedText();
+    // As QTextDocumentFragment::toPlainText() gives it.
+    for (QChar& character : text) {
+        switch (character.unicode()) {
+            case 0xFDD0:
+            case 0xFDD1:
+            case QChar::ParagraphSeparator:
+            case QChar::LineSeparator:
+                character = u'\n';
+                break;
+            case QChar::Nbsp:
+                character = u' ';
+                break;
+            default:
+                break;
+        }
+    }
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
 void PageEditor::insertFromMimeData(const QMimeData* source) {
     const QTextCursor cursor = textCursor();
     const bool whole =

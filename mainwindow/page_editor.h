@@ -21,6 +21,10 @@ class PageEditor : public QPlainTextEdit {
     std::function<void(const QString&)> wholePaste;
 
   protected:
+    // The selected text only, as Qt's own plain text of it reads: Qt's copies the selection into
+    // a document of its own, which for a page selected whole (and so offered as the X11 primary
+    // selection) takes nine times the page's size, until another program selects something.
+    QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include <memory>
@@ -66,6 +68,36 @@ class PasteTest : public QObject {
         Source().setTextCursor(cursor);
         Paste(u"X"_qs);
         QCOMPARE(window_->Files().SourceText(), u"aXb\r\n"_qs);
+    }
+
+    // Copying (and the X11 primary selection, which selecting offers) gives the selection's text
+    // as Qt's own copy of it would read, in both editors.
+    void aCopyGivesTheSelectionsPlainText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");  // -1: the end
+        const QString odd = u"a\u00A0b\u2028c\td\n\n中文\r\ne"_qs;
+        QTest::newRow("all") << odd << 0 << -1;
+        QTest::newRow("across a line break") << odd << 3 << 9;
+        QTest::newRow("within a line") << odd << 1 << 3;
+    }
+    void aCopyGivesTheSelectionsPlainText() {
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        for (QPlainTextEdit* editor : {Controls(*window_).Memo1, Controls(*window_).Memo2}) {
+            editor->setPlainText(text);
+            QTextCursor cursor(editor->document());
+            cursor.setPosition(from);
+            cursor.setPosition(to < 0 ? editor->document()->characterCount() - 1 : to,
+                               QTextCursor::KeepAnchor);
+            editor->setTextCursor(cursor);
+            QApplication::clipboard()->clear();
+            editor->copy();
+            const QMimeData* copied = QApplication::clipboard()->mimeData();
+            QVERIFY(copied != nullptr && copied->hasText());
+            QCOMPARE(copied->text(), QTextDocumentFragment(cursor).toPlainText());
+        }
     }
 };
 
