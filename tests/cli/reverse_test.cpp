@@ -281,10 +281,15 @@ TEST_F(ReverseFilesTest, AScriptLargerThanItsPiecesStreams) {
 
 // The input is opened once: a link moved to another file while the page is being written
 // changes nothing, and a file cut short while it is read is reported, not read past its end.
-// The converter writes into a pipe that is not read for a second, so it waits there while the
+// The converter writes into a pipe that is not read until it is full, so it waits there while the
 // file changes: to standard output the script is already read whole by then (its page waits in a
-// spool), while -o /dev/stdout writes as it reads.
+// spool), while -o /dev/stdout writes as it reads. A full pipe, not a time, so that a slow
+// machine changes the file no sooner.
 TEST_F(ReverseFilesTest, TheInputIsReadFromTheDescriptorOpenedOnce) {
+    // FIONREAD on standard input, polled until a pipe's 64 KiB are waiting (or a minute passed).
+    const QString kUntilThePipeIsFull = QStringLiteral(
+        "perl -e 'for (1 .. 6000) { my $n = pack(\"L\", 0); ioctl(STDIN, 0x541B, $n); "
+        "last if unpack(\"L\", $n) >= 65536; select(undef, undef, undef, 0.01) }'");
     std::string page;
     while (page.size() < (std::size_t{4} << 20)) {
         page += "<p>a line of the page, long enough to fill the pipe</p>\n";
@@ -295,10 +300,10 @@ TEST_F(ReverseFilesTest, TheInputIsReadFromTheDescriptorOpenedOnce) {
     const auto run = [&](const QString& input, const QString& change, const QString& output) {
         const QString command =
             QStringLiteral(
-                "'%1' --reverse %7 '%2' 2>'%3' | { sleep 1; %4; cat; } >'%5'; echo "
+                "'%1' --reverse %7 '%2' 2>'%3' | { %8; %4; cat; } >'%5'; echo "
                 "${PIPESTATUS[0]} >'%6'")
                 .arg(QStringLiteral(TARNWICK_CONVERT), Path(input), Path("err"), change,
-                     Path("out"), Path("status"), output);
+                     Path("out"), Path("status"), output, kUntilThePipeIsFull);
         Write("run.sh", command.toUtf8());
         return std::system(("bash '" + Path("run.sh").toStdString() + "'").c_str());
     };
