@@ -30,6 +30,7 @@
 #include "mainwindow/readable_palette.h"
 #include "mainwindow/reversed_page.h"
 #include "mainwindow/screen_fit.h"
+#include "mainwindow/shaping_when_needed.h"
 #include "mainwindow/style_choice.h"
 #include "mainwindow/tool_tip.h"
 #include "mainwindow/typed_text_batch.h"
@@ -309,6 +310,7 @@ QPlainTextEdit* TForm1::MakeEditor(const char* name, const QRect& place, const Q
     editor->installEventFilter(new InputMethodRule(inputMethods_, kEditorInputMethod, editor));
     WatchUndoBudget(*editor->document());
     new TypedTextBatch(*editor);
+    new ShapingWhenNeeded(*editor);
     return editor;
 }
 
