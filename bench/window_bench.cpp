@@ -4,7 +4,8 @@
 // - start-up, from launching the program to its first painted window, against a bare QWidget;
 // - typing in a 2 MB page: single key presses (insert and delete, at the start, middle and end of
 //   a one-line page) and a 20-character burst, each until repainted, printed at the end against
-//   their targets (50 ms a key, 1 s a burst), beside a bare QPlainTextEdit's key press;
+//   their targets (50 ms a key, 1 s a burst), beside a bare QPlainTextEdit's key press, and a key
+//   press in a 512 KB line, as long as the longest in many minified pages;
 // - memory over 30 Converts of a 20 MB page in alternating forms, in a child of its own, against
 //   one Convert's peak (target 3x), and after clearing both editors against a fresh window with
 //   the page (target 1.5x), whose undo must then still bring both texts back.
@@ -155,8 +156,8 @@ enum class PageShape { OneLine, ManyLines };
 enum class Where { Start, Middle, End };
 
 struct TypingFixture {
-    TypingFixture(PageShape shape, Where where) {
-        std::string page = HtmlLikePage(2 << 20);
+    TypingFixture(PageShape shape, Where where, std::size_t bytes = 2 << 20) {
+        std::string page = HtmlLikePage(bytes);
         if (shape == PageShape::OneLine) {
             std::erase(page, '\r');
             std::replace(page.begin(), page.end(), '\n', ' ');
@@ -228,8 +229,8 @@ double Milliseconds(std::chrono::steady_clock::duration elapsed) {
 }
 
 void RunKeystrokes(benchmark::State& state, PageShape shape, Where where, bool insert,
-                   const std::string& name) {
-    TypingFixture fixture(shape, where);
+                   const std::string& name, std::size_t bytes = 2 << 20) {
+    TypingFixture fixture(shape, where, bytes);
     QWidget& editor = *Controls(fixture.window).Memo1;
     const Keystroke keystroke = insert ? Inserting() : Deleting(where);
     double slowest = 0;
@@ -292,6 +293,15 @@ TARNWICK_KEYSTROKE_CASE(OneLine, End, false, "delete, one-line page, end")
 TARNWICK_KEYSTROKE_CASE(ManyLines, Middle, true, "insert, many-line page, middle")
 #undef TARNWICK_KEYSTROKE_CASE
 
+void BM_Keystroke_HalfMegabyteLine_Middle_true(benchmark::State& state) {
+    RunKeystrokes(state, PageShape::OneLine, Where::Middle, true,
+                  "insert, 512 KB one-line page, middle", 512 << 10);
+}
+BENCHMARK(BM_Keystroke_HalfMegabyteLine_Middle_true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+
 // The same key press in a bare editor with the window's font, wrap and size: the part of the cost
 // that is Qt's own relayout of the whole line.
 void BM_KeystrokeBareEditorOneLinePage(benchmark::State& state) {
@@ -329,7 +339,8 @@ void PrintFiguresAgainstTargets() {
     if (Figures().empty()) {
         return;
     }
-    std::printf("\nTyping in a 2 MB page, slowest run of each case against its target:\n");
+    std::printf(
+        "\nTyping in a 2 MB page (unless named), slowest run of each case against its target:\n");
     for (const Figure& figure : Figures()) {
         std::printf("  %-44s %9.1f ms  (target %5.0f ms)  %s\n", figure.name.c_str(), figure.ms,
                     figure.targetMs, figure.ms <= figure.targetMs ? "met" : "MISSED");
