@@ -8,6 +8,7 @@
 
 #include "cli/mapped_script.h"
 #include "cli/output_sink.h"
+#include "conversion/script_encoding.h"
 #include "conversion/script_recognition.h"
 #include "conversion/script_reverse.h"
 #include "fileio/character_writer.h"
@@ -43,6 +44,12 @@ FileResult<> SendKept(const Spool& kept, OutputSink& output, const QString& name
     return {};
 }
 
+Charset CharsetOf(LineEncoding encoding) {
+    return encoding == LineEncoding::Gb18030       ? Charset::Gb18030
+           : encoding == LineEncoding::Windows1252 ? Charset::Windows1252
+                                                   : Charset::Utf8;
+}
+
 }  // namespace
 
 CommandResult RunReverse(const Options& options) {
@@ -51,43 +58,107 @@ CommandResult RunReverse(const Options& options) {
         return std::unexpected(opened.error());
     }
     const Charset found = ScriptCharset(script.Encoding());
-    const Charset charset = options.scriptCharset.value_or(found);
+    const ScriptForm* form = options.formChosen ? options.form : RecogniseForm(script.Bytes());
+    if (options.keepCode && form != nullptr && !CanKeepCode(*form)) {
+        return std::unexpected(UsageFailure(
+            QString::fromStdString("--keep-code: " + NoTemplateMessage(*form)), false));
+    }
+    // What the script names itself comes first: its server reads it so, whatever the bytes
+    // could also be.
+    const EncodingDeclaration declaration =
+        form != nullptr ? DeclaredEncodingOf(script.Bytes(), *form,
+                                             LineEncodingOf(options.scriptCharset.value_or(found)))
+                        : EncodingDeclaration{};
+    if (declaration.refused) {
+        return Failure(Refusal(*declaration.refused, options.scriptCharset.value_or(found)));
+    }
+    std::optional<Charset> named = options.scriptCharset;
+    if (declaration.declared) {
+        // A UTF-16 script is UTF-8 here, and read so where it says UTF-16.
+        if (declaration.declared->utf16 != (script.Encoding().charset == Charset::Utf16Le ||
+                                            script.Encoding().charset == Charset::Utf16Be)) {
+            return Failure(ScriptNotInGivenEncodingMessage(
+                script.Name(), QString::fromStdString(declaration.declared->name)));
+        }
+        const Charset declared = CharsetOf(declaration.declared->encoding);
+        if (named && *named != declared) {
+            return Failure(ScriptDeclaresOtherEncodingMessage(
+                script.Name(), QString::fromStdString(declaration.declared->name),
+                CharsetName(*named)));
+        }
+        named = declared;
+    }
+    const Charset charset = named.value_or(found);
     // The bytes were found to be in `found`, which names the first of the encodings they are
     // valid in: UTF-8, then GB18030, then Windows-1252, which takes any. A UTF-16 script is
     // already UTF-8 here.
     const auto rank = [](Charset c) {
         return c == Charset::Utf8 ? 0 : c == Charset::Gb18030 ? 1 : 2;
     };
-    if (options.scriptCharset && (script.Encoding().charset == Charset::Utf16Le ||
-                                  script.Encoding().charset == Charset::Utf16Be)) {
+    if (named && (script.Encoding().charset == Charset::Utf16Le ||
+                  script.Encoding().charset == Charset::Utf16Be)) {
         if (charset != Charset::Utf8) {
             return Failure(ScriptNotInGivenEncodingMessage(script.Name(), CharsetName(charset)));
         }
-    } else if (options.scriptCharset && rank(charset) < rank(found)) {
+    } else if (named && rank(charset) < rank(found)) {
         return Failure(ScriptNotInGivenEncodingMessage(script.Name(), CharsetName(charset)));
     }
     const LineEncoding encoding = LineEncodingOf(charset);
-    const CharacterWriter writer = charset == Charset::Gb18030 ? AppendGb18030Character : nullptr;
+    const CharacterWriter own = charset == Charset::Gb18030 ? AppendGb18030Character : nullptr;
+    const CharacterWriter writer =
+        declaration.declared ? WriterFor(declaration.declared->escaped, encoding, own) : own;
     const QString changed = ChangedWhileReadMessage(script.Name());
+    // Where nothing names the encoding, the other encodings the bytes are text in must read
+    // them to the same page: an ASCII script whose escapes write only ASCII does, whatever it
+    // is in; GB18030 and Windows-1252 read a byte after one above 0x7F differently.
+    const OtherReadings others =
+        named ? OtherReadings{} : OtherReadingsOf(script.Bytes(), encoding);
+    const bool digestAll = others.Any() && encoding != LineEncoding::Utf8;
+    PageDigest digest;
+    bool wroteNonAscii = false;
+    const auto watch = [&](std::string_view text) {
+        if (digestAll) {
+            digest.Add(text);
+        } else if (others.Any() && !wroteNonAscii) {
+            wroteNonAscii = HasNonAscii(text);
+        }
+    };
+    const ReverseMode mode = options.keepCode ? ReverseMode::KeepCode : ReverseMode::Page;
+    const auto ambiguity = [&]() -> std::optional<QString> {
+        if (!others.Any() || (!digestAll && !wroteNonAscii) || form == nullptr) {
+            return std::nullopt;
+        }
+        if (!digestAll) {
+            digest = *DigestOfReading(script.Bytes(), *form, encoding, writer, mode);
+        }
+        for (const auto& [other, wanted] :
+             {std::pair{LineEncoding::Utf8, others.utf8},
+              std::pair{LineEncoding::Gb18030, others.gb18030},
+              std::pair{LineEncoding::Windows1252, others.windows1252}}) {
+            if (!wanted) {
+                continue;
+            }
+            const std::optional<PageDigest> read = DigestOfReading(
+                script.Bytes(), *form, other,
+                other == LineEncoding::Gb18030 ? AppendGb18030Character : nullptr, mode);
+            if (read && !(*read == digest)) {
+                return ScriptEncodingUnknownMessage(script.Name(), CharsetName(charset),
+                                                    CharsetName(CharsetOf(other)));
+            }
+        }
+        return std::nullopt;
+    };
 
     // Nothing is written for a script that cannot be reversed: to standard output the page is
     // kept in a spool until the script's end, then sent; a file is replaced only when all is
     // written anyway. Where the spool cannot be kept the script is read a second time instead.
-    const ScriptForm* form = options.formChosen ? options.form : nullptr;
-    const ReverseMode mode = options.keepCode ? ReverseMode::KeepCode : ReverseMode::Page;
-    if (options.keepCode && form == nullptr) {
-        form = RecogniseForm(script.Bytes());
-        if (form != nullptr && !CanKeepCode(*form)) {
-            return std::unexpected(UsageFailure(
-                QString::fromStdString("--keep-code: " + NoTemplateMessage(*form)), false));
-        }
-    }
     std::optional<Spool> kept;
     if (!options.output) {
         kept.emplace();
         const std::optional<ReverseError> refused = ReverseScript(
             script.Bytes(), form, encoding, writer,
             [&](std::string& text, std::size_t read) {
+                watch(text);
                 if (kept && !text.empty() && !kept->Append(text)) {
                     kept.reset();
                 }
@@ -100,6 +171,9 @@ CommandResult RunReverse(const Options& options) {
         }
         if (refused) {
             return Failure(Refusal(*refused, charset));
+        }
+        if (const std::optional<QString> unknown = ambiguity()) {
+            return Failure(*unknown);
         }
     }
 
@@ -115,6 +189,9 @@ CommandResult RunReverse(const Options& options) {
         const std::optional<ReverseError> refused = ReverseScript(
             script.Bytes(), form, encoding, writer,
             [&](std::string& text, std::size_t read) {
+                if (!kept && options.output) {
+                    watch(text);
+                }
                 if (written && !text.empty()) {
                     written = output.Write(text);
                 }
@@ -127,6 +204,11 @@ CommandResult RunReverse(const Options& options) {
         }
         if (refused) {  // with -o
             return Failure(Refusal(*refused, charset));
+        }
+        if (options.output) {
+            if (const std::optional<QString> unknown = ambiguity()) {
+                return Failure(*unknown);
+            }
         }
     }
     if (written) {

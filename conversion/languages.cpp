@@ -325,7 +325,7 @@ constexpr std::array<Printer, 1> kAspPrinters{{
 constexpr std::array<std::string_view, 1> kVbScript{"VBScript"};
 constexpr std::array<DirectiveAttribute, 5> kAspDirectiveAttributes{{
     {.name = "Language", .values = kVbScript},
-    {.name = "CodePage"},
+    {.name = "CodePage", .charset = CharsetValue::CodePage},
     {.name = "LCID"},
     {.name = "EnableSessionState"},
     {.name = "Transaction"},
@@ -658,10 +658,11 @@ constexpr bool IsJspImport(std::string_view value) {
 
 constexpr std::array<DirectiveAttribute, 15> kJspPageAttributes{{
     {.name = "language", .values = kJava},
-    {.name = "contentType", .accepts = IsJspContentType},
+    {.name = "contentType", .accepts = IsJspContentType, .charset = CharsetValue::ContentType},
     {.name = "pageEncoding",
      .accepts = IsJavaCharsetRead,
-     .repeated = DirectiveAttribute::Repeated::Never},
+     .repeated = DirectiveAttribute::Repeated::Never,
+     .charset = CharsetValue::Name},
     {.name = "import", .accepts = IsJspImport, .repeated = DirectiveAttribute::Repeated::AnyValue},
     {.name = "session", .values = kTrueOrFalse},
     {.name = "buffer", .accepts = IsJspBuffer},

@@ -71,6 +71,15 @@ struct TextMarker {
 
 // An attribute that a directive may carry and still leave the page as its text stands; with
 // values, only those (compared ignoring case).
+// How an attribute's value names the encoding the engine reads the script in and writes it
+// out in.
+enum class CharsetValue {
+    None,
+    Name,         // "UTF-8"
+    ContentType,  // "text/html; charset=UTF-8"
+    CodePage,     // a Windows code page number: 65001
+};
+
 struct DirectiveAttribute {
     std::string_view name;
     std::span<const std::string_view> values = {};
@@ -79,6 +88,7 @@ struct DirectiveAttribute {
     // Across a page's directives an attribute may be given again only with the same value; one
     // that repeats may take another, and one given once may not be given again at all.
     enum class Repeated { SameValue, AnyValue, Never } repeated = Repeated::SameValue;
+    CharsetValue charset = CharsetValue::None;
 };
 
 // A directive the reverse reads: its name (empty for one of attributes only) and attributes.

@@ -250,6 +250,22 @@ QString ScriptNotInGivenEncodingMessage(const QString& name, const QString& char
         .arg(name, charset);
 }
 
+QString ScriptDeclaresOtherEncodingMessage(const QString& name, const QString& declared,
+                                           const QString& given) {
+    return QStringLiteral(
+               "\"%1\" declares its encoding as %2, which its server reads it in, "
+               "not %3")
+        .arg(name, declared, given);
+}
+
+QString ScriptEncodingUnknownMessage(const QString& name, const QString& found,
+                                     const QString& other) {
+    return QStringLiteral(
+               "\"%1\" writes one page read as %2 and another read as %3, and names "
+               "neither: give its encoding with --encoding")
+        .arg(name, found, other);
+}
+
 QString InputIsOutputMessage(const QString& input, const QString& output) {
     return QStringLiteral("Input file \"%1\" is the output \"%2\": nothing was written")
         .arg(input, output);

@@ -68,6 +68,15 @@ QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt)
 // The encoding given for a script does not read its bytes (or a UTF-16 script's mark).
 QString ScriptNotInGivenEncodingMessage(const QString& name, const QString& charset);
 
+// The script names its own encoding, and the one given is another.
+QString ScriptDeclaresOtherEncodingMessage(const QString& name, const QString& declared,
+                                           const QString& given);
+
+// The script's bytes are text in two encodings that read them to different pages, and
+// nothing says which it is in.
+QString ScriptEncodingUnknownMessage(const QString& name, const QString& found,
+                                     const QString& other);
+
 // Why the window cannot keep a script of this form as a template (tarnwick-convert says the same
 // after "--keep-code: ").
 QString NoTemplateFormMessage(const ScriptForm& form);

@@ -143,6 +143,97 @@ const ReverseCase kReverseCases[] = {
      1,
      "",
      "File \"(standard input)\" starts with a UTF-16 byte-order mark but is not UTF-16 text.\n"},
+    // Where nothing names the encoding, another that the bytes are text in must give the same
+    // page, or the reverse cannot know which the script is in.
+    {"GB18030 and Windows-1252 read a byte after one above 0x7F differently",
+     {},
+     "document.write(\"R\xe9sum\xe9\\r\\n\");",
+     1,
+     "",
+     "\"(standard input)\" writes one page read as GB18030 and another read as Windows-1252, "
+     "and names neither: give its encoding with --encoding.\n"},
+    {"raw bytes and byte escapes write the same bytes in either",
+     {},
+     "<?php\r\necho \"R\xe9sum\xe9\\r\\n\\xe9\";\r\n?>\r\n",
+     0,
+     "R\xe9sum\xe9\r\n\xe9",
+     ""},
+    {"an ASCII script whose escape names a character above ASCII",
+     {},
+     "<%\r\nResponse.Write (\"\" & ChrW(&H201C) & \"\")\r\n%>",
+     1,
+     "",
+     "\"(standard input)\" writes one page read as UTF-8 and another read as GB18030, and names "
+     "neither: give its encoding with --encoding.\n"},
+    {"an ASCII script with its encoding given",
+     {"--encoding", "Windows-1252"},
+     "<%\r\nResponse.Write (\"\" & ChrW(&H201C) & \"\")\r\n%>",
+     0,
+     "\x93",
+     ""},
+    {"Php's \\u{} writes UTF-8 whatever the script is in",
+     {},
+     "<?php echo \"\\u{e9}\";",
+     0,
+     "\xc3\xa9",
+     ""},
+    // Jsp's page directive and Asp's CodePage name the encoding the server reads and writes in.
+    {"Jsp's ISO-8859-1 comes before the bytes' GB18030 and writes escapes as their bytes",
+     {},
+     "<%@ page pageEncoding=\"ISO-8859-1\" contentType=\"text/html; charset=ISO-8859-1\" %>"
+     "R\xe9sum\xe9<% out.write(\"\\u0081\\u00e9\"); %>",
+     0,
+     "R\xe9sum\xe9\x81\xe9",
+     ""},
+    {"Jsp's contentType alone names the encoding",
+     {},
+     "<%@ page contentType=\"text/html;charset=UTF-8\" %><% out.write(\"\\u00e9\"); %>",
+     0,
+     "\xc3\xa9",
+     ""},
+    {"Jsp: a character ISO-8859-1 has not is refused",
+     {},
+     "<%@ page pageEncoding=\"ISO-8859-1\" %><% out.write(\"\\u201c\"); %>",
+     1,
+     "",
+     "Line 1, column 52: \\u201c names no character"},
+    {"Jsp: read in one encoding and written in another",
+     {},
+     "<%@ page pageEncoding=\"UTF-8\" contentType=\"text/html; charset=ISO-8859-1\" %>x",
+     1,
+     "",
+     "Line 1, column 31: contentType="},
+    {"Jsp: an encoding the reverse does not read",
+     {},
+     "<%@ page pageEncoding=\"Shift_JIS\" %>x",
+     1,
+     "",
+     "Line 1, column 10: pageEncoding=\"Shift_JIS\""},
+    {"--encoding against the script's own",
+     {"--encoding", "UTF-8"},
+     "<%@ page pageEncoding=\"ISO-8859-1\" %>x",
+     1,
+     "",
+     "\"(standard input)\" declares its encoding as ISO-8859-1, which its server reads it in, not "
+     "UTF-8.\n"},
+    {"Asp's CodePage 1252",
+     {},
+     "<%@ CodePage=1252 %><% Response.Write ChrW(&H201C) %>",
+     0,
+     "\x93",
+     ""},
+    {"Asp's CodePage 65001",
+     {},
+     "<%@ CodePage=65001 %><% Response.Write ChrW(&H201C) %>",
+     0,
+     "\xe2\x80\x9c",
+     ""},
+    {"Asp's CodePage 936 writes another character than GB18030 for some",
+     {},
+     "<%@ CodePage=936 %><% Response.Write ChrW(&H201C) %>",
+     1,
+     "",
+     "Line 1, column 38: ChrW(&H201C) %> names no character"},
     {"--exact has no meaning", {"--exact"}, "", 2, "", "tarnwick-convert: --exact has no meaning"},
     {"--keep-code: a template that prints the same",
      {"--keep-code"},
@@ -232,6 +323,38 @@ TEST_F(ReverseFilesTest, AnExactScriptComesBackAsItsPage) {
         const std::string_view after =
             TextAfterClosing(FormNamed(form)->DialectFor(Escaping::Exact));
         expected.append(after.data(), static_cast<qsizetype>(after.size()));
+        EXPECT_EQ(Read("back.html").toStdString(), expected.toStdString());
+    }
+}
+
+// A Windows-1252 page whose bytes are also GB18030: each form's exact script comes back as the
+// page without its encoding given, where its escapes are bytes or its directive names it; the
+// JavaScript one, whose escapes GB18030 would swallow, is refused without it.
+TEST_F(ReverseFilesTest, AWindows1252PageComesBackOrIsRefusedWithoutItsEncoding) {
+    const QByteArray page = "R\xe9sum\xe9\r\n\"x\" \xe9\r\n";
+    Write("page.html", page);
+    for (const char* form : {"javascript", "asp", "php", "jsp", "perl", "vbnet"}) {
+        SCOPED_TRACE(form);
+        ASSERT_EQ(RunConvert({"--exact", "--form", form, "-o", Path("script"), Path("page.html")})
+                      .exitCode,
+                  0);
+        QByteArray expected = page;
+        const std::string_view after =
+            TextAfterClosing(FormNamed(form)->DialectFor(Escaping::Exact));
+        expected.append(after.data(), static_cast<qsizetype>(after.size()));
+        const ConvertRun guessed = RunConvert({"--reverse", Path("script")});
+        if (std::string_view(form) == "javascript") {
+            EXPECT_EQ(guessed.exitCode, 1);
+            EXPECT_TRUE(guessed.err.contains("give its encoding with --encoding"))
+                << guessed.err.toStdString();
+            EXPECT_EQ(guessed.out, "");
+        } else {
+            EXPECT_EQ(guessed.exitCode, 0) << guessed.err.toStdString();
+            EXPECT_EQ(guessed.out.toStdString(), expected.toStdString());
+        }
+        const ConvertRun given = RunConvert(
+            {"--reverse", "--encoding", "Windows-1252", "-o", Path("back.html"), Path("script")});
+        EXPECT_EQ(given.exitCode, 0) << given.err.toStdString();
         EXPECT_EQ(Read("back.html").toStdString(), expected.toStdString());
     }
 }

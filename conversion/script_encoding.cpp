@@ -1,0 +1,349 @@
+#include "conversion/script_encoding.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "conversion/ascii.h"
+#include "conversion/literal_rules.h"
+#include "conversion/refusal_place.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+bool AppendLatin1(char32_t code, std::string& out) {
+    if (code > 0xFF) {
+        return false;
+    }
+    out.push_back(static_cast<char>(code));
+    return true;
+}
+
+bool AppendAscii(char32_t code, std::string& out) {
+    if (code > 0x7F) {
+        return false;
+    }
+    out.push_back(static_cast<char>(code));
+    return true;
+}
+
+// Java's and the browsers' windows-1252 have no character for the five bytes it leaves out.
+bool AppendDefinedWindows1252(char32_t code, std::string& out) {
+    if (code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D) {
+        return false;
+    }
+    return AppendWindows1252(code, out);
+}
+
+struct KnownName {
+    std::string_view name;
+    LineEncoding encoding;
+    EscapedCharacters escaped;
+    bool utf16 = false;
+};
+
+// The names, as Java and the browsers take them, of the encodings the reverse can read a script
+// in and write its escapes as the engine does. GBK is read as GB18030, which holds its
+// characters as the same bytes, with escapes only of ASCII characters: the two write others
+// differently.
+constexpr KnownName kKnownNames[] = {
+    {"UTF-8", LineEncoding::Utf8, EscapedCharacters::All},
+    {"UTF8", LineEncoding::Utf8, EscapedCharacters::All},
+    {"UTF-16", LineEncoding::Utf8, EscapedCharacters::All, true},
+    {"GB18030", LineEncoding::Gb18030, EscapedCharacters::All},
+    {"GBK", LineEncoding::Gb18030, EscapedCharacters::Ascii},
+    {"GB2312", LineEncoding::Gb18030, EscapedCharacters::Ascii},
+    {"CP936", LineEncoding::Gb18030, EscapedCharacters::Ascii},
+    {"ISO-8859-1", LineEncoding::Windows1252, EscapedCharacters::Latin1},
+    {"ISO8859_1", LineEncoding::Windows1252, EscapedCharacters::Latin1},
+    {"ISO8859-1", LineEncoding::Windows1252, EscapedCharacters::Latin1},
+    {"latin1", LineEncoding::Windows1252, EscapedCharacters::Latin1},
+    {"windows-1252", LineEncoding::Windows1252, EscapedCharacters::DefinedWindows1252},
+    {"Cp1252", LineEncoding::Windows1252, EscapedCharacters::DefinedWindows1252},
+};
+
+// Windows' code pages as IIS converts with them; 1252 there maps the five bytes as Windows-1252
+// does here, to and from U+0081 and the others.
+struct KnownCodePage {
+    std::string_view number;
+    LineEncoding encoding;
+    EscapedCharacters escaped;
+};
+constexpr KnownCodePage kKnownCodePages[] = {
+    {"65001", LineEncoding::Utf8, EscapedCharacters::All},
+    {"54936", LineEncoding::Gb18030, EscapedCharacters::All},
+    {"936", LineEncoding::Gb18030, EscapedCharacters::Ascii},
+    {"1252", LineEncoding::Windows1252, EscapedCharacters::All},
+    {"28591", LineEncoding::Windows1252, EscapedCharacters::Latin1},
+};
+
+std::optional<DeclaredEncoding> Named(std::string_view value) {
+    for (const KnownName& known : kKnownNames) {
+        if (ascii::SameIgnoringCase(known.name, value)) {
+            return DeclaredEncoding{known.encoding, known.escaped, std::string(value), known.utf16};
+        }
+    }
+    return std::nullopt;
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The charset a content type names, "" for none.
+std::string_view ContentTypeCharset(std::string_view value) {
+    const std::size_t at = ascii::FindIgnoringCase(value, "charset=");
+    if (at == kNone) {
+        return {};
+    }
+    std::string_view charset = value.substr(at + 8);
+    charset = charset.substr(0, std::min(charset.find(';'), charset.size()));
+    while (!charset.empty() && IsSpace(charset.back())) {
+        charset.remove_suffix(1);
+    }
+    if (charset.size() >= 2 && (charset.front() == '"' || charset.front() == '\'') &&
+        charset.back() == charset.front()) {
+        charset = charset.substr(1, charset.size() - 2);
+    }
+    return charset;
+}
+
+struct Attribute {
+    std::string_view name;
+    std::string_view value;
+    std::size_t at;  // of the name, in the directive's text
+};
+
+// The attributes of `<%@ name a="v" ... %>` without its markers, as far as they read.
+template <typename Visit>
+void ForEachAttribute(std::string_view text, bool named, Visit visit) {
+    std::size_t at = 0;
+    const auto skipSpace = [&] {
+        while (at < text.size() && IsSpace(text[at])) {
+            ++at;
+        }
+    };
+    const auto word = [&] {
+        const std::size_t from = at;
+        while (at < text.size() && (ascii::IsNameChar(static_cast<unsigned char>(text[at])) ||
+                                    text[at] == ':' || text[at] == '-' || text[at] == '.')) {
+            ++at;
+        }
+        return text.substr(from, at - from);
+    };
+    skipSpace();
+    if (named) {
+        word();
+    }
+    for (;;) {
+        skipSpace();
+        const std::size_t nameAt = at;
+        const std::string_view name = word();
+        skipSpace();
+        if (name.empty() || at >= text.size() || text[at] != '=') {
+            return;
+        }
+        ++at;
+        skipSpace();
+        std::string_view value;
+        if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
+            const std::size_t close = text.find(text[at], at + 1);
+            if (close == kNone) {
+                return;
+            }
+            value = text.substr(at + 1, close - at - 1);
+            at = close + 1;
+        } else {
+            const std::size_t from = at;
+            while (at < text.size() && !IsSpace(text[at])) {
+                ++at;
+            }
+            value = text.substr(from, at - from);
+        }
+        visit(Attribute{name, value, nameAt});
+    }
+}
+
+}  // namespace
+
+EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm& form,
+                                       LineEncoding readAs) {
+    const LiteralRules& rules = form.reading;
+    const TextMarker* directive = nullptr;
+    for (const TextMarker& marker : rules.textMarkers) {
+        if (marker.action == TextAction::Directive) {
+            directive = &marker;
+        }
+    }
+    EncodingDeclaration result;
+    if (directive == nullptr || directive->open.size() < 2) {
+        return result;
+    }
+    const auto refuse = [&](std::size_t offset) {
+        result.declared.reset();
+        result.refused = RefusalAt(script, offset, RefusalKind::NotModelled, readAs);
+    };
+    const auto declare = [&](std::optional<DeclaredEncoding> named, std::size_t offset) {
+        if (!named) {
+            refuse(offset);
+        } else if (!result.declared) {
+            result.declared = std::move(named);
+        } else if (result.declared->encoding != named->encoding ||
+                   result.declared->escaped != named->escaped ||
+                   result.declared->utf16 != named->utf16) {
+            // Read in one encoding and written in another.
+            refuse(offset);
+        }
+    };
+    // Every block that opens as the directive does ends at its first close, whatever it holds,
+    // as the server reads it; a comment at its own.
+    const std::string_view blockOpen = directive->open.substr(0, 2);
+    for (std::size_t at = script.find(blockOpen); at != kNone && !result.refused;
+         at = script.find(blockOpen, at)) {
+        std::string_view close = directive->close;
+        for (const TextMarker& marker : rules.textMarkers) {
+            if (marker.action == TextAction::Skip && !marker.close.empty() &&
+                script.substr(at).starts_with(marker.open)) {
+                close = marker.close;
+            }
+        }
+        const std::size_t end = script.find(close, at + blockOpen.size());
+        if (end == kNone) {
+            break;
+        }
+        if (script.substr(at).starts_with(directive->open) && close == directive->close) {
+            const std::size_t from = at + directive->open.size();
+            const bool named = std::ranges::none_of(
+                rules.directives, [](const DirectiveRule& rule) { return rule.name.empty(); });
+            ForEachAttribute(script.substr(from, end - from), named, [&](const Attribute& a) {
+                for (const DirectiveRule& rule : rules.directives) {
+                    for (const DirectiveAttribute& known : rule.attributes) {
+                        const bool same = rules.directivesIgnoreCase
+                                              ? ascii::SameIgnoringCase(known.name, a.name)
+                                              : known.name == a.name;
+                        if (!same || known.charset == CharsetValue::None || result.refused) {
+                            continue;
+                        }
+                        const std::size_t offset = from + a.at;
+                        if (known.charset == CharsetValue::Name) {
+                            declare(Named(a.value), offset);
+                        } else if (known.charset == CharsetValue::ContentType) {
+                            if (const std::string_view charset = ContentTypeCharset(a.value);
+                                !charset.empty()) {
+                                declare(Named(charset), offset);
+                            }
+                        } else {
+                            std::optional<DeclaredEncoding> page;
+                            for (const KnownCodePage& code : kKnownCodePages) {
+                                if (a.value == code.number) {
+                                    page = DeclaredEncoding{code.encoding, code.escaped,
+                                                            std::string(a.value)};
+                                }
+                            }
+                            declare(std::move(page), offset);
+                        }
+                    }
+                }
+            });
+        }
+        at = end + close.size();
+    }
+    return result;
+}
+
+CharacterWriter WriterFor(EscapedCharacters escaped, LineEncoding encoding, CharacterWriter own) {
+    switch (escaped) {
+        case EscapedCharacters::Latin1:
+            return AppendLatin1;
+        case EscapedCharacters::Ascii:
+            return AppendAscii;
+        case EscapedCharacters::DefinedWindows1252:
+            return encoding == LineEncoding::Windows1252 ? AppendDefinedWindows1252 : own;
+        default:
+            return own;
+    }
+}
+
+bool HasNonAscii(std::string_view bytes) {
+    std::uint64_t any = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        any |= word;
+    }
+    for (; at < bytes.size(); ++at) {
+        any |= static_cast<unsigned char>(bytes[at]);
+    }
+    return (any & 0x8080808080808080ull) != 0;
+}
+
+OtherReadings OtherReadingsOf(std::string_view script, LineEncoding found) {
+    OtherReadings other;
+    if (found == LineEncoding::Gb18030) {
+        other.windows1252 = true;
+    } else if (found == LineEncoding::Utf8 && !HasNonAscii(script)) {
+        other.gb18030 = true;
+        other.windows1252 = true;
+    }
+    return other;
+}
+
+void PageDigest::Mix(std::uint64_t word) {
+    low_ = (low_ ^ word) * 0x100000001B3ull;
+    low_ ^= low_ >> 29;
+    high_ = (high_ ^ word) * 0xFF51AFD7ED558CCDull;
+    high_ ^= high_ >> 33;
+}
+
+void PageDigest::Add(std::string_view piece) {
+    length_ += piece.size();
+    std::size_t at = 0;
+    while (pendingBytes_ != 0 && at < piece.size()) {
+        nonAscii_ |= static_cast<unsigned char>(piece[at]);
+        pending_ |= std::uint64_t{static_cast<unsigned char>(piece[at++])} << (8 * pendingBytes_);
+        if (++pendingBytes_ == 8) {
+            Mix(pending_);
+            pending_ = 0;
+            pendingBytes_ = 0;
+        }
+    }
+    for (; at + 8 <= piece.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, piece.data() + at, 8);
+        nonAscii_ |= (word & 0x8080808080808080ull) != 0 ? 0x80 : 0;
+        Mix(word);
+    }
+    for (; at < piece.size(); ++at) {
+        nonAscii_ |= static_cast<unsigned char>(piece[at]);
+        pending_ |= std::uint64_t{static_cast<unsigned char>(piece[at])} << (8 * pendingBytes_++);
+    }
+    nonAscii_ &= 0x80;
+}
+
+bool PageDigest::operator==(const PageDigest& other) const {
+    return low_ == other.low_ && high_ == other.high_ && length_ == other.length_ &&
+           pending_ == other.pending_ && pendingBytes_ == other.pendingBytes_;
+}
+
+std::optional<PageDigest> DigestOfReading(std::string_view script, const ScriptForm& form,
+                                          LineEncoding encoding, CharacterWriter writeCharacter,
+                                          ReverseMode mode) {
+    PageDigest digest;
+    const ScriptForm* given = &form;
+    const std::optional<ReverseError> refused = ReverseScript(
+        script, given, encoding, writeCharacter,
+        [&](std::string& text, std::size_t) {
+            digest.Add(text);
+            text.clear();
+        },
+        mode);
+    if (refused) {
+        return std::nullopt;
+    }
+    return digest;
+}
+
+}  // namespace tarnwick

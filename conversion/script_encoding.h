@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "conversion/character_writers.h"
+#include "conversion/script_forms.h"
+#include "conversion/script_reverse.h"
+
+namespace tarnwick {
+
+// Which characters an escape may name where the engine writes them in a narrower encoding than
+// the one the reverse reads the script in: Java's ISO-8859-1 and GBK, Windows' code page 936.
+enum class EscapedCharacters { All, Latin1, DefinedWindows1252, Ascii };
+
+// What a script says of its own encoding where its language has a place the engine honours:
+// Jsp's page directive (pageEncoding and the contentType's charset) and classic Asp's CodePage.
+struct DeclaredEncoding {
+    LineEncoding encoding = LineEncoding::Utf8;
+    EscapedCharacters escaped = EscapedCharacters::All;
+    std::string name;  // as the script writes it
+    // UTF-16, which the reverse reads as the UTF-8 it is turned into first.
+    bool utf16 = false;
+};
+
+struct EncodingDeclaration {
+    std::optional<DeclaredEncoding> declared;  // none: the script names no encoding
+    // A name the reverse cannot read the script in, or two that disagree.
+    std::optional<ReverseError> refused;
+};
+
+EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm& form,
+                                       LineEncoding readAs);
+
+// The writer for the characters escapes name: `own` (the encoding's, null for the engine's
+// default) where every character is taken, or one that refuses those the engine cannot write.
+CharacterWriter WriterFor(EscapedCharacters escaped, LineEncoding encoding, CharacterWriter own);
+
+// The encodings, other than the one the bytes were found in, that the same bytes are also text
+// in and that would read them to another page: Windows-1252 beside GB18030, and every other one
+// beside an ASCII script, whose escapes name characters whatever encoding it is in. A script of
+// UTF-8 characters is taken as UTF-8, as Import takes it.
+struct OtherReadings {
+    bool gb18030 = false;
+    bool windows1252 = false;
+    bool utf8 = false;
+    bool Any() const { return gb18030 || windows1252 || utf8; }
+};
+OtherReadings OtherReadingsOf(std::string_view script, LineEncoding found);
+
+// Whether any byte is above 0x7F.
+bool HasNonAscii(std::string_view bytes);
+
+// A digest of a page given in pieces, to tell whether two readings of one script write the same
+// page without keeping either.
+class PageDigest {
+  public:
+    void Add(std::string_view piece);
+    bool operator==(const PageDigest& other) const;
+    bool AllAscii() const { return nonAscii_ == 0; }
+
+  private:
+    void Mix(std::uint64_t word);
+    std::uint64_t low_ = 0x9E3779B97F4A7C15ull;
+    std::uint64_t high_ = 0xC2B2AE3D27D4EB4Full;
+    std::uint64_t length_ = 0;
+    std::uint64_t pending_ = 0;
+    unsigned pendingBytes_ = 0;
+    unsigned char nonAscii_ = 0;
+};
+
+// The digest of what the script writes when read in `encoding`, or nothing where it is refused
+// in it.
+std::optional<PageDigest> DigestOfReading(std::string_view script, const ScriptForm& form,
+                                          LineEncoding encoding, CharacterWriter writeCharacter,
+                                          ReverseMode mode);
+
+}  // namespace tarnwick
