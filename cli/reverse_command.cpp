@@ -44,12 +44,6 @@ FileResult<> SendKept(const Spool& kept, OutputSink& output, const QString& name
     return {};
 }
 
-Charset CharsetOf(LineEncoding encoding) {
-    return encoding == LineEncoding::Gb18030       ? Charset::Gb18030
-           : encoding == LineEncoding::Windows1252 ? Charset::Windows1252
-                                                   : Charset::Utf8;
-}
-
 }  // namespace
 
 CommandResult RunReverse(const Options& options) {

@@ -156,6 +156,13 @@ QString ScriptNotInCharsetMessage(const QString& charset) {
         .arg(charset);
 }
 
+QString ScriptNotInDeclaredCharsetMessage(const QString& declared, const QString& held) {
+    return FileMessageWords::tr(
+               "The script declares its encoding as %1, which its server reads it in, but its "
+               "bytes in %2, the encoding the window holds it in, are no %1 text")
+        .arg(declared, held);
+}
+
 QString PageNotInCharsetMessage(const QString& charset) {
     return FileMessageWords::tr("The page that the script writes is not %1 text").arg(charset);
 }

@@ -84,6 +84,10 @@ QString NoTemplateFormMessage(const ScriptForm& form);
 // For a script the converter found shorter at its end than when it was opened.
 QString ChangedWhileReadMessage(const QString& name);
 
+// For a script in the window that declares an encoding its bytes, as the window holds them,
+// are no text in.
+QString ScriptNotInDeclaredCharsetMessage(const QString& declared, const QString& held);
+
 // For a script in the window that the charset of the page imported last cannot hold.
 QString ScriptNotInCharsetMessage(const QString& charset);
 

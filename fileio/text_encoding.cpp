@@ -61,6 +61,17 @@ LineEncoding LineEncodingOf(Charset scriptCharset) {
     }
 }
 
+Charset CharsetOf(LineEncoding encoding) {
+    switch (encoding) {
+        case LineEncoding::Gb18030:
+            return Charset::Gb18030;
+        case LineEncoding::Windows1252:
+            return Charset::Windows1252;
+        default:
+            return Charset::Utf8;
+    }
+}
+
 namespace {
 
 // The first character in `text` that `encodes` fails on; `encodes` fails on text and on every

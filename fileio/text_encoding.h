@@ -44,6 +44,9 @@ Charset ScriptCharset(TextEncoding page);
 // How the engine's exact mode steps through text in a script charset.
 LineEncoding LineEncodingOf(Charset scriptCharset);
 
+// The script charset that steps through text so.
+Charset CharsetOf(LineEncoding encoding);
+
 // The first character of a text that a charset cannot hold: where it starts, and 1, or 2 for a
 // surrogate pair.
 struct Unencodable {

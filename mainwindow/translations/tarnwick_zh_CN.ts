@@ -124,6 +124,10 @@
         <translation>无法按最近导入文件的编码 %1 读取该脚本：其中含有 %1 无法表示的字符</translation>
     </message>
     <message>
+        <source>The script declares its encoding as %1, which its server reads it in, but its bytes in %2, the encoding the window holds it in, are no %1 text</source>
+        <translation>该脚本声明其编码为 %1，服务器按此编码读取它；但窗口按 %2 保存的字节不是 %1 文本</translation>
+    </message>
+    <message>
         <source>The page that the script writes is not %1 text</source>
         <translation>该脚本写出的页面不是 %1 文本</translation>
     </message>

@@ -108,6 +108,8 @@ class ChineseMessagesTest : public QObject {
         row("script not in the page's encoding",
             [] { return ScriptNotInCharsetMessage("GB18030"); });
         row("page not in the encoding", [] { return PageNotInCharsetMessage("UTF-8"); });
+        row("script not in the encoding it declares",
+            [] { return ScriptNotInDeclaredCharsetMessage("UTF-8", "Windows-1252"); });
         row("broken character", [] { return BrokenCharacterMessage(); });
         row("save in UTF-8?", [] { return SaveInUtf8Question(3, "中", 0x4E2D, "Windows-1252"); });
         row("no template form", [] { return NoTemplateFormMessage(FormNumbered(5)); });

@@ -217,6 +217,51 @@ class ReverseMenuTest : public QObject {
         QCOMPARE(window_->Files().ScriptEncoding(), Charset::Windows1252);
     }
 
+    // A script that names its encoding is read, and its page written, in that one: escapes
+    // write the characters as its server does, and the page is saved so.
+    void aScriptThatNamesItsEncodingIsReadInIt_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<Charset>("charset");
+        QTest::newRow("Jsp ISO-8859-1")
+            << u"<%@ page pageEncoding=\"ISO-8859-1\" %><% out.write(\"\\u0081\\u00e9\"); %>"_s
+            << u"\u0081\u00e9"_s << Charset::Windows1252;
+        QTest::newRow("Asp CodePage 1252")
+            << u"<%@ CodePage=1252 %><% Response.Write ChrW(&H201C) %>"_s << u"\u201c"_s
+            << Charset::Windows1252;
+        QTest::newRow("Jsp GB18030")
+            << u"<%@ page contentType=\"text/html; charset=GB18030\" %><% out.write(\"\\u4e2d\"); %>"_s
+            << u"\u4e2d"_s << Charset::Gb18030;
+    }
+    void aScriptThatNamesItsEncodingIsReadInIt() {
+        QFETCH(QString, script);
+        QFETCH(QString, page);
+        QFETCH(Charset, charset);
+        Controls(*window_).Memo1->setPlainText(script);
+        Controls(*window_).MenuItem1->trigger();
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), page);
+        QCOMPARE(window_->Files().ScriptEncoding(), charset);
+    }
+
+    // The bytes the window holds the script in are no text in the encoding it names, so its
+    // server would not read it as it stands.
+    void aScriptWhoseBytesAreNotInTheEncodingItNamesIsRefused() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("old.jsp");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<%@ page pageEncoding=\"UTF-8\" %>caf\xe9");
+        file.close();
+        QVERIFY(window_->Files().ImportFile(path));
+        Controls(*window_).Memo2->setPlainText("kept");
+        QString shown;
+        ReadTheNextMessageBox(shown);
+        Controls(*window_).MenuItem1->trigger();
+        QVERIFY2(shown.contains(u"UTF-8"_s) && shown.contains(u"Windows-1252"_s),
+                 qPrintable(shown));
+        QCOMPARE(EditorText(*Controls(*window_).Memo2), u"kept"_s);
+    }
+
   private:
     std::unique_ptr<TForm1> window_;
 };
