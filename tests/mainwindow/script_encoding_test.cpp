@@ -21,6 +21,8 @@
 namespace tarnwick {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 // Pages as files hold them: UTF-8, GBK ("你好"), and Windows-1252 that no other rule takes.
 const QByteArray kUtf8Page("<p>\xE4\xBD\xA0\xE5\xA5\xBD</p>\n");
 const QByteArray kGbkPage("<p>\xC4\xE3\xBA\xC3</p>\r\n");
@@ -258,6 +260,27 @@ class ScriptEncodingTest : public QObject {
         // One undo step back to the first reading.
         Controls(*window_).Memo1->undo();
         QCOMPARE(EditorText(*Controls(*window_).Memo1), QStringLiteral("Stra\u905D na\u98D7e"));
+    }
+
+    // 0x93 0x94 is one GB18030 character and, in Windows-1252, the curly quotes VB.NET takes for
+    // quotes: read again as Windows-1252, the exact vb.net script writes them as codes, and the
+    // reverse in the same encoding gives the two bytes back.
+    void curlyQuotesReadAgainAsWindows1252AreCodesInExactVbNet() {
+        window_->Files().ImportFile(dir_->Write("page.html", "say \x93\x94 ok\n"));
+        Choose(&TForm1::SourceMenu, QStringLiteral("以其他编码重新载入"),
+               QStringLiteral("Windows-1252"));
+        QTest::mouseClick(Controls(*window_).FlatRadioButton6, Qt::LeftButton);
+        Controls(*window_).FlatCheckBox1->setChecked(true);
+        QTest::mouseClick(Controls(*window_).FlatButton1, Qt::LeftButton);
+        const QString script = EditorText(*Controls(*window_).Memo2);
+        QVERIFY2(script.contains(u"\"say \" & ChrW(&H201C) & \"\" & ChrW(&H201D) & \" ok\""_s),
+                 qPrintable(script));
+        QVERIFY(!script.contains(u'\u201c') && !script.contains(u'\u201d'));
+        Controls(*window_).Memo1->setPlainText(script);
+        Controls(*window_).MenuItem1->trigger();
+        const QString saved = dir_->filePath("back.html");
+        QVERIFY(window_->Files().SaveFile(saved));
+        QCOMPARE(PageFolder::Read(saved), QByteArray("say \x93\x94 ok\n"));
     }
 
     // Undo and redo of a reload bring its encoding back with its text: the menu ticks it, and the
