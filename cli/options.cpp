@@ -67,7 +67,8 @@ std::string MakeUsage() {
            "                  the same: literal prints become text, other statements stay\n" +
            Wrapped("code (" + KeptFormNames() + ")", 18) +
            "  --encoding NAME with --reverse, the script's encoding: UTF-8, GB18030 or\n"
-           "                  Windows-1252 (any case), instead of the one its bytes suggest\n" +
+           "                  Windows-1252 (any case), instead of the one its bytes suggest;\n"
+           "                  needed where they read as different pages in two of them\n" +
            "  -o OUT, --output=OUT\n"
            "                  write to OUT (replaced only once everything is written)\n"
            "                  instead of standard output; - is standard output\n"
