@@ -89,8 +89,9 @@ CommandResult RunReverse(const Options& options) {
     const auto rank = [](Charset c) {
         return c == Charset::Utf8 ? 0 : c == Charset::Gb18030 ? 1 : 2;
     };
-    if (named && (script.Encoding().charset == Charset::Utf16Le ||
-                  script.Encoding().charset == Charset::Utf16Be)) {
+    const bool utf16 = script.Encoding().charset == Charset::Utf16Le ||
+                       script.Encoding().charset == Charset::Utf16Be;
+    if (named && utf16) {
         if (charset != Charset::Utf8) {
             return Failure(ScriptNotInGivenEncodingMessage(script.Name(), CharsetName(charset)));
         }
@@ -105,8 +106,9 @@ CommandResult RunReverse(const Options& options) {
     // Where nothing names the encoding, the other encodings the bytes are text in must read
     // them to the same page: an ASCII script whose escapes write only ASCII does, whatever it
     // is in; GB18030 and Windows-1252 read a byte after one above 0x7F differently.
+    // A UTF-16 script's page is UTF-8 by rule, as the converter writes a UTF-16 page's script.
     const OtherReadings others =
-        named ? OtherReadings{} : OtherReadingsOf(script.Bytes(), encoding);
+        named || utf16 ? OtherReadings{} : OtherReadingsOf(script.Bytes(), encoding);
     const bool digestAll = others.Any() && encoding != LineEncoding::Utf8;
     PageDigest digest;
     bool wroteNonAscii = false;

@@ -21,6 +21,16 @@ struct ReverseCase {
     QByteArray err;  // the start of standard error
 };
 
+// The text with a UTF-16LE byte-order mark.
+QByteArray Utf16Le(const char16_t* text) {
+    QByteArray bytes("\xff\xfe");
+    for (; *text != 0; ++text) {
+        bytes.append(static_cast<char>(*text & 0xFF));
+        bytes.append(static_cast<char>(*text >> 8));
+    }
+    return bytes;
+}
+
 const ReverseCase kReverseCases[] = {
     {"Php recognised", {}, "<?php\r\necho \"a\\n\";\r\n?>\r\n", 0, "a\n", ""},
     {"the form given", {"--form", "perl"}, "print \"x\\n\";", 0, "x\n", ""},
@@ -209,6 +219,18 @@ const ReverseCase kReverseCases[] = {
      1,
      "",
      "Line 1, column 10: pageEncoding=\"Shift_JIS\""},
+    {"a directive inside a Jsp comment names nothing",
+     {},
+     "<%-- <%@ page pageEncoding=\"ISO-8859-1\" %> --%><% out.write(\"\\u00e9\"); %>",
+     1,
+     "",
+     "\"(standard input)\" writes one page read as UTF-8 and another read as GB18030"},
+    {"a UTF-16 script's page is UTF-8 by rule",
+     {},
+     Utf16Le(u"document.write(\"\\u00e9\");"),
+     0,
+     "\xc3\xa9",
+     ""},
     {"--encoding against the script's own",
      {"--encoding", "UTF-8"},
      "<%@ page pageEncoding=\"ISO-8859-1\" %>x",
