@@ -269,6 +269,18 @@ CharacterWriter WriterFor(EscapedCharacters escaped, LineEncoding encoding, Char
 bool HasNonAscii(std::string_view bytes) {
     std::uint64_t any = 0;
     std::size_t at = 0;
+    // In blocks, so that a script with a character near its start is not read to its end.
+    constexpr std::size_t kBlock = 4096;
+    for (; at + kBlock <= bytes.size() && (any & 0x8080808080808080ull) == 0; at += kBlock) {
+        for (std::size_t word = 0; word < kBlock; word += 8) {
+            std::uint64_t bits;
+            std::memcpy(&bits, bytes.data() + at + word, 8);
+            any |= bits;
+        }
+    }
+    if ((any & 0x8080808080808080ull) != 0) {
+        return true;
+    }
     for (; at + 8 <= bytes.size(); at += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes.data() + at, 8);
