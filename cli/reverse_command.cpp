@@ -103,25 +103,26 @@ CommandResult RunReverse(const Options& options) {
     const CharacterWriter writer =
         declaration.declared ? WriterFor(declaration.declared->escaped, encoding, own) : own;
     const QString changed = ChangedWhileReadMessage(script.Name());
-    // Where nothing names the encoding, the other encodings the bytes are text in must read
-    // them to the same page: an ASCII script whose escapes write only ASCII does, whatever it
-    // is in; GB18030 and Windows-1252 read a byte after one above 0x7F differently.
+    // Where nothing names the encoding, the other encodings the bytes could be in must read them
+    // to the same page. Two readings differ only where escapes name characters above ASCII, or,
+    // for GB18030 and Windows-1252, where a byte after one above 0x7F is split off otherwise;
+    // only the latter needs the pages compared as they are written.
     // A UTF-16 script's page is UTF-8 by rule, as the converter writes a UTF-16 page's script.
-    const OtherReadings others =
-        named || utf16 ? OtherReadings{} : OtherReadingsOf(script.Bytes(), encoding);
-    const bool digestAll = others.Any() && encoding != LineEncoding::Utf8;
+    const OtherReadings others = named || utf16 || form == nullptr
+                                     ? OtherReadings{}
+                                     : OtherReadingsOf(script.Bytes(), encoding, *form);
+    const bool digestAll = others.Any() && encoding == LineEncoding::Gb18030;
+    const EscapeWatch escapes(encoding, writer);
+    const CharacterWriter firstWriter = others.Any() ? escapes.Writer() : writer;
     PageDigest digest;
-    bool wroteNonAscii = false;
     const auto watch = [&](std::string_view text) {
         if (digestAll) {
             digest.Add(text);
-        } else if (others.Any() && !wroteNonAscii) {
-            wroteNonAscii = HasNonAscii(text);
         }
     };
     const ReverseMode mode = options.keepCode ? ReverseMode::KeepCode : ReverseMode::Page;
     const auto ambiguity = [&]() -> std::optional<QString> {
-        if (!others.Any() || (!digestAll && !wroteNonAscii) || form == nullptr) {
+        if (!others.Any() || (!digestAll && !escapes.NamedAboveAscii())) {
             return std::nullopt;
         }
         if (!digestAll) {
@@ -152,7 +153,7 @@ CommandResult RunReverse(const Options& options) {
     if (!options.output) {
         kept.emplace();
         const std::optional<ReverseError> refused = ReverseScript(
-            script.Bytes(), form, encoding, writer,
+            script.Bytes(), form, encoding, firstWriter,
             [&](std::string& text, std::size_t read) {
                 watch(text);
                 if (kept && !text.empty() && !kept->Append(text)) {
@@ -183,7 +184,7 @@ CommandResult RunReverse(const Options& options) {
         written = SendKept(*kept, output, script.Name());
     } else {
         const std::optional<ReverseError> refused = ReverseScript(
-            script.Bytes(), form, encoding, writer,
+            script.Bytes(), form, encoding, firstWriter,
             [&](std::string& text, std::size_t read) {
                 if (!kept && options.output) {
                     watch(text);

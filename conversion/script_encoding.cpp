@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "conversion/ascii.h"
+#include "conversion/codec.h"
 #include "conversion/literal_rules.h"
 #include "conversion/refusal_place.h"
 
@@ -292,15 +293,54 @@ bool HasNonAscii(std::string_view bytes) {
     return (any & 0x8080808080808080ull) != 0;
 }
 
-OtherReadings OtherReadingsOf(std::string_view script, LineEncoding found) {
+bool ServerDecidesUnnamedEncoding(const ScriptForm& form) {
+    return std::ranges::any_of(form.reading.directives, [](const DirectiveRule& rule) {
+        return std::ranges::any_of(rule.attributes, [](const DirectiveAttribute& attribute) {
+            return attribute.charset != CharsetValue::None;
+        });
+    });
+}
+
+OtherReadings OtherReadingsOf(std::string_view script, LineEncoding found, const ScriptForm& form) {
     OtherReadings other;
+    const bool serverDecides = ServerDecidesUnnamedEncoding(form);
     if (found == LineEncoding::Gb18030) {
         other.windows1252 = true;
-    } else if (found == LineEncoding::Utf8 && !HasNonAscii(script)) {
+        other.utf8 = serverDecides;
+    } else if (found == LineEncoding::Utf8 && (serverDecides || !HasNonAscii(script))) {
         other.gb18030 = true;
         other.windows1252 = true;
+    } else if (found == LineEncoding::Windows1252 && serverDecides) {
+        other.utf8 = true;
+        other.gb18030 = true;
     }
     return other;
+}
+
+namespace {
+thread_local EscapeWatch* tWatch = nullptr;
+}  // namespace
+
+EscapeWatch::EscapeWatch(LineEncoding encoding, CharacterWriter inner)
+    : inner_(inner != nullptr                        ? inner
+             : encoding == LineEncoding::Gb18030     ? AppendGb18030
+             : encoding == LineEncoding::Windows1252 ? AppendWindows1252
+                                                     : AppendUtf8),
+      outer_(tWatch) {
+    tWatch = this;
+}
+
+EscapeWatch::~EscapeWatch() {
+    tWatch = outer_;
+}
+
+CharacterWriter EscapeWatch::Writer() const {
+    return Write;
+}
+
+bool EscapeWatch::Write(char32_t code, std::string& out) {
+    tWatch->namedAboveAscii_ = tWatch->namedAboveAscii_ || code > 0x7F;
+    return tWatch->inner_(code, out);
 }
 
 void PageDigest::Mix(std::uint64_t word) {

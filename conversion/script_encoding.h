@@ -39,17 +39,42 @@ EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm
 // default) where every character is taken, or one that refuses those the engine cannot write.
 CharacterWriter WriterFor(EscapedCharacters escaped, LineEncoding encoding, CharacterWriter own);
 
-// The encodings, other than the one the bytes were found in, that the same bytes are also text
-// in and that would read them to another page: Windows-1252 beside GB18030, and every other one
-// beside an ASCII script, whose escapes name characters whatever encoding it is in. A script of
-// UTF-8 characters is taken as UTF-8, as Import takes it.
+// The encodings, other than the one the bytes were found in, that could read them to another
+// page: Windows-1252 beside GB18030, whose characters it splits otherwise, and every other one
+// beside an ASCII script, whose escapes name characters whatever encoding it is in; a script of
+// UTF-8 characters is taken as UTF-8, as Import takes it, unless its language leaves the
+// encoding to the server's configuration where the script names none (Jsp, classic Asp).
 struct OtherReadings {
     bool gb18030 = false;
     bool windows1252 = false;
     bool utf8 = false;
     bool Any() const { return gb18030 || windows1252 || utf8; }
 };
-OtherReadings OtherReadingsOf(std::string_view script, LineEncoding found);
+OtherReadings OtherReadingsOf(std::string_view script, LineEncoding found, const ScriptForm& form);
+
+// Whether the form's language has a place to name the script's encoding, which the server's
+// configuration decides where the script leaves it out.
+bool ServerDecidesUnnamedEncoding(const ScriptForm& form);
+
+// A writer that notes whether an escape named a character above ASCII, which, besides how the
+// bytes split into characters, is all that two readings of one script can differ in. One at a
+// time on a thread: the writer is a plain function.
+class EscapeWatch {
+  public:
+    EscapeWatch(LineEncoding encoding, CharacterWriter inner);
+    ~EscapeWatch();
+    EscapeWatch(const EscapeWatch&) = delete;
+    EscapeWatch& operator=(const EscapeWatch&) = delete;
+
+    CharacterWriter Writer() const;
+    bool NamedAboveAscii() const { return namedAboveAscii_; }
+
+  private:
+    static bool Write(char32_t code, std::string& out);
+    CharacterWriter inner_;
+    bool namedAboveAscii_ = false;
+    EscapeWatch* outer_;
+};
 
 // Whether any byte is above 0x7F.
 bool HasNonAscii(std::string_view bytes);

@@ -51,14 +51,36 @@ TEST(HasNonAscii, FindsOneByteAboveAsciiAnywhere) {
     }
 }
 
-// Which other encodings a found one leaves open: those the bytes are also text in.
+// Which other encodings a found one leaves open: those the bytes are also text in, and, for a
+// language whose server decides an encoding the script leaves unnamed, every other one.
 TEST(OtherReadings, AreThoseTheBytesAreAlsoTextIn) {
-    const OtherReadings ascii = OtherReadingsOf("document.write(\"x\");", LineEncoding::Utf8);
+    const ScriptForm& perl = *FormNamed("perl");
+    const ScriptForm& jsp = *FormNamed("jsp");
+    const OtherReadings ascii = OtherReadingsOf("document.write(\"x\");", LineEncoding::Utf8, perl);
     EXPECT_TRUE(ascii.gb18030 && ascii.windows1252 && !ascii.utf8);
-    EXPECT_FALSE(OtherReadingsOf("print \"\xe4\xb8\xad\";", LineEncoding::Utf8).Any());
-    const OtherReadings gb18030 = OtherReadingsOf("print \"\xd6\xd0\";", LineEncoding::Gb18030);
+    EXPECT_FALSE(OtherReadingsOf("print \"\xe4\xb8\xad\";", LineEncoding::Utf8, perl).Any());
+    const OtherReadings gb18030 =
+        OtherReadingsOf("print \"\xd6\xd0\";", LineEncoding::Gb18030, perl);
     EXPECT_TRUE(gb18030.windows1252 && !gb18030.gb18030 && !gb18030.utf8);
-    EXPECT_FALSE(OtherReadingsOf("print \"\xe9\";", LineEncoding::Windows1252).Any());
+    EXPECT_FALSE(OtherReadingsOf("print \"\xe9\";", LineEncoding::Windows1252, perl).Any());
+    const OtherReadings server =
+        OtherReadingsOf("<% out.write(\"\xe4\xb8\xad\"); %>", LineEncoding::Utf8, jsp);
+    EXPECT_TRUE(server.gb18030 && server.windows1252);
+    EXPECT_TRUE(ServerDecidesUnnamedEncoding(jsp) &&
+                ServerDecidesUnnamedEncoding(*FormNamed("asp")));
+    EXPECT_FALSE(ServerDecidesUnnamedEncoding(perl));
+}
+
+// The watch sees the characters escapes name through any writer, one watch at a time.
+TEST(EscapeWatch, NotesACharacterAboveAscii) {
+    const EscapeWatch watch(LineEncoding::Windows1252, nullptr);
+    std::string out;
+    EXPECT_TRUE(watch.Writer()('a', out));
+    EXPECT_FALSE(watch.NamedAboveAscii());
+    EXPECT_TRUE(watch.Writer()(0x201C, out));
+    EXPECT_TRUE(watch.NamedAboveAscii());
+    EXPECT_FALSE(watch.Writer()(0x4E2D, out));
+    EXPECT_EQ(out, "a\x93");
 }
 
 }  // namespace
