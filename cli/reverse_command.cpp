@@ -105,13 +105,13 @@ CommandResult RunReverse(const Options& options) {
     const QString changed = ChangedWhileReadMessage(script.Name());
     // Where nothing names the encoding, the other encodings the bytes could be in must read them
     // to the same page. Two readings differ only where escapes name characters above ASCII, or,
-    // for GB18030 and Windows-1252, where a byte after one above 0x7F is split off otherwise;
-    // only the latter needs the pages compared as they are written.
+    // for GB18030 and Windows-1252 in a language that reads characters, where a byte after one
+    // above 0x7F is split off otherwise; only the latter needs the pages compared as written.
     // A UTF-16 script's page is UTF-8 by rule, as the converter writes a UTF-16 page's script.
     const OtherReadings others = named || utf16 || form == nullptr
                                      ? OtherReadings{}
                                      : OtherReadingsOf(script.Bytes(), encoding, *form);
-    const bool digestAll = others.Any() && encoding == LineEncoding::Gb18030;
+    const bool digestAll = others.splitsDiffer;
     const EscapeWatch escapes(encoding, writer);
     const CharacterWriter firstWriter = others.Any() ? escapes.Writer() : writer;
     PageDigest digest;

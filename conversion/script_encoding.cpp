@@ -307,6 +307,7 @@ OtherReadings OtherReadingsOf(std::string_view script, LineEncoding found, const
     if (found == LineEncoding::Gb18030) {
         other.windows1252 = true;
         other.utf8 = serverDecides;
+        other.splitsDiffer = form.reading.codePoints;
     } else if (found == LineEncoding::Utf8 && (serverDecides || !HasNonAscii(script))) {
         other.gb18030 = true;
         other.windows1252 = true;

@@ -48,6 +48,10 @@ struct OtherReadings {
     bool gb18030 = false;
     bool windows1252 = false;
     bool utf8 = false;
+    // The language reads characters, which GB18030 and Windows-1252 split the bytes into
+    // otherwise: the pages must be compared. Elsewhere they differ only where an escape names a
+    // character above ASCII.
+    bool splitsDiffer = false;
     bool Any() const { return gb18030 || windows1252 || utf8; }
 };
 OtherReadings OtherReadingsOf(std::string_view script, LineEncoding found, const ScriptForm& form);

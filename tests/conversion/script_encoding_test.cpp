@@ -62,6 +62,10 @@ TEST(OtherReadings, AreThoseTheBytesAreAlsoTextIn) {
     const OtherReadings gb18030 =
         OtherReadingsOf("print \"\xd6\xd0\";", LineEncoding::Gb18030, perl);
     EXPECT_TRUE(gb18030.windows1252 && !gb18030.gb18030 && !gb18030.utf8);
+    EXPECT_FALSE(gb18030.splitsDiffer);  // Perl reads bytes
+    EXPECT_TRUE(OtherReadingsOf("document.write(\"\xd6\xd0\");", LineEncoding::Gb18030,
+                                *FormNamed("javascript"))
+                    .splitsDiffer);
     EXPECT_FALSE(OtherReadingsOf("print \"\xe9\";", LineEncoding::Windows1252, perl).Any());
     const OtherReadings server =
         OtherReadingsOf("<% out.write(\"\xe4\xb8\xad\"); %>", LineEncoding::Utf8, jsp);
