@@ -38,14 +38,14 @@ std::size_t Reverser::LineEndFrom(std::size_t at) const {
     }
 }
 
-bool Reverser::SkipSpace(bool lineEnds) {
+bool Reverser::SkipSpaceFrom(bool lineEnds) {
     bool passed = false;
     for (;;) {
         if (AtEnd() || !mayStartSpace_[Peek()]) {
             return passed;
         }
         const unsigned char c = Peek();
-        if (IsBlank(c) && rules_.blanks.find(static_cast<char>(c)) == kNone) {
+        if (IsBlank(c) && !isBlank_[c]) {
             Refuse(at_, RefusalKind::WouldNotRun);  // no blank to this lexer
         }
         if (IsBlank(c) || (c == '\r' && !rules_.carriageReturnEndsLines)) {

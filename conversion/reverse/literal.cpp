@@ -63,27 +63,9 @@ const Specials& Reverser::SpecialsOf(const QuoteRules& quote) const {
     return specials_.front();
 }
 
-const char* Reverser::FindSpecial(const Specials& specials, const char* from,
-                                  const char* end) const {
-    for (const char* stop = std::min(end, from + 32); from < stop; ++from) {
-        if (specials.is[static_cast<unsigned char>(*from)]) {
-            return from;
-        }
-    }
-    return from == end ? end : scan::Find(from, end, specials.wanted, level_);
-}
-
-void Reverser::Plain(std::string_view bytes) {
+void Reverser::Plain(std::string_view bytes, std::size_t javaBytes) {
     Emit(bytes);
-    if (!rules_.javaSource) {
-        return;
-    }
-    javaBytes_ += bytes.size();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        javaBytes_ +=
-            encoding_ == LineEncoding::Windows1252 ? (b >= 0x80 ? 2 : 0) : (b >= 0xF0 ? 2 : 0);
-    }
+    javaBytes_ += javaBytes;
 }
 
 void Reverser::RawCharacter(std::string_view character) {
@@ -93,101 +75,96 @@ void Reverser::RawCharacter(std::string_view character) {
 }
 
 void Reverser::Literal(const QuoteRules& quote, std::size_t opened, std::size_t end) {
-    const Specials& specials = SpecialsOf(quote);
-    const std::size_t limit = end == kNone ? text_.size() : end;
+    const LiteralScanner scanner{
+        text_,        &SpecialsOf(quote), end == kNone ? text_.size() : end, level_, encoding_,
+        byCharacter_, rules_.javaSource};
     const std::size_t savedEnd = literalEnd_;
-    literalEnd_ = limit;
+    literalEnd_ = scanner.limit;
     for (;;) {
-        if (!byCharacter_) {
-            const char* from = text_.data() + at_;
-            // In bounded steps, so that a long literal is written as it is read.
-            const char* stop =
-                FindSpecial(specials, from, text_.data() + std::min(limit, at_ + kFlushBytes));
-            Plain(std::string_view(from, static_cast<std::size_t>(stop - from)));
-            at_ = static_cast<std::size_t>(stop - text_.data());
-            MaybeFlush();  // a literal may be as long as the whole script
-        } else {
-            while (at_ < limit) {
-                const std::size_t length = CharacterLength(text_.substr(0, limit), at_, encoding_);
-                if (length == 1 && specials.is[Peek()]) {
-                    break;
+        const LiteralToken token = scanner.Next(at_);
+        switch (token.kind) {
+            case LiteralTokenKind::Run:
+                Plain(text_.substr(token.from, token.to - token.from), token.javaBytes);
+                at_ = token.to;
+                MaybeFlush();  // a literal may be as long as the whole script
+                break;
+            case LiteralTokenKind::End:
+                if (end == kNone) {
+                    Refuse(opened, RefusalKind::UnterminatedString);
                 }
-                RefuseEndsLiteral(text_.substr(at_, length));
-                RawCharacter(text_.substr(at_, length));
-            }
-        }
-        if (at_ < limit && !specials.is[Peek()]) {
-            continue;  // the step ended inside a run
-        }
-        if (at_ >= limit) {
-            if (end == kNone) {
-                Refuse(opened, RefusalKind::UnterminatedString);
-            }
-            literalEnd_ = savedEnd;
-            return;
-        }
-        const unsigned char c = Peek();
-        if (quote.quote != 0 && c == static_cast<unsigned char>(quote.quote)) {
-            if (quote.doubledQuote && Peek(1) == c) {
-                EmitByte(static_cast<char>(c));
-                ++javaBytes_;
-                at_ += 2;
-                continue;
-            }
-            ++at_;
-            literalEnd_ = savedEnd;
-            return;
-        }
-        if (c == '\\' && quote.backslash) {
-            if (Escape(quote, opened)) {
                 literalEnd_ = savedEnd;
                 return;
-            }
-            continue;
+            case LiteralTokenKind::Quote:
+                at_ = token.to;
+                literalEnd_ = savedEnd;
+                return;
+            case LiteralTokenKind::DoubledQuote:
+                EmitByte(quote.quote);
+                ++javaBytes_;
+                at_ = token.to;
+                break;
+            case LiteralTokenKind::SimpleEscape:
+                EmitByte(token.value);
+                ++javaBytes_;
+                at_ = token.to;
+                break;
+            case LiteralTokenKind::Escape:
+                if (Escape(quote, opened)) {
+                    literalEnd_ = savedEnd;
+                    return;
+                }
+                break;
+            case LiteralTokenKind::Special:
+                SpecialInLiteral(quote, opened);
+                break;
         }
-        if (c == '\r' && rules_.crLfReadAsLf && Peek(1) == '\n' && quote.multiline) {
-            if (at_ + 1 == heredocLineEnd_) {
-                Refuse(opened);  // a heredoc's body would start inside the literal
-            }
+    }
+}
+
+void Reverser::SpecialInLiteral(const QuoteRules& quote, std::size_t opened) {
+    const unsigned char c = Peek();
+    if (c == '\r' && rules_.crLfReadAsLf && Peek(1) == '\n' && quote.multiline) {
+        if (at_ + 1 == heredocLineEnd_) {
+            Refuse(opened);  // a heredoc's body would start inside the literal
+        }
+        EmitByte('\n');
+        at_ += 2;
+        return;
+    }
+    if (c == '\n' || (c == '\r' && rules_.carriageReturnEndsLines)) {
+        if (!quote.multiline) {
+            Refuse(opened, RefusalKind::UnterminatedString);
+        }
+        if (at_ == heredocLineEnd_) {
+            Refuse(opened);  // a heredoc's body would start inside the literal
+        }
+        if (quote.normalisesLineEnds && c == '\r') {
             EmitByte('\n');
-            at_ += 2;
-            continue;
+            at_ += Peek(1) == '\n' ? 2 : 1;
+            return;
         }
-        if (c == '\n' || (c == '\r' && rules_.carriageReturnEndsLines)) {
-            if (!quote.multiline) {
-                Refuse(opened, RefusalKind::UnterminatedString);
-            }
-            if (at_ == heredocLineEnd_) {
-                Refuse(opened);  // a heredoc's body would start inside the literal
-            }
-            if (quote.normalisesLineEnds && c == '\r') {
-                EmitByte('\n');
-                at_ += Peek(1) == '\n' ? 2 : 1;
-                continue;
-            }
-            EmitByte(static_cast<char>(c));
-            ++at_;
-            continue;
-        }
-        if (Interpolates(quote.interpolation)) {
+        EmitByte(static_cast<char>(c));
+        ++at_;
+        return;
+    }
+    if (Interpolates(quote.interpolation)) {
+        Refuse(at_);
+    }
+    if (c == '%' && rules_.javaSource && Peek(1) == '\\' && Peek(2) == '>') {
+        Emit("%>");  // the container's own quoting
+        javaBytes_ += 2;
+        at_ += 3;
+        return;
+    }
+    for (std::string_view outside : OutsideLiterals()) {
+        if (ascii::StartsWith(Rest(), outside, true)) {
             Refuse(at_);
         }
-        if (c == '%' && rules_.javaSource && Peek(1) == '\\' && Peek(2) == '>') {
-            Emit("%>");  // the container's own quoting
-            javaBytes_ += 2;
-            at_ += 3;
-            continue;
-        }
-        for (std::string_view outside : OutsideLiterals()) {
-            if (ascii::StartsWith(Rest(), outside, true)) {
-                Refuse(at_);
-            }
-        }
-        const std::size_t length =
-            rules_.codePoints ? CharacterLength(text_.substr(0, limit), at_, encoding_) : 1;
-        RefuseEndsLiteral(text_.substr(at_, length));
-        RawCharacter(text_.substr(at_, length));
     }
+    const std::size_t length =
+        rules_.codePoints ? CharacterLength(text_.substr(0, literalEnd_), at_, encoding_) : 1;
+    RefuseEndsLiteral(text_.substr(at_, length));
+    RawCharacter(text_.substr(at_, length));
 }
 
 void Reverser::RefuseEndsLiteral(std::string_view character) const {

@@ -57,6 +57,12 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
             mayStartSpace_[static_cast<unsigned char>(In(e).front())] = true;
         }
     }
+    for (const unsigned char c : rules_.blanks) {
+        isBlank_[c] = true;
+    }
+    for (const unsigned char c : rules_.concatenation) {
+        joins_[c] = true;
+    }
     mayStartSpace_['_'] = Vb();
     mayStartSpace_['<'] = rules_.scriptElement;
     mayStartSpace_['-'] = rules_.htmlCloseComment;
@@ -132,8 +138,8 @@ void Reverser::Code(std::size_t opened) {
         }
         // Inside a block only the frame's Java lines are skipped: its "<%" line opens a block,
         // and that is no Java.
-        if (rules_.javaSource && lineStart_ && !At(rules_.blockClose) && MarkerAt() == nullptr &&
-            FrameLineAt(at_)) {
+        if (rules_.javaSource && lineStart_ && MayBeFrameLineAt(at_) && !At(rules_.blockClose) &&
+            MarkerAt() == nullptr && FrameLineAt(at_)) {
             at_ = LineEndFrom(at_);
             continue;
         }
@@ -227,8 +233,7 @@ void Reverser::Expression() {
         const std::size_t after = at_;
         SkipSpace(!Vb());
         const unsigned char c = Peek();
-        if (AtEnd() || rules_.concatenation.find(static_cast<char>(c)) == kNone || Peek(1) == '=' ||
-            Peek(1) == c) {
+        if (AtEnd() || !joins_[c] || Peek(1) == '=' || Peek(1) == c) {
             // A line end there may end the statement (JavaScript inserts its semicolon).
             if (rules_.lineEndSeparates) {
                 at_ = after;

@@ -18,6 +18,7 @@
 #include "conversion/byte_scan.h"
 #include "conversion/codec.h"
 #include "conversion/literal_rules.h"
+#include "conversion/reverse/literal_scanner.h"
 #include "conversion/script_forms.h"
 #include "conversion/script_reverse.h"
 
@@ -35,7 +36,6 @@ constexpr bool IsPhpLabelByte(unsigned char c) {
 }
 
 constexpr std::size_t kNone = std::string_view::npos;
-constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
 // Parentheses and kept arguments nest at most this deep: far beyond what people write, and
 // little enough stack whatever the input.
 constexpr std::size_t kMostNesting = 256;
@@ -57,14 +57,6 @@ struct Variable {
     std::string_view declaredWith;  // the declaration word of its first statement, if any
     std::vector<std::pair<std::size_t, std::size_t>> statements;
     bool chomped = false;
-};
-
-// The bytes inside one kind of literal that need a look: as a search and as a table.
-struct Specials {
-    const QuoteRules* rules;
-    scan::Wanted wanted;
-    std::array<bool, 256> is{};
-    std::array<short, 256> simpleEscape{};  // the byte a simple escape stands for, or -1
 };
 
 class Reverser {
@@ -132,7 +124,10 @@ class Reverser {
 
     // Blanks, line ends and comments. Where a line end ends a statement, stops before it unless
     // lineEnds. Gives whether a line end was passed.
-    bool SkipSpace(bool lineEnds = true);
+    bool SkipSpace(bool lineEnds = true) {
+        return !AtEnd() && mayStartSpace_[Peek()] && SkipSpaceFrom(lineEnds);
+    }
+    bool SkipSpaceFrom(bool lineEnds);
 
     void PassLineEnd(std::size_t length);
 
@@ -166,6 +161,11 @@ class Reverser {
     // Templates (template.cpp): text written as it stands, the markers' blocks read in between.
     void Template();
 
+    // Whether the line at `at` may be one of the frame's, by its first byte.
+    bool MayBeFrameLineAt(std::size_t at) const {
+        const unsigned char first = ByteAt(at);
+        return IsBlank(first) || frameLineStarts_[first];
+    }
     bool FrameLineAt(std::size_t at) const;
     const TextMarker* MarkerAt() const;
     bool EatClose();
@@ -316,16 +316,15 @@ class Reverser {
     void AddSpecials(const QuoteRules& quote);
     const Specials& SpecialsOf(const QuoteRules& quote) const;
 
-    // The first special byte in [from, end): a few bytes by table first, as most runs
-    // between escapes are short, then the vector search.
-    const char* FindSpecial(const Specials& specials, const char* from, const char* end) const;
-
-    void Plain(std::string_view bytes);
+    void Plain(std::string_view bytes, std::size_t javaBytes);
     void RawCharacter(std::string_view character);
 
     // A literal whose opening quote is at `opened`; with an end, a heredoc's body, which has no
     // closing quote.
     void Literal(const QuoteRules& quote, std::size_t opened, std::size_t end);
+
+    // A byte of the literal that is no run, quote or escape: a line end, a sigil, a marker.
+    void SpecialInLiteral(const QuoteRules& quote, std::size_t opened);
 
     void RefuseEndsLiteral(std::string_view character) const;
     bool Interpolates(Interpolation interpolation) const;
@@ -407,8 +406,10 @@ class Reverser {
     std::string tail_;         // the last bytes of text written, where a marker could start
     std::span<const EncodedChar> extraLineEnds_;
     scan::Wanted markerStarts_;
-    std::vector<Specials> specials_;
+    std::deque<Specials> specials_;          // held by the scanners
     std::array<bool, 256> mayStartSpace_{};  // the first bytes of blanks, line ends, comments
+    std::array<bool, 256> isBlank_{};        // the blanks of this lexer
+    std::array<bool, 256> joins_{};          // the operators that join two texts
     std::array<bool, 256> frameLineStarts_{};
     std::array<bool, 256> mayOpenMarker_{};    // a marker's first byte, in either case
     std::array<bool, 256> mayStartOutside_{};  // the same for rules_.outsideLiterals

@@ -130,7 +130,7 @@ void Reverser::Template() {
 }
 
 bool Reverser::FrameLineAt(std::size_t at) const {
-    if (const unsigned char first = ByteAt(at); !IsBlank(first) && !frameLineStarts_[first]) {
+    if (!MayBeFrameLineAt(at)) {
         return false;
     }
     const std::size_t end = LineEndFrom(at);
