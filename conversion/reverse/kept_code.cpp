@@ -109,6 +109,18 @@ bool Reverser::OpensAcross(std::string_view text) const {
     return false;
 }
 
+std::size_t Reverser::MayOpenFrom(std::string_view text, std::size_t from) const {
+    if (mayOpenMarkerBytes_.count == 0) {  // too many to search for at once
+        while (from < text.size() && !mayOpenMarker_[static_cast<unsigned char>(text[from])]) {
+            ++from;
+        }
+        return from;
+    }
+    const char* end = text.data() + text.size();
+    return static_cast<std::size_t>(
+        scan::Find(text.data() + from, end, mayOpenMarkerBytes_, level_) - text.data());
+}
+
 void Reverser::KeptText(std::string_view text, bool literal) {
     while (!text.empty()) {
         CloseCode();
@@ -117,9 +129,13 @@ void Reverser::KeptText(std::string_view text, bool literal) {
         }
         afterClose_ = false;
         std::size_t escape = OpensAcross(text) ? 0 : kNone;
-        for (std::size_t at = 0; literal && escape == kNone && at < text.size(); ++at) {
-            if (mayOpenMarker_[static_cast<unsigned char>(text[at])] && OpensAt(text, at, true)) {
-                escape = at;
+        if (literal && escape == kNone) {
+            for (std::size_t at = MayOpenFrom(text, 0); at < text.size();
+                 at = MayOpenFrom(text, at + 1)) {
+                if (OpensAt(text, at, true)) {
+                    escape = at;
+                    break;
+                }
             }
         }
         const std::string_view plain = text.substr(0, std::min(escape, text.size()));
@@ -574,8 +590,7 @@ bool Reverser::SkipCodeToken() {
         }
     }
     if (rules_.javaSource && c == '\'') {
-        static constexpr QuoteRules kCharacter{.quote = '\'', .backslash = true};
-        SkipQuoted(kCharacter);
+        SkipQuoted(kJavaCharacter);
         return true;
     }
     if (rules_.heredoc == Heredoc::Php && At("<<<")) {
@@ -587,34 +602,35 @@ bool Reverser::SkipCodeToken() {
 
 void Reverser::SkipQuoted(const QuoteRules& quote) {
     const std::size_t opened = at_++;
+    const LiteralScanner scanner = ScannerFor(quote, text_.size());
     for (;;) {
-        if (AtEnd()) {
-            Refuse(opened, RefusalKind::UnterminatedString);
-        }
-        const unsigned char c = Peek();
-        if (c == '\\' && quote.backslash) {
-            at_ += 2;
-            continue;
-        }
-        if (c == static_cast<unsigned char>(quote.quote)) {
-            if (quote.doubledQuote && Peek(1) == c) {
+        const LiteralToken token = scanner.Next(at_);
+        switch (token.kind) {
+            case LiteralTokenKind::End:
+                Refuse(opened, RefusalKind::UnterminatedString);
+            case LiteralTokenKind::Quote:
+                at_ = token.to;
+                return;
+            case LiteralTokenKind::Escape:
                 at_ += 2;
-                continue;
-            }
-            ++at_;
-            return;
-        }
-        if (!quote.multiline && LineEndAt(at_) != 0) {
-            Refuse(opened, RefusalKind::UnterminatedString);
-        }
-        if (mayStartOutside_[c]) {
-            for (std::string_view outside : OutsideLiterals()) {
-                if (ascii::StartsWith(Rest(), outside, true)) {
-                    Refuse(at_);
+                break;
+            case LiteralTokenKind::Run:
+            case LiteralTokenKind::DoubledQuote:
+            case LiteralTokenKind::SimpleEscape:
+                at_ = token.to;
+                break;
+            case LiteralTokenKind::Special:
+                if (!quote.multiline && LineEndAt(at_) != 0) {
+                    Refuse(opened, RefusalKind::UnterminatedString);
                 }
-            }
+                for (std::string_view outside : OutsideLiterals()) {
+                    if (ascii::StartsWith(Rest(), outside, true)) {
+                        Refuse(at_);
+                    }
+                }
+                ++at_;
+                break;
         }
-        ++at_;
     }
 }
 

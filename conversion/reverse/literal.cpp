@@ -63,6 +63,10 @@ const Specials& Reverser::SpecialsOf(const QuoteRules& quote) const {
     return specials_.front();
 }
 
+LiteralScanner Reverser::ScannerFor(const QuoteRules& quote, std::size_t limit) const {
+    return {text_, &SpecialsOf(quote), limit, level_, encoding_, byCharacter_, rules_.javaSource};
+}
+
 void Reverser::Plain(std::string_view bytes, std::size_t javaBytes) {
     Emit(bytes);
     javaBytes_ += javaBytes;
@@ -75,9 +79,7 @@ void Reverser::RawCharacter(std::string_view character) {
 }
 
 void Reverser::Literal(const QuoteRules& quote, std::size_t opened, std::size_t end) {
-    const LiteralScanner scanner{
-        text_,        &SpecialsOf(quote), end == kNone ? text_.size() : end, level_, encoding_,
-        byCharacter_, rules_.javaSource};
+    const LiteralScanner scanner = ScannerFor(quote, end == kNone ? text_.size() : end);
     const std::size_t savedEnd = literalEnd_;
     literalEnd_ = scanner.limit;
     for (;;) {

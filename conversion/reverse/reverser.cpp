@@ -24,6 +24,9 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
     for (const QuoteRules& quote : rules_.heredocQuotes) {
         AddSpecials(quote);
     }
+    if (rules_.javaSource) {
+        AddSpecials(kJavaCharacter);
+    }
     for (const TextMarker& marker : rules_.textMarkers) {
         AddOnce(markerStarts_, static_cast<unsigned char>(marker.open.front()));
         for (int c = 0; c < 256; ++c) {  // as ascii::StartsWith compares, ignoring case
@@ -32,18 +35,17 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
                                     ascii::Lower(static_cast<unsigned char>(marker.open.front()));
         }
     }
+    for (int c = 0; c < 256; ++c) {
+        if (mayOpenMarker_[c] && !mayOpenMarkerBytes_.Add(static_cast<unsigned char>(c))) {
+            mayOpenMarkerBytes_ = {};
+            break;
+        }
+    }
     if (rules_.scriptElement) {
         extraLineEnds_ = rules_.lineContinuations;
     }
     if (rules_.javaSource) {
         frameLineStarts_ = FrameLineStarts(form_);
-    }
-    for (const std::string_view outside : rules_.outsideLiterals) {
-        for (int c = 0; c < 256; ++c) {
-            mayStartOutside_[c] = mayStartOutside_[c] || outside.empty() ||
-                                  ascii::Lower(static_cast<unsigned char>(c)) ==
-                                      ascii::Lower(static_cast<unsigned char>(outside.front()));
-        }
     }
     for (const unsigned char c : std::string_view(" \t\v\f\r\n/")) {
         mayStartSpace_[c] = true;

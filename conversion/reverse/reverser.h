@@ -59,6 +59,9 @@ struct Variable {
     bool chomped = false;
 };
 
+// Java's character literal, stepped over in kept code.
+inline constexpr QuoteRules kJavaCharacter{.quote = '\'', .backslash = true};
+
 class Reverser {
   public:
     Reverser(std::string_view text, const ScriptForm& form, LineEncoding encoding,
@@ -208,6 +211,9 @@ class Reverser {
     // place that a marker would start written by an echo of its first byte.
     void KeptText(std::string_view text, bool literal);
 
+    // The first place from `from` in `text` where a marker may start, or its size.
+    std::size_t MayOpenFrom(std::string_view text, std::size_t from) const;
+
     // Markers that a page cannot be read through stay as they are.
     bool KeptMarker(const TextMarker& marker, std::size_t opened);
 
@@ -316,6 +322,9 @@ class Reverser {
     void AddSpecials(const QuoteRules& quote);
     const Specials& SpecialsOf(const QuoteRules& quote) const;
 
+    // The tokens of a literal of `quote` up to `limit`.
+    LiteralScanner ScannerFor(const QuoteRules& quote, std::size_t limit) const;
+
     void Plain(std::string_view bytes, std::size_t javaBytes);
     void RawCharacter(std::string_view character);
 
@@ -411,8 +420,8 @@ class Reverser {
     std::array<bool, 256> isBlank_{};        // the blanks of this lexer
     std::array<bool, 256> joins_{};          // the operators that join two texts
     std::array<bool, 256> frameLineStarts_{};
-    std::array<bool, 256> mayOpenMarker_{};    // a marker's first byte, in either case
-    std::array<bool, 256> mayStartOutside_{};  // the same for rules_.outsideLiterals
+    std::array<bool, 256> mayOpenMarker_{};  // a marker's first byte, in either case
+    scan::Wanted mayOpenMarkerBytes_;        // the same bytes as a search, if they fit
 
     std::size_t at_ = 0;
     std::size_t literalEnd_ = kNone;
