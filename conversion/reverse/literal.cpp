@@ -7,51 +7,11 @@
 namespace tarnwick::reverse {
 
 void Reverser::AddOnce(scan::Wanted& wanted, unsigned char byte) {
-    for (std::size_t i = 0; i < wanted.count; ++i) {
-        if (wanted.bytes[i] == byte) {
-            return;
-        }
-    }
-    wanted.Add(byte);
+    AddWantedOnce(wanted, byte);
 }
 
 void Reverser::AddSpecials(const QuoteRules& quote) {
-    scan::Wanted wanted;
-    if (quote.quote != 0) {
-        AddOnce(wanted, static_cast<unsigned char>(quote.quote));
-    }
-    if (quote.backslash) {
-        AddOnce(wanted, '\\');
-    }
-    AddOnce(wanted, '\n');
-    AddOnce(wanted, '\r');
-    if (quote.interpolation != Interpolation::None) {
-        AddOnce(wanted, '$');
-    }
-    if (quote.interpolation == Interpolation::Perl) {
-        AddOnce(wanted, '@');
-    }
-    for (std::string_view outside : rules_.outsideLiterals) {
-        AddOnce(wanted, static_cast<unsigned char>(outside.front()));
-    }
-    if (rules_.javaSource) {
-        AddOnce(wanted, '%');
-    }
-    for (const EncodedChar& e : rules_.endsLiteral) {
-        if (!In(e).empty()) {
-            AddOnce(wanted, static_cast<unsigned char>(In(e).front()));
-        }
-    }
-    Specials specials{&quote, wanted, {}, {}};
-    for (std::size_t i = 0; i < wanted.count; ++i) {
-        specials.is[wanted.bytes[i]] = true;
-    }
-    specials.simpleEscape.fill(-1);
-    for (std::size_t i = 0; i + 1 < quote.simpleEscapes.size(); i += 2) {
-        specials.simpleEscape[static_cast<unsigned char>(quote.simpleEscapes[i])] =
-            static_cast<unsigned char>(quote.simpleEscapes[i + 1]);
-    }
-    specials_.push_back(specials);
+    specials_.push_back(SpecialsFor(quote, rules_, encoding_));
 }
 
 const Specials& Reverser::SpecialsOf(const QuoteRules& quote) const {

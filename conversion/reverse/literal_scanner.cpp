@@ -33,7 +33,61 @@ std::size_t CountLeadBytes(std::string_view run, unsigned char high) {
     return count;
 }
 
+std::string_view InEncoding(const EncodedChar& e, LineEncoding encoding) {
+    return encoding == LineEncoding::Gb18030       ? e.gb18030
+           : encoding == LineEncoding::Windows1252 ? e.windows1252
+                                                   : e.utf8;
+}
+
 }  // namespace
+
+void AddWantedOnce(scan::Wanted& wanted, unsigned char byte) {
+    for (std::size_t i = 0; i < wanted.count; ++i) {
+        if (wanted.bytes[i] == byte) {
+            return;
+        }
+    }
+    wanted.Add(byte);
+}
+
+Specials SpecialsFor(const QuoteRules& quote, const LiteralRules& rules, LineEncoding encoding) {
+    scan::Wanted wanted;
+    if (quote.quote != 0) {
+        AddWantedOnce(wanted, static_cast<unsigned char>(quote.quote));
+    }
+    if (quote.backslash) {
+        AddWantedOnce(wanted, '\\');
+    }
+    AddWantedOnce(wanted, '\n');
+    AddWantedOnce(wanted, '\r');
+    if (quote.interpolation != Interpolation::None) {
+        AddWantedOnce(wanted, '$');
+    }
+    if (quote.interpolation == Interpolation::Perl) {
+        AddWantedOnce(wanted, '@');
+    }
+    for (std::string_view outside : rules.outsideLiterals) {
+        AddWantedOnce(wanted, static_cast<unsigned char>(outside.front()));
+    }
+    if (rules.javaSource) {
+        AddWantedOnce(wanted, '%');
+    }
+    for (const EncodedChar& e : rules.endsLiteral) {
+        if (const std::string_view character = InEncoding(e, encoding); !character.empty()) {
+            AddWantedOnce(wanted, static_cast<unsigned char>(character.front()));
+        }
+    }
+    Specials specials{&quote, wanted, {}, {}};
+    for (std::size_t i = 0; i < wanted.count; ++i) {
+        specials.is[wanted.bytes[i]] = true;
+    }
+    specials.simpleEscape.fill(-1);
+    for (std::size_t i = 0; i + 1 < quote.simpleEscapes.size(); i += 2) {
+        specials.simpleEscape[static_cast<unsigned char>(quote.simpleEscapes[i])] =
+            static_cast<unsigned char>(quote.simpleEscapes[i + 1]);
+    }
+    return specials;
+}
 
 LiteralToken LiteralScanner::Run(std::size_t at) const {
     const char* from = text.data() + at;

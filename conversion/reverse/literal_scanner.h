@@ -25,6 +25,12 @@ struct Specials {
     std::array<short, 256> simpleEscape{};  // the byte a simple escape stands for, or -1
 };
 
+void AddWantedOnce(scan::Wanted& wanted, unsigned char byte);
+
+// The bytes that a literal of `quote` cannot pass over unread, by the language's rules, in the
+// script's encoding.
+Specials SpecialsFor(const QuoteRules& quote, const LiteralRules& rules, LineEncoding encoding);
+
 enum class LiteralTokenKind {
     Run,           // bytes that stand for themselves
     End,           // the body's end, reached without a closing quote
