@@ -30,7 +30,63 @@ std::optional<int> OwnDescriptor(const std::string& path) {
     return std::nullopt;
 }
 
+// Where a regular file open on fd ends, when writes to it go there: nothing else to cut back to.
+std::optional<off_t> WrittenAtEnd(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) {
+        return std::nullopt;
+    }
+    if ((flags & O_APPEND) == 0 && ::lseek(fd, 0, SEEK_CUR) != status.st_size) {
+        return std::nullopt;
+    }
+    return status.st_size;
+}
+
 }  // namespace
+
+bool OutputSink::MayTakeBack(const std::optional<std::string>& path) {
+    if (!path || *path == "-") {
+        return WrittenAtEnd(STDOUT_FILENO).has_value();
+    }
+    if (const auto fd = OwnDescriptor(*path)) {
+        return WrittenAtEnd(*fd).has_value();
+    }
+    // Anything but a device or a FIFO is written beside or kept until the commit.
+    struct stat status {};
+    return ::stat(path->c_str(), &status) != 0 ? errno == ENOENT : S_ISREG(status.st_mode);
+}
+
+bool OutputSink::CanTakeBack() const {
+    return file_ ? !file_->WritesThrough() : end_ >= 0;
+}
+
+void OutputSink::Abandon() {
+    if (file_) {
+        file_.reset();
+    } else if (end_ >= 0 && ::ftruncate(fd_, end_) == 0) {
+        ::lseek(fd_, end_, SEEK_SET);
+    }
+}
+
+FileResult<> OutputSink::TakeBack() {
+    if (!file_) {
+        if (::ftruncate(fd_, end_) != 0 || ::lseek(fd_, end_, SEEK_SET) != end_) {
+            return Failure(StreamWriteErrorMessage(name_, errno));
+        }
+        return {};
+    }
+    // Dropped unfinished, the writer leaves the target as it was.
+    file_.reset();
+    file_ = std::make_unique<SafeFileWriter>(path_);
+    if (input_) {
+        file_->KeepFromWritingInto(*input_, inputName_);
+    }
+    return file_->Open();
+}
 
 OutputSink::OutputSink() = default;
 OutputSink::~OutputSink() = default;
@@ -51,6 +107,9 @@ FileResult<> OutputSink::Open(const std::optional<std::string>& path,
         fd_ = *fd;
     } else {
         name_ = PathText(*path);
+        path_ = *path;
+        input_ = input;
+        inputName_ = inputName;
         file_ = std::make_unique<SafeFileWriter>(*path);
         if (input) {
             file_->KeepFromWritingInto(*input, inputName);
@@ -61,6 +120,7 @@ FileResult<> OutputSink::Open(const std::optional<std::string>& path,
     if (input && RegularFileIdentity(fd_) == input) {
         return Failure(InputIsOutputMessage(inputName, name_));
     }
+    end_ = WrittenAtEnd(fd_).value_or(-1);
     return {};
 }
 
@@ -75,7 +135,12 @@ FileResult<> OutputSink::Write(std::string_view bytes) {
 }
 
 FileResult<> OutputSink::Finish() {
-    return file_ ? file_->Commit() : FileResult<>();
+    if (!file_) {
+        return {};
+    }
+    FileResult<> committed = file_->Commit();
+    file_.reset();  // nothing left to take back
+    return committed;
 }
 
 }  // namespace tarnwick

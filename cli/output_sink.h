@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,9 +35,24 @@ class OutputSink {
     FileResult<> Write(std::string_view bytes);
     FileResult<> Finish();
 
+    // Whether what the path would be opened as is likely to take back what was written
+    // (CanTakeBack), told before anything is opened.
+    static bool MayTakeBack(const std::optional<std::string>& path);
+    // Whether TakeBack can undo every Write so far: a file not yet committed, or standard
+    // output that is a regular file written at its end, which is cut back to where it ended.
+    bool CanTakeBack() const;
+    // Drops what was written, to write the script again from its start.
+    FileResult<> TakeBack();
+    // Drops what was written for good, where CanTakeBack.
+    void Abandon();
+
   private:
     std::unique_ptr<SafeFileWriter> file_;
-    int fd_ = -1;  // when not a file
+    std::string path_;  // of file_
+    std::optional<FileIdentity> input_;
+    QString inputName_;
+    int fd_ = -1;     // when not a file
+    off_t end_ = -1;  // where fd_, a regular file, ended when opened
     QString name_;
 };
 

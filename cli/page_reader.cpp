@@ -1,5 +1,6 @@
 #include "cli/page_reader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,12 +13,52 @@
 #include "fileio/path_text.h"
 
 namespace tarnwick {
+namespace {
 
-FileResult<> PageReader::Open(const std::string& path, bool findEncoding, HeredocPlanner* planner) {
+// How far down the detector's order an encoding lies: it only ever falls.
+int Rank(Charset charset) {
+    switch (charset) {
+        case Charset::Utf8:
+            return 0;
+        case Charset::Gb18030:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+// The bytes a regular file holds from `start`, where it starts with no UTF-16 mark (which
+// only a reading in order can check); nothing otherwise.
+std::optional<off_t> SizeWithoutUtf16Mark(int fd, off_t start) {
+    struct stat status {};
+    char head[2] = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < start) {
+        return std::nullopt;
+    }
+    const ssize_t got = ::pread(fd, head, sizeof head, start);
+    if (got < 0 || Utf16MarkOrder({head, static_cast<std::size_t>(got)})) {
+        return std::nullopt;
+    }
+    return status.st_size - start;
+}
+
+}  // namespace
+
+FileResult<> PageReader::Open(const std::string& path, bool findEncoding, HeredocPlanner* planner,
+                              bool checkAsRead) {
     if (FileResult<> opened = input_.Open(path); !opened) {
         return opened;
     }
     buffer_.reset(new char[kReadBytes]);
+    if (findEncoding && checkAsRead && planner == nullptr && input_.Rereadable()) {
+        if (const std::optional<off_t> size =
+                SizeWithoutUtf16Mark(input_.Descriptor(), input_.Start())) {
+            checkAsRead_ = true;
+            sizeAtOpen_ = *size;
+            detector_.emplace();
+            return {};
+        }
+    }
     if (findEncoding) {
         if (FileResult<> read = ReadOnce(planner); !read) {
             return read;
@@ -38,6 +79,22 @@ FileResult<> PageReader::Open(const std::string& path, bool findEncoding, Heredo
         markLeft_ = kUtf16LeMark.size();
     }
     return {};
+}
+
+FileResult<> PageReader::FindEncodingFirst() {
+    checkAsRead_ = false;
+    detector_.reset();
+    return ReadOnce(nullptr);
+}
+
+FileResult<> PageReader::Restart() {
+    ahead_.reset();
+    given_ = 0;
+    readSoFar_ = 0;
+    wantsRestart_ = false;
+    encoding_ = restartIn_;
+    detector_.emplace();
+    return input_.Rewind();
 }
 
 FileResult<> PageReader::Rewind() {
@@ -118,6 +175,9 @@ FileResult<> PageReader::ReadOnce(HeredocPlanner* planner) {
 }
 
 FileResult<std::size_t> PageReader::ReadPiece(std::span<char> buffer) {
+    if (checkAsRead_) {
+        return ReadAndCheck(buffer);
+    }
     if (!spool_ && !checked_) {
         return input_.Read(buffer);
     }
@@ -130,6 +190,52 @@ FileResult<std::size_t> PageReader::ReadPiece(std::span<char> buffer) {
     }
     spoolAt_ += static_cast<off_t>(*got);
     return *got;
+}
+
+// The first piece makes the guess; a later one that makes the page's encoding fall below it
+// ends this reading at once. Runs on the read-ahead thread once that has started.
+FileResult<std::size_t> PageReader::ReadAndCheck(std::span<char> buffer) {
+    const FileResult<std::size_t> got = input_.Read(buffer);
+    if (!got || *got == 0) {
+        return got ? EndOfCheck() : got;
+    }
+    readSoFar_ += static_cast<off_t>(*got);
+    if (!detector_->Feed({buffer.data(), *got})) {
+        return Failure(NotTextFileMessage(input_.Name()));
+    }
+    const TextEncoding leaning = detector_->Leaning();
+    if (!guessed_) {
+        encoding_ = leaning;
+        guessed_ = true;
+    } else if (Rank(leaning.charset) > Rank(encoding_.charset)) {
+        restartIn_ = leaning;
+        wantsRestart_ = true;
+        return Failure(ChangedWhileReadMessage(input_.Name()));
+    }
+    return *got;
+}
+
+// A file read in one pass must have held, all along, the bytes it had when opened: one that
+// lost or gained bytes meanwhile would give a cut script, or one its size did not end.
+FileResult<std::size_t> PageReader::EndOfCheck() {
+    struct stat status {};
+    if (::fstat(input_.Descriptor(), &status) != 0 || readSoFar_ != sizeAtOpen_ ||
+        status.st_size - input_.Start() != readSoFar_) {
+        return Failure(ChangedWhileReadMessage(input_.Name()));
+    }
+    const FileResult<TextEncoding> found = detector_->Finish(input_.Name());
+    if (!found) {
+        return std::unexpected(found.error());
+    }
+    if (!guessed_) {
+        encoding_ = *found;
+        guessed_ = true;
+    } else if (*found != encoding_) {
+        restartIn_ = *found;
+        wantsRestart_ = true;
+        return Failure(ChangedWhileReadMessage(input_.Name()));
+    }
+    return 0;
 }
 
 // A file is converted from a second reading, of exactly the bytes the first one checked: one that

@@ -21,18 +21,32 @@ namespace tarnwick {
 
 // The converter's page, given piece by piece in the charset its script is written in: UTF-16
 // becomes UTF-8 as it is read, other pages pass as they are. Exact mode must know the page's
-// encoding before its first statement, and any byte can decide it, so the page is read through
-// once to learn it (EncodingDetector, and a heredoc's plan on the way; a regular file's bytes
-// after its first read in slices at once, CheckSlicesAtOnce) and again to convert: a
-// regular file from its start, anything else from a Spool filled on the first reading. The default
-// mode passes bytes through and only looks for a UTF-16 mark at the start. Memory stays bounded
-// either way, and reading stops at the first zero byte.
+// encoding before its first statement, and any byte can decide it. Where what was written can
+// be taken back, a regular file is converted on a guess and checked in the same reading, and
+// started over should a later byte change its encoding (checkAsRead). Otherwise it is read
+// through once to learn it (EncodingDetector, and a heredoc's plan on the way; a regular file's
+// bytes after its first read in slices at once, CheckSlicesAtOnce) and again to convert: a regular
+// file from its start, anything else from a Spool filled on the first reading. The default mode
+// passes bytes through and only looks for a UTF-16 mark at the start. Memory stays bounded either
+// way, and reading stops at the first zero byte.
 class PageReader {
   public:
     // A planner given with findEncoding reads the page's bytes in the same pass (as they are:
     // a UTF-16 page must be planned again from Next()).
-    FileResult<> Open(const std::string& path, bool findEncoding,
-                      HeredocPlanner* planner = nullptr);
+    // With checkAsRead, a regular file that is no UTF-16 is not read first: its encoding is
+    // checked in the pieces Next() gives, which start on a guess (see Restart). Until the
+    // first Next() it can still be checked first instead (FindEncodingFirst).
+    FileResult<> Open(const std::string& path, bool findEncoding, HeredocPlanner* planner = nullptr,
+                      bool checkAsRead = false);
+
+    bool ChecksAsRead() const { return checkAsRead_; }
+    // Reads the page through once to find its encoding, as findEncoding without checkAsRead.
+    FileResult<> FindEncodingFirst();
+    // After Next() failed: whether that was because the pieces given were converted in an
+    // encoding that the page turned out not to be in. Restart() then starts the page over
+    // in the encoding it leans to now.
+    bool WantsRestart() const { return wantsRestart_; }
+    FileResult<> Restart();
 
     // The page's encoding; without findEncoding, only UTF-16 is told apart (as UTF-8).
     TextEncoding Encoding() const { return encoding_; }
@@ -61,6 +75,8 @@ class PageReader {
     FileResult<std::size_t> ReadPiece(std::span<char> buffer);
     FileResult<std::size_t> ReadChecked(std::span<char> buffer);
     FileResult<> ReadOnce(HeredocPlanner* planner);
+    FileResult<std::size_t> ReadAndCheck(std::span<char> buffer);
+    FileResult<std::size_t> EndOfCheck();
 
     InputFile input_;
     std::unique_ptr<char[]> buffer_;
@@ -76,6 +92,16 @@ class PageReader {
     std::string utf8_;
     std::size_t given_ = 0;  // bytes NextRaw gave since the start
     std::unique_ptr<ReadAhead> ahead_;
+
+    // Checking as read: the bytes of this reading go through the detector as they come (on
+    // the read-ahead thread, once it runs).
+    bool checkAsRead_ = false;
+    std::optional<EncodingDetector> detector_;
+    bool guessed_ = false;  // encoding_ holds the guess the pieces given are converted in
+    bool wantsRestart_ = false;
+    TextEncoding restartIn_;
+    off_t sizeAtOpen_ = 0;
+    off_t readSoFar_ = 0;
 };
 
 }  // namespace tarnwick

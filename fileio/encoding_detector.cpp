@@ -113,6 +113,17 @@ bool EncodingDetector::Check(std::string_view bytes) {
     return checks_.Feed(bytes);
 }
 
+TextEncoding EncodingDetector::Leaning() const {
+    if (utf16_) {
+        return TextEncoding{
+            utf16_->Order() == std::endian::little ? Charset::Utf16Le : Charset::Utf16Be, false};
+    }
+    if (checks_.MayBeUtf8()) {
+        return TextEncoding{Charset::Utf8, utf8Mark_};
+    }
+    return TextEncoding{checks_.MayBeGb18030() ? Charset::Gb18030 : Charset::Windows1252, false};
+}
+
 FileResult<TextEncoding> EncodingDetector::Finish(const QString& name) {
     if (!started_) {
         Start(head_);

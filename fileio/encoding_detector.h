@@ -24,6 +24,9 @@ class TextChecker {
     // Whole: no character is left cut off at the end.
     bool Utf8() const { return utf8_ && utf8Cut_.empty(); }
     bool Gb18030() const { return gb18030_ && gb18030Cut_.empty(); }
+    // Still possible: no fault so far, a character the last piece cut off allowed.
+    bool MayBeUtf8() const { return utf8_; }
+    bool MayBeGb18030() const { return gb18030_; }
     // Takes in the verdict on the bytes that follow the ones fed here, checked apart.
     void Absorb(const TextChecker& after);
 
@@ -46,6 +49,11 @@ class EncodingDetector {
     bool Feed(std::string_view bytes);
     // After the last piece: the encoding, or why the file `name` is not text.
     FileResult<TextEncoding> Finish(const QString& name);
+
+    // The encoding Finish would give should the bytes to come end every character they start
+    // and add no fault: it only falls as more bytes are fed (UTF-8, then GB18030, then
+    // Windows-1252).
+    TextEncoding Leaning() const;
 
     // Whether the bytes are read as UTF-16, which can be checked only in order.
     bool ReadsUtf16() const { return utf16_.has_value(); }

@@ -45,6 +45,10 @@ class SafeFileWriter {
     FileResult<> Write(std::string_view bytes);
     FileResult<> Commit();
 
+    // Whether Write reaches the target before Commit (a device, a FIFO): what was written
+    // cannot then be taken back by dropping the writer.
+    bool WritesThrough() const { return way_ == Way::Direct; }
+
   private:
     enum class Way { Direct, Replace, Overwrite };
 
