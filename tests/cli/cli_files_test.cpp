@@ -224,5 +224,59 @@ TEST_F(ConvertFilesTest, AFileThatChangesWhileReadIsRefused) {
     }
 }
 
+// Where the script can be taken back, exact mode converts a file in the one reading that checks
+// it: a file that lost or gained bytes while it was read is refused all the same, and the old
+// script stays. The converter is stopped once it has read a part of the page, the file is
+// changed, and it goes on; a try where it had read too much by then is made again.
+TEST_F(ConvertFilesTest, AFileThatChangesWhileReadInOnePassIsRefused) {
+    QByteArray page;
+    while (page.size() < (qsizetype{64} << 20)) {
+        page += "<p class=\"x\">a line of the page, long enough to fill the pipe</p>\n";
+    }
+    const QString wait = QStringLiteral(R"sh(page='{dir}/page.html'
+'%1' --exact --form php -o '{dir}/out.php' "$page" 2>'{dir}/err' & pid=$!
+caught=late
+while kill -0 $pid 2>/dev/null; do
+    for fd in /proc/$pid/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = "$page" ] || continue
+        pos=$(sed -n 's/^pos:[[:space:]]*//p' "/proc/$pid/fdinfo/${fd##*/}" 2>/dev/null)
+        if [ "${pos:-0}" -ge $((4 << 20)) ]; then
+            kill -STOP $pid
+            pos=$(sed -n 's/^pos:[[:space:]]*//p' "/proc/$pid/fdinfo/${fd##*/}" 2>/dev/null)
+            [ "${pos:-0}" -lt $((48 << 20)) ] && caught=caught
+            %2
+            kill -CONT $pid
+            break 2
+        fi
+    done
+done
+wait $pid; echo $? >'{dir}/status'; echo $caught >'{dir}/caught'
+)sh");
+    for (const char* change : {": >\"$page\"", "printf 'TAIL\\303(\\n' >>\"$page\""}) {
+        SCOPED_TRACE(change);
+        bool caught = false;
+        for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+            Renew();
+            Create({{"page.html", page}, {"out.php", "the old script\n"}});
+            Create({{"run.sh",
+                     Fill(wait.arg(QStringLiteral(TARNWICK_CONVERT), QString::fromUtf8(change)))
+                         .toUtf8()}});
+            ASSERT_EQ(std::system(("bash '" + Path("run.sh").toStdString() + "'").c_str()), 0);
+            const Files files = Contents();
+            caught = files.at("caught") == "caught\n";
+            if (!caught) {
+                continue;
+            }
+            EXPECT_EQ(files.at("status"), "1\n");
+            EXPECT_EQ(files.at("err"),
+                      "File \"" + NativePath("page.html") + "\" changed while it was read.\n");
+            EXPECT_EQ(files.at("out.php"), "the old script\n");
+        }
+        if (!caught) {
+            GTEST_SKIP() << "the converter read the page through before it could be stopped";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
