@@ -35,6 +35,8 @@ page_of "$block" "$size_mb" > page.html
 iconv -f UTF-8 -t GB18030 page.html > page-gb.html
 tr '\n' ' ' < page.html > oneline.html
 tr '\n' ' ' < page-gb.html > oneline-gb.html
+# The page whose last byte makes it Windows-1252: exact mode to a file starts over once.
+{ head -c -1 page.html; printf '\377'; } > page-late.html
 
 # The same conversion with sed (the page has LF line ends; sed runs in the C locale, its fastest).
 sed_form1() {
@@ -51,6 +53,7 @@ if [ -z "${WRITING_ONLY:-}" ]; then
 
     run_convert_stdout() { "$convert" page.html > out; }
     run_convert_exact() { "$convert" --exact page.html > out; }
+    run_convert_exact_late() { "$convert" --exact page-late.html > out; }
     run_sed() { sed_form1 page.html > out; }
     run_cat() { cat page.html > out; }
     run_cat_sync() { cat page.html > out && sync out; }
@@ -61,6 +64,7 @@ if [ -z "${WRITING_ONLY:-}" ]; then
         "tarnwick-convert page > out" run_convert_stdout \
         "tarnwick-convert -o out page" run_convert_o \
         "tarnwick-convert --exact page > out" run_convert_exact \
+        "--exact, decided by the last byte > out" run_convert_exact_late \
         "sed one-liner page > out" run_sed \
         "cat page > out" run_cat \
         "cat page > out && sync out" run_cat_sync
@@ -74,6 +78,7 @@ if [ -z "${WRITING_ONLY:-}" ]; then
     # engine's own rate.
     echo "tarnwick-convert --exact:                  $(ratio "$mb" "${median[tarnwick-convert --exact page > out]}") GB/s of input, cat $(ratio "$mb" "${median[cat page > out]}") GB/s (engine target >= 1: engine_bench)"
     echo "--exact / table mode:                      $(ratio "${median[tarnwick-convert --exact page > out]}" "${median[tarnwick-convert page > out]}")x (target <= 1.3)"
+    echo "--exact, decided by the last byte / table: $(ratio "${median[--exact, decided by the last byte > out]}" "${median[tarnwick-convert page > out]}")x (no target: converted twice)"
 
     run_gb() { "$convert" page-gb.html > out; }
     run_gb_exact() { "$convert" --exact page-gb.html > out; }
