@@ -292,8 +292,9 @@ FileResult<std::string_view> PageReader::NextRaw() {
 FileResult<std::string_view> PageReader::Next() {
     FileResult<std::string_view> raw = NextRaw();
     if (!raw || !utf16_) {
-        // Exact mode found any zero byte on its first reading.
-        if (raw && std::memchr(raw->data(), 0, raw->size()) != nullptr) {
+        // Exact mode found any zero byte on its first reading, but the file may have changed
+        // since; checked as read, these very bytes went through the detector.
+        if (raw && !checkAsRead_ && std::memchr(raw->data(), 0, raw->size()) != nullptr) {
             return Failure(NotTextFileMessage(input_.Name()));
         }
         return raw;
