@@ -233,29 +233,37 @@ TEST_F(ConvertFilesTest, AFileThatChangesWhileReadInOnePassIsRefused) {
     while (page.size() < (qsizetype{64} << 20)) {
         page += "<p class=\"x\">a line of the page, long enough to fill the pipe</p>\n";
     }
+    // Polled with builtins only, and the converter niced, so that it is caught soon after it has
+    // read a part.
     const QString wait = QStringLiteral(R"sh(page='{dir}/page.html'
-'%1' --exact --form php -o '{dir}/out.php' "$page" 2>'{dir}/err' & pid=$!
-caught=late
-while kill -0 $pid 2>/dev/null; do
+nice -n 19 '%1' --exact --form php -o '{dir}/out.php' "$page" 2>'{dir}/err' & pid=$!
+caught=late info=
+while [ -z "$info" ] && kill -0 $pid 2>/dev/null; do
     for fd in /proc/$pid/fd/*; do
-        [ "$(readlink "$fd" 2>/dev/null)" = "$page" ] || continue
-        pos=$(sed -n 's/^pos:[[:space:]]*//p' "/proc/$pid/fdinfo/${fd##*/}" 2>/dev/null)
-        if [ "${pos:-0}" -ge $((4 << 20)) ]; then
-            kill -STOP $pid
-            pos=$(sed -n 's/^pos:[[:space:]]*//p' "/proc/$pid/fdinfo/${fd##*/}" 2>/dev/null)
-            [ "${pos:-0}" -lt $((48 << 20)) ] && caught=caught
-            %2
-            kill -CONT $pid
-            break 2
-        fi
+        [ "$(readlink "$fd" 2>/dev/null)" = "$page" ] && info=/proc/$pid/fdinfo/${fd##*/}
     done
+done
+position() { pos=; read -r _ pos 2>/dev/null <"$info" || pos=; }
+while [ -n "$info" ]; do
+    position
+    [ -n "$pos" ] || break
+    if [ "$pos" -ge $((4 << 20)) ]; then
+        kill -STOP $pid 2>/dev/null || break
+        # Gone by then (a zombie has no descriptors): too late.
+        position
+        [ -n "$pos" ] && [ "$pos" -lt $((48 << 20)) ] && caught=caught
+        %2
+        kill -CONT $pid 2>/dev/null
+        break
+    fi
 done
 wait $pid; echo $? >'{dir}/status'; echo $caught >'{dir}/caught'
 )sh");
+    int missed = 0;
     for (const char* change : {": >\"$page\"", "printf 'TAIL\\303(\\n' >>\"$page\""}) {
         SCOPED_TRACE(change);
         bool caught = false;
-        for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+        for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
             Renew();
             Create({{"page.html", page}, {"out.php", "the old script\n"}});
             Create({{"run.sh",
@@ -272,9 +280,10 @@ wait $pid; echo $? >'{dir}/status'; echo $caught >'{dir}/caught'
                       "File \"" + NativePath("page.html") + "\" changed while it was read.\n");
             EXPECT_EQ(files.at("out.php"), "the old script\n");
         }
-        if (!caught) {
-            GTEST_SKIP() << "the converter read the page through before it could be stopped";
-        }
+        missed += caught ? 0 : 1;
+    }
+    if (missed != 0) {
+        GTEST_SKIP() << "the converter read the page through before it could be stopped";
     }
 }
 

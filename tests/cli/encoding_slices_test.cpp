@@ -5,8 +5,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <cerrno>
+#include <sys/resource.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,57 @@ void Write(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+constexpr qsizetype kSize = 26 << 20;  // three slices after the first read
+
+struct Defect {
+    QByteArray bytes;  // written over the page at each place
+    std::vector<double> places;
+};
+struct Case {
+    const char* what;
+    Text text;
+    std::vector<Defect> defects;
+    const char* charset;  // that the Jsp script declares; none where the page is refused
+};
+
+const Case kCases[] = {
+    {"UTF-8", Text::Utf8, {}, "UTF-8"},
+    {"UTF-8 with a byte no encoding but Windows-1252 takes",
+     Text::Utf8,
+     {{"\xff", {0.3}}},
+     "ISO-8859-1"},
+    {"the same in the last slice", Text::Utf8, {{"\xff", {0.9}}}, "ISO-8859-1"},
+    {"the same as the last byte", Text::Utf8, {{"\xff", {1.0}}}, "ISO-8859-1"},
+    {"a character cut off at the end", Text::Utf8, {{"\xe4\xb8", {1.0}}}, "ISO-8859-1"},
+    {"GB18030", Text::Gb18030, {}, "GB18030"},
+    {"GB18030 with a byte it leaves out", Text::Gb18030, {{"\x80", {0.6}}}, "ISO-8859-1"},
+    {"a long run of Chinese across the slices' edges",
+     Text::Gb18030,
+     {{QByteArray(3 << 20, '\xb0'), {0.25, 0.5, 0.75}}},
+     "GB18030"},
+    {"ASCII", Text::Ascii, {}, "UTF-8"},
+    {"ASCII, then GB18030 late", Text::Ascii, {{"\xb0\xa1", {0.7}}}, "GB18030"},
+    {"ASCII, then GB18030, then a byte only Windows-1252 takes",
+     Text::Ascii,
+     {{"\xb0\xa1", {0.3}}, {"\xff", {0.8}}},
+     "ISO-8859-1"},
+    {"ASCII, a character of neither cut off at the end",
+     Text::Ascii,
+     {{"\xb0", {1.0}}},
+     "ISO-8859-1"},
+    {"a zero byte late", Text::Utf8, {{QByteArray(1, '\0'), {0.8}}}, nullptr},
+    {"a zero byte late, after the encoding changed",
+     Text::Ascii,
+     {{"\xff", {0.2}}, {QByteArray(1, '\0'), {0.8}}},
+     nullptr},
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class EncodingSlices : public testing::TestWithParam<Case> {};
+
 // A large file's bytes are checked in slices at once where the script goes to a pipe, and in
 // the reading that converts it where the script can be taken back (-o, standard output that is
 // a file written at its end), started over when a later byte changes the encoding. Wherever the
@@ -52,55 +104,14 @@ void Write(const QString& path, const QByteArray& bytes) {
 // run with no ASCII where no slice can start; bytes that change it twice), the script is the
 // one that reading it in order from a pipe gives, in each form: Jsp names the encoding in its
 // first line. A page refused leaves the file it was to go to as it was.
-TEST(EncodingSlices, DecideAsReadingInOrderDoes) {
+TEST_P(EncodingSlices, DecideAsReadingInOrderDoes) {
+    const Case& c = GetParam();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    constexpr qsizetype kSize = 26 << 20;  // three slices after the first read
-    struct Defect {
-        QByteArray bytes;  // written over the page at each place
-        std::vector<double> places;
-    };
-    struct Case {
-        const char* what;
-        Text text;
-        std::vector<Defect> defects;
-        const char* charset;  // that the Jsp script declares; none where the page is refused
-    };
-    const Case cases[] = {
-        {"UTF-8", Text::Utf8, {}, "UTF-8"},
-        {"UTF-8 with a byte no encoding but Windows-1252 takes",
-         Text::Utf8,
-         {{"\xff", {0.3}}},
-         "ISO-8859-1"},
-        {"the same in the last slice", Text::Utf8, {{"\xff", {0.9}}}, "ISO-8859-1"},
-        {"the same as the last byte", Text::Utf8, {{"\xff", {1.0}}}, "ISO-8859-1"},
-        {"a character cut off at the end", Text::Utf8, {{"\xe4\xb8", {1.0}}}, "ISO-8859-1"},
-        {"GB18030", Text::Gb18030, {}, "GB18030"},
-        {"GB18030 with a byte it leaves out", Text::Gb18030, {{"\x80", {0.6}}}, "ISO-8859-1"},
-        {"a long run of Chinese across the slices' edges",
-         Text::Gb18030,
-         {{QByteArray(3 << 20, '\xb0'), {0.25, 0.5, 0.75}}},
-         "GB18030"},
-        {"ASCII", Text::Ascii, {}, "UTF-8"},
-        {"ASCII, then GB18030 late", Text::Ascii, {{"\xb0\xa1", {0.7}}}, "GB18030"},
-        {"ASCII, then GB18030, then a byte only Windows-1252 takes",
-         Text::Ascii,
-         {{"\xb0\xa1", {0.3}}, {"\xff", {0.8}}},
-         "ISO-8859-1"},
-        {"ASCII, a character of neither cut off at the end",
-         Text::Ascii,
-         {{"\xb0", {1.0}}},
-         "ISO-8859-1"},
-        {"a zero byte late", Text::Utf8, {{QByteArray(1, '\0'), {0.8}}}, nullptr},
-        {"a zero byte late, after the encoding changed",
-         Text::Ascii,
-         {{"\xff", {0.2}}, {QByteArray(1, '\0'), {0.8}}},
-         nullptr},
-    };
     const QString path = folder.filePath("page.html");
     const QString out = folder.filePath("out.js");
     const QByteArray old = "the old script\n";
-    for (const Case& c : cases) {
+    {
         QByteArray page = Page(kSize, c.text);
         for (const Defect& defect : c.defects) {
             for (const double place : defect.places) {
@@ -147,10 +158,12 @@ TEST(EncodingSlices, DecideAsReadingInOrderDoes) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Cases, EncodingSlices, testing::ValuesIn(kCases));
+
 // Where the script is written as the page is checked, a write that fails before the check is
 // done does not hide a page that is no text: it is read on, and refused as where the check comes
 // first. A page that is text gets the write's own failure. The old script stays either way.
-TEST(EncodingSlices, AFailedWriteStillRefusesAPageThatIsNoText) {
+TEST(EncodingSlicesWritten, AFailedWriteStillRefusesAPageThatIsNoText) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath("page.html");
@@ -159,17 +172,19 @@ TEST(EncodingSlices, AFailedWriteStillRefusesAPageThatIsNoText) {
     QByteArray page = Page(26 << 20, Text::Utf8);
     Write(path, page);
     Write(out, old);
-    const ConvertRun text = RunConvert({"--exact", "-o", out, path},
-                                       {.failure = InjectedFailure{IoStep::Write, ENOSPC}});
+    const ConvertSetup limited = {.inChild = [] {
+        const rlimit limit{1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }};
+    const ConvertRun text = RunConvert({"--exact", "-o", out, path}, limited);
     EXPECT_EQ(text.exitCode, 1);
-    EXPECT_TRUE(text.err.contains("Stream write error")) << text.err.toStdString();
+    EXPECT_TRUE(text.err.contains("File too large")) << text.err.toStdString();
     EXPECT_EQ(Contents(out), old);
 
     page[page.size() / 5 * 4] = '\0';
     Write(path, page);
     const ConvertRun checkedFirst = RunConvert({"--exact", path});
-    const ConvertRun notText = RunConvert({"--exact", "-o", out, path},
-                                          {.failure = InjectedFailure{IoStep::Write, ENOSPC}});
+    const ConvertRun notText = RunConvert({"--exact", "-o", out, path}, limited);
     EXPECT_EQ(notText.exitCode, 1);
     EXPECT_EQ(notText.err, checkedFirst.err);
     EXPECT_TRUE(checkedFirst.err.contains("not a text file")) << checkedFirst.err.toStdString();
