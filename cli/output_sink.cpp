@@ -1,6 +1,8 @@
 #include "cli/output_sink.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,10 +32,15 @@ std::optional<int> OwnDescriptor(const std::string& path) {
     return std::nullopt;
 }
 
-// Where a regular file open on fd ends, when writes to it go there: nothing else to cut back to.
+// Where a regular file open on fd ends, when writes to it go there and it may be cut back to
+// that size: nothing else to cut back to, and not a file that may only grow.
 std::optional<off_t> WrittenAtEnd(int fd) {
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    if (int attributes = 0;
+        ::ioctl(fd, FS_IOC_GETFLAGS, &attributes) == 0 && (attributes & FS_APPEND_FL) != 0) {
         return std::nullopt;
     }
     const int flags = ::fcntl(fd, F_GETFL);
