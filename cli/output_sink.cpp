@@ -33,7 +33,8 @@ std::optional<int> OwnDescriptor(const std::string& path) {
 }
 
 // Where a regular file open on fd ends, when writes to it go there and it may be cut back to
-// that size: nothing else to cut back to, and not a file that may only grow.
+// that size: nothing else to cut back to, and not a file that may only grow. Not one open to
+// append either, which others may be appending to as well: a cut would take their bytes.
 std::optional<off_t> WrittenAtEnd(int fd) {
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -47,7 +48,7 @@ std::optional<off_t> WrittenAtEnd(int fd) {
     if (flags < 0) {
         return std::nullopt;
     }
-    if ((flags & O_APPEND) == 0 && ::lseek(fd, 0, SEEK_CUR) != status.st_size) {
+    if ((flags & O_APPEND) != 0 || ::lseek(fd, 0, SEEK_CUR) != status.st_size) {
         return std::nullopt;
     }
     return status.st_size;
