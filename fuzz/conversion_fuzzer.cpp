@@ -144,9 +144,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Inside the form's own opening and closing lines, as a template reads statements
         // only inside its tags.
         std::string script;
-        const auto numbered = [](std::string_view line) {
+        // The lines as the writer gives them: a group's number, and the charset they declare.
+        const auto numbered = [&](std::string_view line) {
             std::string one(line);
             std::ranges::replace(one, '#', '1');
+            for (std::size_t at; (at = one.find(kCharsetMark)) != std::string::npos;) {
+                one.replace(at, kCharsetMark.size(), dialect.charsets.For(encoding));
+            }
             return one;
         };
         for (const auto lines : {dialect.opening, dialect.groupOpening}) {
