@@ -20,7 +20,9 @@ const Specials& Reverser::SpecialsOf(const QuoteRules& quote) const {
             return specials;
         }
     }
-    return specials_.front();
+    // A quote whose specials nobody worked out would be read by another quote's rules: refused
+    // rather than read wrong.
+    Refuse(at_, RefusalKind::NotModelled);
 }
 
 LiteralScanner Reverser::ScannerFor(const QuoteRules& quote, std::size_t limit) const {
