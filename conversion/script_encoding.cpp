@@ -6,6 +6,7 @@
 
 #include "conversion/ascii.h"
 #include "conversion/codec.h"
+#include "conversion/directive_text.h"
 #include "conversion/literal_rules.h"
 #include "conversion/refusal_place.h"
 
@@ -111,77 +112,12 @@ std::string_view ContentTypeCharset(std::string_view value) {
     return charset;
 }
 
-struct Attribute {
-    std::string_view name;
-    std::string_view value;
-    std::size_t at;  // of the name, in the directive's text
-};
-
-// The attributes of `<%@ name a="v" ... %>` without its markers, as far as they read.
-template <typename Visit>
-void ForEachAttribute(std::string_view text, bool named, Visit visit) {
-    std::size_t at = 0;
-    const auto skipSpace = [&] {
-        while (at < text.size() && IsSpace(text[at])) {
-            ++at;
-        }
-    };
-    const auto word = [&] {
-        const std::size_t from = at;
-        while (at < text.size() && (ascii::IsNameChar(static_cast<unsigned char>(text[at])) ||
-                                    text[at] == ':' || text[at] == '-' || text[at] == '.')) {
-            ++at;
-        }
-        return text.substr(from, at - from);
-    };
-    skipSpace();
-    if (named) {
-        word();
-    }
-    for (;;) {
-        skipSpace();
-        const std::size_t nameAt = at;
-        const std::string_view name = word();
-        skipSpace();
-        if (name.empty() || at >= text.size() || text[at] != '=') {
-            return;
-        }
-        ++at;
-        skipSpace();
-        std::string_view value;
-        if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
-            const std::size_t close = text.find(text[at], at + 1);
-            if (close == kNone) {
-                return;
-            }
-            value = text.substr(at + 1, close - at - 1);
-            at = close + 1;
-        } else {
-            const std::size_t from = at;
-            while (at < text.size() && !IsSpace(text[at])) {
-                ++at;
-            }
-            value = text.substr(from, at - from);
-        }
-        visit(Attribute{name, value, nameAt});
-    }
-}
-
 }  // namespace
 
 EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm& form,
                                        LineEncoding readAs) {
     const LiteralRules& rules = form.reading;
-    const TextMarker* directive = nullptr;
-    for (const TextMarker& marker : rules.textMarkers) {
-        if (marker.action == TextAction::Directive) {
-            directive = &marker;
-        }
-    }
     EncodingDeclaration result;
-    if (directive == nullptr || directive->open.size() < 2) {
-        return result;
-    }
     const auto refuse = [&](std::size_t offset) {
         result.declared.reset();
         result.refused = RefusalAt(script, offset, RefusalKind::NotModelled, readAs);
@@ -198,59 +134,47 @@ EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm
             refuse(offset);
         }
     };
-    // Every block that opens as the directive does ends at its first close, whatever it holds,
-    // as the server reads it; a comment at its own.
-    const std::string_view blockOpen = directive->open.substr(0, 2);
-    for (std::size_t at = script.find(blockOpen); at != kNone && !result.refused;
-         at = script.find(blockOpen, at)) {
-        std::string_view close = directive->close;
-        for (const TextMarker& marker : rules.textMarkers) {
-            if (marker.action == TextAction::Skip && !marker.close.empty() &&
-                script.substr(at).starts_with(marker.open)) {
-                close = marker.close;
-            }
+    const bool named = std::ranges::none_of(
+        rules.directives, [](const DirectiveRule& rule) { return rule.name.empty(); });
+    directive::ForEachDirective(script, rules, [&](std::size_t from, std::string_view text) {
+        std::size_t at = 0;
+        if (named) {
+            directive::SkipSpace(text, at);
+            directive::Name(text, at);
         }
-        const std::size_t end = script.find(close, at + blockOpen.size());
-        if (end == kNone) {
-            break;
-        }
-        if (script.substr(at).starts_with(directive->open) && close == directive->close) {
-            const std::size_t from = at + directive->open.size();
-            const bool named = std::ranges::none_of(
-                rules.directives, [](const DirectiveRule& rule) { return rule.name.empty(); });
-            ForEachAttribute(script.substr(from, end - from), named, [&](const Attribute& a) {
-                for (const DirectiveRule& rule : rules.directives) {
-                    for (const DirectiveAttribute& known : rule.attributes) {
-                        const bool same = rules.directivesIgnoreCase
-                                              ? ascii::SameIgnoringCase(known.name, a.name)
-                                              : known.name == a.name;
-                        if (!same || known.charset == CharsetValue::None || result.refused) {
-                            continue;
+        directive::ForEachAttribute(text, at, [&](const directive::Attribute& a) {
+            for (const DirectiveRule& rule : rules.directives) {
+                for (const DirectiveAttribute& known : rule.attributes) {
+                    const bool same = rules.directivesIgnoreCase
+                                          ? ascii::SameIgnoringCase(known.name, a.name)
+                                          : known.name == a.name;
+                    if (!same || known.charset == CharsetValue::None || result.refused) {
+                        continue;
+                    }
+                    const std::size_t offset = from + a.at;
+                    if (known.charset == CharsetValue::Name) {
+                        declare(Named(a.value), offset);
+                    } else if (known.charset == CharsetValue::ContentType) {
+                        if (const std::string_view charset = ContentTypeCharset(a.value);
+                            !charset.empty()) {
+                            declare(Named(charset), offset);
                         }
-                        const std::size_t offset = from + a.at;
-                        if (known.charset == CharsetValue::Name) {
-                            declare(Named(a.value), offset);
-                        } else if (known.charset == CharsetValue::ContentType) {
-                            if (const std::string_view charset = ContentTypeCharset(a.value);
-                                !charset.empty()) {
-                                declare(Named(charset), offset);
+                    } else {
+                        std::optional<DeclaredEncoding> page;
+                        for (const KnownCodePage& code : kKnownCodePages) {
+                            if (a.value == code.number) {
+                                page = DeclaredEncoding{code.encoding, code.escaped,
+                                                        std::string(a.value)};
                             }
-                        } else {
-                            std::optional<DeclaredEncoding> page;
-                            for (const KnownCodePage& code : kKnownCodePages) {
-                                if (a.value == code.number) {
-                                    page = DeclaredEncoding{code.encoding, code.escaped,
-                                                            std::string(a.value)};
-                                }
-                            }
-                            declare(std::move(page), offset);
                         }
+                        declare(std::move(page), offset);
                     }
                 }
-            });
-        }
-        at = end + close.size();
-    }
+            }
+            return true;
+        });
+        return !result.refused;
+    });
     return result;
 }
 

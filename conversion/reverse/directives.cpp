@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "conversion/directive_text.h"
+
 namespace tarnwick::reverse {
 namespace {
-
-bool IsDirectiveSpace(unsigned char c) {
-    return IsBlank(c) || c == '\r' || c == '\n';
-}
 
 bool SameName(std::string_view a, std::string_view b, bool ignoreCase) {
     return ignoreCase ? ascii::SameIgnoringCase(a, b) : a == b;
@@ -27,27 +25,13 @@ struct DirectiveReading {
     bool trims = false;
 };
 
-// `<%@ name attribute="value" ... %>` without its markers. Values may be quoted with either
-// quote or stand bare; blanks and line ends may stand around the equals sign.
+// `<%@ name attribute="value" ... %>` without its markers.
 DirectiveReading ReadDirective(std::string_view text, const LiteralRules& rules,
                                std::vector<Given>& given) {
     DirectiveReading reading;
     const std::size_t firstGiven = given.size();
     std::size_t at = 0;
-    const auto skipSpace = [&] {
-        while (at < text.size() && IsDirectiveSpace(static_cast<unsigned char>(text[at]))) {
-            ++at;
-        }
-    };
-    const auto word = [&] {
-        const std::size_t from = at;
-        while (at < text.size() && (ascii::IsNameChar(static_cast<unsigned char>(text[at])) ||
-                                    text[at] == ':' || text[at] == '-' || text[at] == '.')) {
-            ++at;
-        }
-        return text.substr(from, at - from);
-    };
-    skipSpace();
+    directive::SkipSpace(text, at);
     const DirectiveRule* rule = nullptr;
     for (const DirectiveRule& candidate : rules.directives) {
         if (candidate.name.empty()) {
@@ -56,7 +40,7 @@ DirectiveReading ReadDirective(std::string_view text, const LiteralRules& rules,
     }
     if (rule == nullptr) {
         const std::size_t nameAt = at;
-        const std::string_view name = word();
+        const std::string_view name = directive::Name(text, at);
         for (const DirectiveRule& candidate : rules.directives) {
             if (SameName(candidate.name, name, rules.directivesIgnoreCase)) {
                 rule = &candidate;
@@ -67,65 +51,37 @@ DirectiveReading ReadDirective(std::string_view text, const LiteralRules& rules,
             return reading;
         }
     }
-    for (;;) {
-        skipSpace();
-        if (at >= text.size()) {
-            return reading;
-        }
-        const std::size_t attributeAt = at;
-        const std::string_view name = word();
-        skipSpace();
-        if (name.empty() || at >= text.size() || text[at] != '=') {
-            reading.unknownAt = attributeAt;
-            return reading;
-        }
-        ++at;
-        skipSpace();
-        std::string_view value;
-        if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
-            const std::size_t close = text.find(text[at], at + 1);
-            if (close == kNone) {
-                reading.unknownAt = attributeAt;
-                return reading;
-            }
-            value = text.substr(at + 1, close - at - 1);
-            at = close + 1;
-        } else {
-            const std::size_t from = at;
-            while (at < text.size() && !IsDirectiveSpace(static_cast<unsigned char>(text[at]))) {
-                ++at;
-            }
-            value = text.substr(from, at - from);
-        }
+    reading.unknownAt = directive::ForEachAttribute(text, at, [&](const directive::Attribute& a) {
         const DirectiveAttribute* attribute = nullptr;
         for (const DirectiveAttribute& candidate : rule->attributes) {
-            if (SameName(candidate.name, name, rules.directivesIgnoreCase)) {
+            if (SameName(candidate.name, a.name, rules.directivesIgnoreCase)) {
                 attribute = &candidate;
             }
         }
         // A backslash in a value is an escape of the container's, not read here.
         const bool valueKnown =
-            attribute != nullptr && value.find('\\') == kNone &&
+            attribute != nullptr && a.value.find('\\') == kNone &&
             (attribute->values.empty() || std::ranges::any_of(attribute->values,
                                                               [&](std::string_view allowed) {
                                                                   return ascii::SameIgnoringCase(
-                                                                      allowed, value);
+                                                                      allowed, a.value);
                                                               })) &&
-            (attribute->accepts == nullptr || attribute->accepts(value));
+            (attribute->accepts == nullptr || attribute->accepts(a.value));
         if (!valueKnown) {
-            reading.unknownAt = attributeAt;
-            return reading;
+            return false;
         }
         if (reading.repeatedAt == kNone &&
             std::any_of(given.begin() + static_cast<std::ptrdiff_t>(firstGiven), given.end(),
                         [&](const Given& earlier) { return earlier.attribute == attribute; })) {
-            reading.repeatedAt = attributeAt;
+            reading.repeatedAt = a.at;
         }
-        given.push_back({attribute, value, attributeAt});
+        given.push_back({attribute, a.value, a.at});
         if (!attribute->trimsBlankTextWhen.empty()) {
-            reading.trims = ascii::SameIgnoringCase(attribute->trimsBlankTextWhen, value);
+            reading.trims = ascii::SameIgnoringCase(attribute->trimsBlankTextWhen, a.value);
         }
-    }
+        return true;
+    });
+    return reading;
 }
 
 }  // namespace
@@ -151,32 +107,22 @@ bool Reverser::PageTrimsBlankText() const {
         return false;
     }
     // The container reads every directive before it writes any text: one anywhere trims the
-    // whole page, and one that contradicts another fails it. Comments and blocks end at their
-    // first close marker, whatever they hold.
+    // whole page, and one that contradicts another fails it.
     bool trims = false;
     std::vector<Given> given;
     std::size_t wrongAt = kNone;
-    for (std::size_t at = text_.find("<%"); at != kNone; at = text_.find("<%", at)) {
-        const std::string_view close = text_.substr(at).starts_with("<%--") ? "--%>" : "%>";
-        const std::size_t end = text_.find(close, at + 2);
-        if (end == kNone) {
-            break;
+    directive::ForEachDirective(text_, rules_, [&](std::size_t from, std::string_view text) {
+        const std::size_t earlier = given.size();
+        const DirectiveReading reading = ReadDirective(text, rules_, given);
+        trims = trims || reading.trims;
+        if (reading.repeatedAt != kNone) {
+            wrongAt = std::min(wrongAt, from + reading.repeatedAt);
         }
-        if (text_.substr(at).starts_with("<%@")) {
-            const std::size_t from = at + 3;
-            const std::size_t earlier = given.size();
-            const DirectiveReading reading =
-                ReadDirective(text_.substr(from, end - from), rules_, given);
-            trims = trims || reading.trims;
-            if (reading.repeatedAt != kNone) {
-                wrongAt = std::min(wrongAt, from + reading.repeatedAt);
-            }
-            for (std::size_t i = earlier; i < given.size(); ++i) {
-                given[i].at += from;
-            }
+        for (std::size_t i = earlier; i < given.size(); ++i) {
+            given[i].at += from;
         }
-        at = end + close.size();
-    }
+        return true;
+    });
     std::ranges::stable_sort(given, {}, &Given::attribute);
     for (std::size_t i = 1; i < given.size(); ++i) {
         const Given& first = given[i - 1];
@@ -212,14 +158,14 @@ bool Reverser::ServerElementAt() {
         }
         std::size_t value = nextRunat_ + 5;
         nextRunat_ = std::min(FindIgnoringCase("runat", value, text_.size()), text_.size());
-        while (value < nextTagEnd_ && IsDirectiveSpace(ByteAt(value))) {
+        while (value < nextTagEnd_ && directive::IsSpace(ByteAt(value))) {
             ++value;
         }
         if (ByteAt(value) != '=') {
             continue;
         }
         ++value;
-        while (value < nextTagEnd_ && IsDirectiveSpace(ByteAt(value))) {
+        while (value < nextTagEnd_ && directive::IsSpace(ByteAt(value))) {
             ++value;
         }
         value += ByteAt(value) == '"' || ByteAt(value) == '\'' ? 1 : 0;

@@ -195,6 +195,14 @@ const ReverseCase kReverseCases[] = {
      0,
      "R\xe9sum\xe9\x81\xe9",
      ""},
+    // Jasper takes a form feed or a vertical tab between attributes for a space, as the
+    // reverse's reading of the directive does; the encoding is read from the same reading.
+    {"Jsp's encoding named after a form feed is read",
+     {},
+     "<%@ page\fpageEncoding=\"ISO-8859-1\" %><% out.write(\"\\u00e9\"); %>",
+     0,
+     "\xe9",
+     ""},
     {"Jsp's contentType alone names the encoding",
      {},
      "<%@ page contentType=\"text/html;charset=UTF-8\" %><% out.write(\"\\u00e9\"); %>",
