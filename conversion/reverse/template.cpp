@@ -2,26 +2,21 @@
 
 #include <utility>
 
+#include "conversion/characters.h"
+
 namespace tarnwick::reverse {
 
 namespace {
 
-// The UTF-16 units of `text`, and whether one of its characters lies past U+FFFF.
+// The UTF-16 units of `text`, and whether one of its characters lies past U+FFFF: four bytes
+// in UTF-8, and those of GB18030's four that start at 0x90.
 std::pair<std::size_t, bool> Utf16Units(std::string_view text, LineEncoding encoding) {
     std::size_t units = 0;
     bool astral = false;
     for (std::size_t at = 0; at < text.size();) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        std::size_t length = 1;
-        bool pair = false;
-        if (encoding == LineEncoding::Gb18030 && c >= 0x81 && at + 1 < text.size()) {
-            const auto next = static_cast<unsigned char>(text[at + 1]);
-            length = next >= 0x30 && next <= 0x39 ? 4 : 2;
-            pair = length == 4 && c >= 0x90;
-        } else if (encoding == LineEncoding::Utf8) {
-            length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
-            pair = length == 4;
-        }
+        const std::size_t length = CharacterLength(text, at, encoding);
+        const bool pair = length == 4 && (encoding == LineEncoding::Utf8 ||
+                                          static_cast<unsigned char>(text[at]) >= 0x90);
         units += pair ? 2 : 1;
         astral = astral || pair;
         at += length;
