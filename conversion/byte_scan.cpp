@@ -17,6 +17,10 @@ TARNWICK_SCAN_AVX2 const char* FindLastAvx2(const char* from, const char* end,
                                             const Wanted& wanted) {
     return FindLastIn<Avx2>(from, end, wanted);
 }
+
+TARNWICK_SCAN_AVX2 const char* FindNonAsciiAvx2(const char* from, const char* end) {
+    return FindNonAsciiIn<Avx2>(from, end);
+}
 #endif
 
 std::vector<Level> RunnableLevels() {
@@ -109,6 +113,19 @@ const char* FindLast(const char* from, const char* end, const Wanted& wanted, Le
 #endif
         default:
             return FindLastIn<Portable>(from, end, wanted);
+    }
+}
+
+const char* FindNonAscii(const char* from, const char* end, Level level) {
+    switch (level) {
+#if defined(TARNWICK_SCAN_X86)
+        case Level::Avx2:
+            return FindNonAsciiAvx2(from, end);
+        case Level::Sse2:
+            return FindNonAsciiIn<Sse2>(from, end);
+#endif
+        default:
+            return FindNonAsciiIn<Portable>(from, end);
     }
 }
 

@@ -238,8 +238,9 @@ const char* FindNonAsciiIn(const char* from, const char* end) {
     return from;
 }
 
-// FindIn and FindLastIn at the given level.
+// FindIn, FindLastIn and FindNonAsciiIn at the given level.
 const char* Find(const char* from, const char* end, const Wanted& wanted, Level level);
 const char* FindLast(const char* from, const char* end, const Wanted& wanted, Level level);
+const char* FindNonAscii(const char* from, const char* end, Level level);
 
 }  // namespace tarnwick::scan

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "conversion/ascii.h"
+#include "conversion/byte_scan.h"
 #include "conversion/codec.h"
 #include "conversion/directive_text.h"
 #include "conversion/literal_rules.h"
@@ -192,29 +193,8 @@ CharacterWriter WriterFor(EscapedCharacters escaped, LineEncoding encoding, Char
 }
 
 bool HasNonAscii(std::string_view bytes) {
-    std::uint64_t any = 0;
-    std::size_t at = 0;
-    // In blocks, so that a script with a character near its start is not read to its end.
-    constexpr std::size_t kBlock = 4096;
-    for (; at + kBlock <= bytes.size() && (any & 0x8080808080808080ull) == 0; at += kBlock) {
-        for (std::size_t word = 0; word < kBlock; word += 8) {
-            std::uint64_t bits;
-            std::memcpy(&bits, bytes.data() + at + word, 8);
-            any |= bits;
-        }
-    }
-    if ((any & 0x8080808080808080ull) != 0) {
-        return true;
-    }
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, 8);
-        any |= word;
-    }
-    for (; at < bytes.size(); ++at) {
-        any |= static_cast<unsigned char>(bytes[at]);
-    }
-    return (any & 0x8080808080808080ull) != 0;
+    const char* end = bytes.data() + bytes.size();
+    return scan::FindNonAscii(bytes.data(), end, scan::ActiveLevel()) != end;
 }
 
 bool ServerDecidesUnnamedEncoding(const ScriptForm& form) {
