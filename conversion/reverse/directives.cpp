@@ -102,7 +102,7 @@ bool Reverser::Directive(std::size_t opened, std::size_t close) const {
     return reading.trims;
 }
 
-bool Reverser::PageTrimsBlankText() const {
+bool Reverser::ReadPageDirectives() const {
     if (rules_.directives.empty()) {
         return false;
     }

@@ -87,7 +87,7 @@ void Reverser::Run() {
         PerlLineStart();
     }
     if (!rules_.textMarkers.empty()) {
-        trimWhitespace_ = PageTrimsBlankText();
+        trimWhitespace_ = ReadPageDirectives();
         Template();
     } else {
         Code();

@@ -290,8 +290,10 @@ class Reverser {
     // more than leave the page as it stands. Gives whether it trims blank template text.
     bool Directive(std::size_t opened, std::size_t close) const;
 
-    // Whether any directive of the page trims blank template text, wherever it stands.
-    bool PageTrimsBlankText() const;
+    // The page's directives all together, as the container reads them before any text: refuses
+    // an attribute given twice or two that contradict each other, and gives whether any of
+    // them trims blank template text, wherever it stands.
+    bool ReadPageDirectives() const;
 
     // A start tag at_ that holds runat="server", in any quoting and case.
     bool ServerElementAt();
