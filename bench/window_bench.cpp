@@ -5,7 +5,8 @@
 // - typing in a 2 MB page: single key presses (insert and delete, at the start, middle and end of
 //   a one-line page) and a 20-character burst, each until repainted, printed at the end against
 //   their targets (50 ms a key, 1 s a burst), beside a bare QPlainTextEdit's key press, and a key
-//   press in a 512 KB line, as long as the longest in many minified pages;
+//   press in a 512 KB line, as long as the longest in many minified pages; and the same single
+//   keys with the one-line page laid out in pieces of its own, not through the editor;
 // - memory over 30 Converts of a 20 MB page in alternating forms, in a child of its own, against
 //   one Convert's peak (target 3x), and after clearing both editors against a fresh window with
 //   the page (target 1.5x), whose undo must then still bring both texts back.
@@ -18,8 +19,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -39,6 +42,7 @@
 #include "conversion/script_conversion.h"
 #include "mainwindow/flat_style.h"
 #include "mainwindow/font_configuration.h"
+#include "mainwindow/long_line_layout.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/program_start.h"
 #include "mainwindow/window_controls.h"
@@ -334,6 +338,81 @@ BENCHMARK(BM_KeystrokeBareEditorOneLinePage)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(10);
+
+// The same keys in a 2 MB one-line page laid out in pieces (mainwindow/long_line_layout.*), not
+// yet the editors' own: the change laid out again and the editor's visible rows around the caret
+// drawn, with the window editor's font, wrap width and viewport. The text is a QString here.
+void RunPiecedKeystrokes(benchmark::State& state, Where where, bool insert,
+                         const std::string& name) {
+    std::string page = HtmlLikePage(2 << 20);
+    std::erase(page, '\r');
+    std::replace(page.begin(), page.end(), '\n', ' ');
+    QString text = QString::fromUtf8(page.data(), qsizetype(page.size()));
+    QPlainTextEdit editor;
+    editor.resize(633, 185);
+    QFont font = EditorFont();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    editor.setFont(font);
+    editor.show();
+    QApplication::processEvents();
+    QWidget& viewport = *editor.viewport();
+    const qreal margin = editor.document()->documentMargin();
+    QTextOption option = editor.document()->defaultTextOption();
+    LongLineLayout layout(font, option, viewport.width() - 2 * margin, &viewport);
+    const LongLineLayout::TextSource source = [&text](int from, int length) {
+        return text.mid(from, length);
+    };
+    const auto laidOutWhole = std::chrono::steady_clock::now();
+    layout.SetText(int(text.size()), source);
+    state.counters["whole_layout_ms"] =
+        Milliseconds(std::chrono::steady_clock::now() - laidOutWhole);
+    int cursor = where == Where::Start    ? 0
+                 : where == Where::Middle ? int(text.size()) / 2
+                                          : int(text.size());
+    QImage canvas(viewport.size(), QImage::Format_RGB32);
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        int from = cursor;
+        int removed = 0;
+        if (insert) {
+            text.insert(cursor++, u'a');
+        } else {
+            from = where == Where::Start ? cursor : --cursor;
+            removed = 1;
+            text.remove(from, 1);
+        }
+        layout.Change(from, removed, insert ? 1 : 0, int(text.size()), source);
+        const QRectF caret = layout.CursorRect(cursor);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        painter.setPen(Qt::black);
+        const QPointF origin(margin, canvas.height() / 2 - caret.y());
+        layout.Draw(painter, origin, QRectF(canvas.rect()), {}, cursor);
+        painter.end();
+        const double ms = Milliseconds(std::chrono::steady_clock::now() - started);
+        state.SetIterationTime(ms / 1000);
+        slowest = std::max(slowest, ms);
+    }
+    state.counters["slowest_ms"] = slowest;
+    Record(name, slowest, kKeystrokeTargetMs);
+}
+
+#define TARNWICK_PIECED_CASE(Place, insert, name)                         \
+    void BM_PiecedKeystroke_##Place##_##insert(benchmark::State& state) { \
+        RunPiecedKeystrokes(state, Where::Place, insert, name);           \
+    }                                                                     \
+    BENCHMARK(BM_PiecedKeystroke_##Place##_##insert)                      \
+        ->Unit(benchmark::kMillisecond)                                   \
+        ->UseManualTime()                                                 \
+        ->Iterations(10);
+TARNWICK_PIECED_CASE(Start, true, "pieced layout alone: insert, start")
+TARNWICK_PIECED_CASE(Middle, true, "pieced layout alone: insert, middle")
+TARNWICK_PIECED_CASE(End, true, "pieced layout alone: insert, end")
+TARNWICK_PIECED_CASE(Start, false, "pieced layout alone: delete, start")
+TARNWICK_PIECED_CASE(Middle, false, "pieced layout alone: delete, middle")
+TARNWICK_PIECED_CASE(End, false, "pieced layout alone: delete, end")
+#undef TARNWICK_PIECED_CASE
 
 void PrintFiguresAgainstTargets() {
     if (Figures().empty()) {

@@ -1,0 +1,270 @@
+#include "mainwindow/long_line_layout.h"
+
+#include <QPainter>
+#include <QTextLine>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace tarnwick {
+
+LongLineLayout::LongLineLayout(const QFont& font, const QTextOption& option, qreal width,
+                               QPaintDevice* device)
+    : font_(font), option_(option), width_(width), device_(device) {}
+
+LongLineLayout::~LongLineLayout() = default;
+
+// Rows as QPlainTextEdit stacks them: leading included, a negative leading rounded up.
+std::unique_ptr<QTextLayout> LongLineLayout::LaidOut(const QString& text, qreal* height) const {
+    auto layout = std::make_unique<QTextLayout>(text, font_, device_);
+    layout->setTextOption(option_);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    qreal y = 0;
+    for (;;) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width_);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        if (line.leading() < 0) {
+            y += qCeil(line.leading());
+        }
+    }
+    layout->endLayout();
+    *height = y;
+    return layout;
+}
+
+LongLineLayout::Piece LongLineLayout::PieceFrom(int start, int preferredEnd,
+                                                const TextSource& source) const {
+    Piece piece;
+    piece.start = start;
+    const int rest = length_ - start;
+    const bool prefer = preferredEnd > start && preferredEnd - start <= 2 * kPieceLength;
+    const int wanted = prefer ? preferredEnd - start : kPieceLength;
+    if (rest <= wanted + kLookahead) {
+        piece.length = rest;
+        piece.layout = LaidOut(source(start, rest), &piece.height);
+        piece.rows = piece.layout->lineCount();
+        return piece;
+    }
+    qreal height = 0;
+    std::unique_ptr<QTextLayout> reading = LaidOut(source(start, wanted + kLookahead), &height);
+    int cutRow = 0;
+    for (int i = 1; i < reading->lineCount(); ++i) {
+        const int rowStart = reading->lineAt(i).textStart();
+        if (prefer && rowStart == wanted) {
+            cutRow = i;
+            break;
+        }
+        if (rowStart <= kPieceLength) {
+            cutRow = i;
+        } else if (!prefer || rowStart > wanted) {
+            break;
+        }
+    }
+    if (cutRow == 0) {
+        // No row ends within the text read: one row longer than a piece, as without wrapping.
+        piece.length = rest;
+        piece.layout = LaidOut(source(start, rest), &piece.height);
+        piece.rows = piece.layout->lineCount();
+        return piece;
+    }
+    // The text read past the cut stays in the layout, its rows unused: so the piece's last row is
+    // not the layout's last, which Qt draws and measures differently.
+    const QTextLine cut = reading->lineAt(cutRow);
+    piece.length = cut.textStart();
+    piece.rows = cutRow;
+    piece.height = cut.y();
+    piece.layout = std::move(reading);
+    return piece;
+}
+
+void LongLineLayout::Place() {
+    int row = 0;
+    qreal top = 0;
+    for (Piece& piece : pieces_) {
+        piece.firstRow = row;
+        piece.top = top;
+        row += piece.rows;
+        top += piece.height;
+    }
+}
+
+void LongLineLayout::SetText(int length, const TextSource& source) {
+    length_ = length;
+    pieces_.clear();
+    int start = 0;
+    do {
+        pieces_.push_back(PieceFrom(start, -1, source));
+        start += pieces_.back().length;
+    } while (start < length_);
+    Place();
+}
+
+int LongLineLayout::Change(int from, int removed, int added, int length, const TextSource& source) {
+    const int delta = added - removed;
+    const int oldEnd = from + removed;
+    length_ = length;
+    // The row before the change may take the start of the changed word, so when the change is
+    // in a piece's first row, the piece before is laid out again too.
+    int first = PieceOfPosition(std::min(from, std::max(0, length_ - delta)));
+    if (first > 0) {
+        const Piece& piece = pieces_[std::size_t(first)];
+        const QTextLine firstRow = piece.layout->lineAt(0);
+        if (from - piece.start <= firstRow.textLength()) {
+            --first;
+        }
+    }
+    // The first old piece whose text the change left as it was.
+    std::size_t next = std::size_t(first) + 1;
+    while (next < pieces_.size() && pieces_[next].start < oldEnd) {
+        ++next;
+    }
+    std::vector<Piece> laid;
+    int start = pieces_[std::size_t(first)].start;
+    for (;;) {
+        while (next < pieces_.size() && pieces_[next].start + delta <= start) {
+            ++next;
+        }
+        const int preferred = next < pieces_.size() ? pieces_[next].start + delta : -1;
+        laid.push_back(PieceFrom(start, preferred, source));
+        start += laid.back().length;
+        if (start >= length_) {
+            next = pieces_.size();
+            break;
+        }
+        if (next < pieces_.size() && start == pieces_[next].start + delta) {
+            break;
+        }
+    }
+    const int count = int(laid.size());
+    for (std::size_t i = next; i < pieces_.size(); ++i) {
+        pieces_[i].start += delta;
+    }
+    pieces_.erase(pieces_.begin() + first, pieces_.begin() + std::ptrdiff_t(next));
+    pieces_.insert(pieces_.begin() + first, std::make_move_iterator(laid.begin()),
+                   std::make_move_iterator(laid.end()));
+    Place();
+    return count;
+}
+
+int LongLineLayout::RowCount() const {
+    const Piece& last = pieces_.back();
+    return last.firstRow + last.rows;
+}
+
+qreal LongLineLayout::Height() const {
+    const Piece& last = pieces_.back();
+    return last.top + last.height;
+}
+
+// A position where a piece starts belongs to that piece, as a row's start belongs to its row.
+int LongLineLayout::PieceOfPosition(int position) const {
+    const auto after =
+        std::upper_bound(pieces_.begin(), pieces_.end(), position,
+                         [](int value, const Piece& piece) { return value < piece.start; });
+    return std::max(0, int(after - pieces_.begin()) - 1);
+}
+
+int LongLineLayout::PieceOfRow(int row) const {
+    const auto after =
+        std::upper_bound(pieces_.begin(), pieces_.end(), row,
+                         [](int value, const Piece& piece) { return value < piece.firstRow; });
+    return std::max(0, int(after - pieces_.begin()) - 1);
+}
+
+int LongLineLayout::PieceAtY(qreal y) const {
+    const auto after =
+        std::upper_bound(pieces_.begin(), pieces_.end(), y,
+                         [](qreal value, const Piece& piece) { return value < piece.top; });
+    return std::max(0, int(after - pieces_.begin()) - 1);
+}
+
+int LongLineLayout::RowOf(int position) const {
+    const Piece& piece = pieces_[std::size_t(PieceOfPosition(position))];
+    return piece.firstRow + piece.layout->lineForTextPosition(position - piece.start).lineNumber();
+}
+
+int LongLineLayout::RowStart(int row) const {
+    const Piece& piece = pieces_[std::size_t(PieceOfRow(row))];
+    return piece.start + piece.layout->lineAt(row - piece.firstRow).textStart();
+}
+
+int LongLineLayout::RowLength(int row) const {
+    const Piece& piece = pieces_[std::size_t(PieceOfRow(row))];
+    return piece.layout->lineAt(row - piece.firstRow).textLength();
+}
+
+QRectF LongLineLayout::RowRect(int row) const {
+    const Piece& piece = pieces_[std::size_t(PieceOfRow(row))];
+    const QTextLine line = piece.layout->lineAt(row - piece.firstRow);
+    return line.rect().translated(0, piece.top);
+}
+
+QRectF LongLineLayout::CursorRect(int position, int cursorWidth) const {
+    const Piece& piece = pieces_[std::size_t(PieceOfPosition(position))];
+    const int inPiece = position - piece.start;
+    const QTextLine line = piece.layout->lineForTextPosition(inPiece);
+    return QRectF(line.cursorToX(inPiece), piece.top + line.y(), cursorWidth, line.height());
+}
+
+int LongLineLayout::PositionAt(QPointF point) const {
+    if (point.y() < 0) {
+        return 0;
+    }
+    if (point.y() >= Height()) {
+        return length_;
+    }
+    const Piece& piece = pieces_[std::size_t(PieceAtY(point.y()))];
+    const qreal y = point.y() - piece.top;
+    for (int i = 0; i < piece.rows; ++i) {
+        const QTextLine line = piece.layout->lineAt(i);
+        if (y < line.y() + line.height() || i == piece.rows - 1) {
+            return piece.start + line.xToCursor(point.x());
+        }
+    }
+    return piece.start + piece.length;
+}
+
+void LongLineLayout::Draw(QPainter& painter, QPointF origin, const QRectF& clip,
+                          const QList<QTextLayout::FormatRange>& selections, int cursorPosition,
+                          int cursorWidth) const {
+    const qreal top = clip.top() - origin.y();
+    const qreal bottom = clip.bottom() - origin.y();
+    for (std::size_t i = std::size_t(PieceAtY(top)); i < pieces_.size(); ++i) {
+        const Piece& piece = pieces_[i];
+        if (piece.top > bottom) {
+            break;
+        }
+        const int end = piece.start + piece.length;
+        const bool last = i + 1 == pieces_.size();
+        // Each range as it lies in the whole line, reaching before the piece and past it: the
+        // piece's layout holds the text after it too, so its rows take a range as the line's do.
+        QList<QTextLayout::FormatRange> inPiece;
+        for (const QTextLayout::FormatRange& selection : selections) {
+            if (selection.start < end + (last ? 1 : 0) &&
+                selection.start + selection.length >= piece.start) {
+                inPiece.push_back(
+                    {selection.start - piece.start, selection.length, selection.format});
+            }
+        }
+        const QPointF at = origin + QPointF(0, piece.top);
+        // Short of the next piece's first row, which Qt would draw too from the text read past
+        // the cut.
+        const QRectF band =
+            clip.intersected(QRectF(clip.left(), at.y(), clip.width(), piece.height - 0.25));
+        if (!band.isEmpty()) {
+            piece.layout->draw(&painter, at, inPiece, band);
+        }
+        if (cursorPosition >= piece.start && (cursorPosition < end || last)) {
+            piece.layout->drawCursor(&painter, at, cursorPosition - piece.start, cursorWidth);
+        }
+    }
+}
+
+}  // namespace tarnwick

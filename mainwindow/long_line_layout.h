@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+
+namespace tarnwick {
+
+// One logical line laid out as Qt lays out a wrapped line, but in pieces of a few thousand
+// characters. Qt itemizes, shapes and breaks a line whole on every change, which in a line of
+// megabytes costs far more than a keystroke may; here each piece starts where a visual row starts,
+// so laying it out alone gives the rows the whole line gives, and a change lays out again only the
+// pieces it touches, until the rows meet the old ones again.
+//
+// Positions are in characters from the line's start; coordinates from the top left of its first
+// row, rows at x 0. The text is asked of `TextSource` a piece at a time, so the line is not copied.
+class LongLineLayout {
+  public:
+    using TextSource = std::function<QString(int from, int length)>;
+
+    // Pieces are cut near this length, and read this much further to see where the last row ends.
+    static constexpr int kPieceLength = 8192;
+    static constexpr int kLookahead = 2048;
+
+    LongLineLayout(const QFont& font, const QTextOption& option, qreal width,
+                   QPaintDevice* device = nullptr);
+    ~LongLineLayout();
+
+    void SetText(int length, const TextSource& source);
+    // After `removed` characters at `from` were replaced by `added`; `length` and `source` are the
+    // line's new ones. Returns how many pieces were laid out again.
+    int Change(int from, int removed, int added, int length, const TextSource& source);
+
+    int Length() const { return length_; }
+    int RowCount() const;
+    qreal Height() const;
+    int PieceCount() const { return int(pieces_.size()); }
+    int PieceStart(int piece) const { return pieces_[std::size_t(piece)].start; }
+
+    int RowOf(int position) const;
+    int RowStart(int row) const;
+    // The row's characters, trailing spaces included: the next row starts where it ends.
+    int RowLength(int row) const;
+    QRectF RowRect(int row) const;
+    QRectF CursorRect(int position, int cursorWidth = 1) const;
+    int PositionAt(QPointF point) const;
+
+    // The pieces within `clip`, with `selections` in line positions, and the cursor when it is on
+    // this line (-1 when not).
+    void Draw(QPainter& painter, QPointF origin, const QRectF& clip,
+              const QList<QTextLayout::FormatRange>& selections, int cursorPosition,
+              int cursorWidth = 1) const;
+
+  private:
+    struct Piece {
+        int start = 0;
+        int length = 0;
+        int rows = 0;
+        int firstRow = 0;
+        qreal top = 0;
+        qreal height = 0;
+        std::unique_ptr<QTextLayout> layout;
+    };
+
+    std::unique_ptr<QTextLayout> LaidOut(const QString& text, qreal* height) const;
+    // The piece from `start`: cut at `preferredEnd` when a row starts there, else near
+    // kPieceLength after `start`.
+    Piece PieceFrom(int start, int preferredEnd, const TextSource& source) const;
+    void Place();
+    int PieceOfPosition(int position) const;
+    int PieceOfRow(int row) const;
+    int PieceAtY(qreal y) const;
+
+    QFont font_;
+    QTextOption option_;
+    qreal width_;
+    QPaintDevice* device_;
+    int length_ = 0;
+    std::vector<Piece> pieces_;
+};
+
+}  // namespace tarnwick
