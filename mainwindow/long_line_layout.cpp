@@ -84,7 +84,7 @@ LongLineLayout::Piece LongLineLayout::PieceFrom(int start, int preferredEnd,
     return piece;
 }
 
-void LongLineLayout::Place() {
+void LongLineLayout::Place() const {
     int row = 0;
     qreal top = 0;
     for (Piece& piece : pieces_) {
@@ -96,6 +96,7 @@ void LongLineLayout::Place() {
 }
 
 void LongLineLayout::SetText(int length, const TextSource& source) {
+    source_ = source;
     length_ = length;
     pieces_.clear();
     int start = 0;
@@ -107,50 +108,122 @@ void LongLineLayout::SetText(int length, const TextSource& source) {
 }
 
 int LongLineLayout::Change(int from, int removed, int added, int length, const TextSource& source) {
+    source_ = source;
     const int delta = added - removed;
     const int oldEnd = from + removed;
     length_ = length;
     // The row before the change may take the start of the changed word, so when the change is
     // in a piece's first row, the piece before is laid out again too.
-    int first = PieceOfPosition(std::min(from, std::max(0, length_ - delta)));
+    std::size_t first = PieceOfPosition(std::min(from, std::max(0, length_ - delta)));
     if (first > 0) {
-        const Piece& piece = pieces_[std::size_t(first)];
-        const QTextLine firstRow = piece.layout->lineAt(0);
-        if (from - piece.start <= firstRow.textLength()) {
+        const Piece& piece = pieces_[first];
+        if (from - piece.start <= piece.layout->lineAt(0).textLength()) {
             --first;
         }
     }
-    // The first old piece whose text the change left as it was.
-    std::size_t next = std::size_t(first) + 1;
+    // Pieces not laid out since an earlier change are laid out from the last row known.
+    first = std::min(first, FirstUnsure());
+    // The first piece whose text the change left as it was, and those after it, move with it.
+    std::size_t next = first + 1;
     while (next < pieces_.size() && pieces_[next].start < oldEnd) {
         ++next;
     }
-    std::vector<Piece> laid;
-    int start = pieces_[std::size_t(first)].start;
-    for (;;) {
-        while (next < pieces_.size() && pieces_[next].start + delta <= start) {
-            ++next;
-        }
-        const int preferred = next < pieces_.size() ? pieces_[next].start + delta : -1;
-        laid.push_back(PieceFrom(start, preferred, source));
-        start += laid.back().length;
-        if (start >= length_) {
-            next = pieces_.size();
-            break;
-        }
-        if (next < pieces_.size() && start == pieces_[next].start + delta) {
-            break;
-        }
-    }
-    const int count = int(laid.size());
     for (std::size_t i = next; i < pieces_.size(); ++i) {
         pieces_[i].start += delta;
     }
-    pieces_.erase(pieces_.begin() + first, pieces_.begin() + std::ptrdiff_t(next));
-    pieces_.insert(pieces_.begin() + first, std::make_move_iterator(laid.begin()),
+    return Relay(first, next, kEagerPieces);
+}
+
+int LongLineLayout::Relay(std::size_t first, std::size_t next, int budget) const {
+    int start = pieces_[first].start;
+    std::vector<Piece> laid;
+    bool met = false;
+    const auto passed = [&] {
+        while (next < pieces_.size() && pieces_[next].start + pieces_[next].length <= start) {
+            ++next;
+        }
+    };
+    for (;;) {
+        passed();
+        std::size_t ahead = next;
+        if (ahead < pieces_.size() && pieces_[ahead].start <= start) {
+            ++ahead;
+        }
+        const int preferred = ahead < pieces_.size() ? pieces_[ahead].start : -1;
+        laid.push_back(PieceFrom(start, preferred, source_));
+        start += laid.back().length;
+        if (start >= length_) {
+            next = pieces_.size();
+            met = true;
+            break;
+        }
+        passed();
+        if (next < pieces_.size() && start == pieces_[next].start && !pieces_[next].stale) {
+            met = true;
+            break;
+        }
+        if (int(laid.size()) >= budget && next < pieces_.size()) {
+            break;
+        }
+    }
+    if (met) {
+        // A row starts where the piece does, and the pieces after it were laid each from the
+        // end of the one before.
+        for (std::size_t i = next; i < pieces_.size() && pieces_[i].unsure; ++i) {
+            pieces_[i].unsure = false;
+        }
+    } else {
+        // The piece the laying stopped in, or the first after the text changed, takes the text
+        // from there, to be laid out when asked for.
+        Piece& rest = pieces_[next];
+        rest.length += rest.start - start;
+        rest.start = start;
+        rest.stale = true;
+        for (std::size_t i = next; i < pieces_.size(); ++i) {
+            pieces_[i].unsure = true;
+        }
+    }
+    const int count = int(laid.size());
+    pieces_.erase(pieces_.begin() + std::ptrdiff_t(first), pieces_.begin() + std::ptrdiff_t(next));
+    pieces_.insert(pieces_.begin() + std::ptrdiff_t(first), std::make_move_iterator(laid.begin()),
                    std::make_move_iterator(laid.end()));
     Place();
     return count;
+}
+
+std::size_t LongLineLayout::FirstUnsure() const {
+    const auto unsure = std::find_if(pieces_.begin(), pieces_.end(),
+                                     [](const Piece& piece) { return piece.unsure; });
+    return std::size_t(unsure - pieces_.begin());
+}
+
+bool LongLineLayout::Settled() const {
+    return FirstUnsure() == pieces_.size();
+}
+
+void LongLineLayout::Settle(int pieces) const {
+    const std::size_t first = FirstUnsure();
+    if (first < pieces_.size()) {
+        Relay(first, first + 1, pieces);
+    }
+}
+
+void LongLineLayout::SettleAll() const {
+    while (!Settled()) {
+        Settle(kEagerPieces);
+    }
+}
+
+template <typename Reached>
+void LongLineLayout::SettleUntil(Reached reached) const {
+    for (std::size_t first = FirstUnsure(); first < pieces_.size() && !reached(pieces_[first]);
+         first = FirstUnsure()) {
+        Relay(first, first + 1, kEagerPieces);
+    }
+}
+
+void LongLineLayout::SettleThrough(int position) const {
+    SettleUntil([position](const Piece& piece) { return piece.start > position; });
 }
 
 int LongLineLayout::RowCount() const {
@@ -164,11 +237,11 @@ qreal LongLineLayout::Height() const {
 }
 
 // A position where a piece starts belongs to that piece, as a row's start belongs to its row.
-int LongLineLayout::PieceOfPosition(int position) const {
+std::size_t LongLineLayout::PieceOfPosition(int position) const {
     const auto after =
         std::upper_bound(pieces_.begin(), pieces_.end(), position,
                          [](int value, const Piece& piece) { return value < piece.start; });
-    return std::max(0, int(after - pieces_.begin()) - 1);
+    return std::size_t(std::max(0, int(after - pieces_.begin()) - 1));
 }
 
 int LongLineLayout::PieceOfRow(int row) const {
@@ -186,34 +259,40 @@ int LongLineLayout::PieceAtY(qreal y) const {
 }
 
 int LongLineLayout::RowOf(int position) const {
-    const Piece& piece = pieces_[std::size_t(PieceOfPosition(position))];
+    SettleThrough(position);
+    const Piece& piece = pieces_[PieceOfPosition(position)];
     return piece.firstRow + piece.layout->lineForTextPosition(position - piece.start).lineNumber();
 }
 
 int LongLineLayout::RowStart(int row) const {
+    SettleUntil([row](const Piece& piece) { return piece.firstRow > row; });
     const Piece& piece = pieces_[std::size_t(PieceOfRow(row))];
     return piece.start + piece.layout->lineAt(row - piece.firstRow).textStart();
 }
 
 int LongLineLayout::RowLength(int row) const {
+    SettleUntil([row](const Piece& piece) { return piece.firstRow > row; });
     const Piece& piece = pieces_[std::size_t(PieceOfRow(row))];
     return piece.layout->lineAt(row - piece.firstRow).textLength();
 }
 
 QRectF LongLineLayout::RowRect(int row) const {
+    SettleUntil([row](const Piece& piece) { return piece.firstRow > row; });
     const Piece& piece = pieces_[std::size_t(PieceOfRow(row))];
     const QTextLine line = piece.layout->lineAt(row - piece.firstRow);
     return line.rect().translated(0, piece.top);
 }
 
 QRectF LongLineLayout::CursorRect(int position, int cursorWidth) const {
-    const Piece& piece = pieces_[std::size_t(PieceOfPosition(position))];
+    SettleThrough(position);
+    const Piece& piece = pieces_[PieceOfPosition(position)];
     const int inPiece = position - piece.start;
     const QTextLine line = piece.layout->lineForTextPosition(inPiece);
     return QRectF(line.cursorToX(inPiece), piece.top + line.y(), cursorWidth, line.height());
 }
 
 int LongLineLayout::PositionAt(QPointF point) const {
+    SettleUntil([&point](const Piece& piece) { return piece.top > point.y(); });
     if (point.y() < 0) {
         return 0;
     }
@@ -236,6 +315,7 @@ void LongLineLayout::Draw(QPainter& painter, QPointF origin, const QRectF& clip,
                           int cursorWidth) const {
     const qreal top = clip.top() - origin.y();
     const qreal bottom = clip.bottom() - origin.y();
+    SettleUntil([bottom](const Piece& piece) { return piece.top > bottom; });
     for (std::size_t i = std::size_t(PieceAtY(top)); i < pieces_.size(); ++i) {
         const Piece& piece = pieces_[i];
         if (piece.top > bottom) {

@@ -32,6 +32,9 @@ class LongLineLayout {
     // Pieces are cut near this length, and read this much further to see where the last row ends.
     static constexpr int kPieceLength = 8192;
     static constexpr int kLookahead = 2048;
+    // A change lays out at most this many pieces at once; where the rows have not met the old ones
+    // by then, the pieces after are laid out when asked for (drawn, hit, measured) or settled.
+    static constexpr int kEagerPieces = 4;
 
     LongLineLayout(const QFont& font, const QTextOption& option, qreal width,
                    QPaintDevice* device = nullptr);
@@ -43,8 +46,13 @@ class LongLineLayout {
     int Change(int from, int removed, int added, int length, const TextSource& source);
 
     int Length() const { return length_; }
+    // The rows and height, counting the pieces not yet laid out again as they were.
     int RowCount() const;
     qreal Height() const;
+    bool Settled() const;
+    // Lays out again `pieces` more of those left after a change, for a time with nothing to do.
+    void Settle(int pieces) const;
+    void SettleAll() const;
     int PieceCount() const { return int(pieces_.size()); }
     int PieceStart(int piece) const { return pieces_[std::size_t(piece)].start; }
 
@@ -71,14 +79,25 @@ class LongLineLayout {
         qreal top = 0;
         qreal height = 0;
         std::unique_ptr<QTextLayout> layout;
+        // Whether a row is not known to start where the piece does, after a change whose rows did
+        // not meet the old ones; and for the first such piece, that its layout is from before.
+        bool unsure = false;
+        bool stale = false;
     };
 
     std::unique_ptr<QTextLayout> LaidOut(const QString& text, qreal* height) const;
     // The piece from `start`: cut at `preferredEnd` when a row starts there, else near
     // kPieceLength after `start`.
     Piece PieceFrom(int start, int preferredEnd, const TextSource& source) const;
-    void Place();
-    int PieceOfPosition(int position) const;
+    void Place() const;
+    // Lays pieces out from the start of `first` over those up to `next` and on until a row starts
+    // where a piece does, or `budget` pieces are laid. Returns how many were.
+    int Relay(std::size_t first, std::size_t next, int budget) const;
+    std::size_t FirstUnsure() const;
+    template <typename Reached>
+    void SettleUntil(Reached reached) const;
+    void SettleThrough(int position) const;
+    std::size_t PieceOfPosition(int position) const;
     int PieceOfRow(int row) const;
     int PieceAtY(qreal y) const;
 
@@ -87,7 +106,9 @@ class LongLineLayout {
     qreal width_;
     QPaintDevice* device_;
     int length_ = 0;
-    std::vector<Piece> pieces_;
+    TextSource source_;
+    // Laid out on demand by the queries, which are const for their callers.
+    mutable std::vector<Piece> pieces_;
 };
 
 }  // namespace tarnwick

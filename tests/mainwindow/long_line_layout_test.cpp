@@ -213,6 +213,43 @@ class LongLineLayoutTest : public QObject {
         }
     }
 
+    // Where the rows never meet the old ones again (here each row is cut anywhere after as many
+    // characters), a change lays out a few pieces, and the rest as they are asked for: what is
+    // drawn, hit or measured there, and later changes there, are as in a fresh layout.
+    void rowsThatNeverMeetAreLaidOutWhenAskedFor() {
+        QString text = Repeated(u"abcdefghij0123456789", 200000);
+        const qreal width = 617;
+        LongLineLayout layout(Font(false), Wrapping(), width);
+        layout.SetText(int(text.size()), SourceOf(text));
+        const int pieces = layout.PieceCount();
+        text.remove(0, 1);
+        QVERIFY(layout.Change(0, 1, 0, int(text.size()), SourceOf(text)) <=
+                LongLineLayout::kEagerPieces);
+        QVERIFY(!layout.Settled());
+        {
+            const WholeLine whole(text, Font(false), width);
+            const int middle = int(text.size()) / 2;
+            const QTextLine line = whole.layout.lineForTextPosition(middle);
+            QCOMPARE(layout.CursorRect(middle).topLeft(),
+                     QPointF(line.cursorToX(middle), line.y()));
+            QVERIFY(!layout.Settled());
+        }
+        // A change in the part not laid out yet, and one before it.
+        text.insert(150000, QStringLiteral("xyz"));
+        layout.Change(150000, 0, 3, int(text.size()), SourceOf(text));
+        text.remove(5000, 2);
+        layout.Change(5000, 2, 0, int(text.size()), SourceOf(text));
+        const WholeLine whole(text, Font(false), width);
+        const int end = int(text.size());
+        QCOMPARE(layout.CursorRect(end).topLeft(),
+                 QPointF(whole.layout.lineForTextPosition(end).cursorToX(end),
+                         whole.layout.lineAt(whole.layout.lineCount() - 1).y()));
+        QVERIFY(layout.Settled());
+        QVERIFY(Rows(layout) == whole.Rows());
+        QCOMPARE(layout.Height(), whole.layout.boundingRect().height());
+        QVERIFY(std::abs(layout.PieceCount() - pieces) <= 2);
+    }
+
     // Typing at one place for long does not grow one piece without bound.
     void typingAtOnePlaceKeepsPiecesShort() {
         QString text = Markup(40000);
