@@ -6,7 +6,8 @@
 //   a one-line page) and a 20-character burst, each until repainted, printed at the end against
 //   their targets (50 ms a key, 1 s a burst), beside a bare QPlainTextEdit's key press, and a key
 //   press in a 512 KB line, as long as the longest in many minified pages; and the same single
-//   keys with the one-line page laid out in pieces of its own, not through the editor;
+//   keys with the one-line page laid out in pieces of its own, not through the editor, and as
+//   an editor's document laid out so, without the editor's repaint;
 // - memory over 30 Converts of a 20 MB page in alternating forms, in a child of its own, against
 //   one Convert's peak (target 3x), and after clearing both editors against a fresh window with
 //   the page (target 1.5x), whose undo must then still bring both texts back.
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -42,6 +45,7 @@
 #include "conversion/script_conversion.h"
 #include "mainwindow/flat_style.h"
 #include "mainwindow/font_configuration.h"
+#include "mainwindow/long_line_document_layout.h"
 #include "mainwindow/long_line_layout.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/program_start.h"
@@ -413,6 +417,54 @@ TARNWICK_PIECED_CASE(Start, false, "pieced layout alone: delete, start")
 TARNWICK_PIECED_CASE(Middle, false, "pieced layout alone: delete, middle")
 TARNWICK_PIECED_CASE(End, false, "pieced layout alone: delete, end")
 #undef TARNWICK_PIECED_CASE
+
+// The same page in an editor's document whose layout lays long lines out in pieces
+// (mainwindow/long_line_document_layout.*): one key's change to the document and its layout,
+// without the editor's repaint, which still goes through Qt's layout of the whole line.
+void RunPiecedDocumentKeystrokes(benchmark::State& state, bool insert, const std::string& name) {
+    std::string page = HtmlLikePage(2 << 20);
+    std::erase(page, '\r');
+    std::replace(page.begin(), page.end(), '\n', ' ');
+    QPlainTextEdit editor;
+    QTextDocument& document = *editor.document();
+    document.setDocumentLayout(new LongLineDocumentLayout(&document));
+    QFont font = EditorFont();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    editor.setFont(font);
+    editor.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    editor.resize(633, 185);
+    editor.show();
+    QApplication::processEvents();
+    editor.setPlainText(QString::fromUtf8(page.data(), qsizetype(page.size())));
+    QTextCursor cursor(&document);
+    const int middle = document.characterCount() / 2;
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        // In an edit block the cursor does not ask the line's own layout for its x.
+        cursor.beginEditBlock();
+        cursor.setPosition(middle);
+        if (insert) {
+            cursor.insertText(QStringLiteral("a"));
+        } else {
+            cursor.deletePreviousChar();
+        }
+        cursor.endEditBlock();
+        const double ms = Milliseconds(std::chrono::steady_clock::now() - started);
+        state.SetIterationTime(ms / 1000);
+        slowest = std::max(slowest, ms);
+    }
+    state.counters["slowest_ms"] = slowest;
+    Record(name, slowest, kKeystrokeTargetMs);
+}
+void BM_PiecedDocumentInsert(benchmark::State& state) {
+    RunPiecedDocumentKeystrokes(state, true, "pieced document alone: insert, middle");
+}
+void BM_PiecedDocumentDelete(benchmark::State& state) {
+    RunPiecedDocumentKeystrokes(state, false, "pieced document alone: delete, middle");
+}
+BENCHMARK(BM_PiecedDocumentInsert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_PiecedDocumentDelete)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void PrintFiguresAgainstTargets() {
     if (Figures().empty()) {

@@ -39,6 +39,8 @@ class LongLineLayout {
     LongLineLayout(const QFont& font, const QTextOption& option, qreal width,
                    QPaintDevice* device = nullptr);
     ~LongLineLayout();
+    LongLineLayout(LongLineLayout&&) = default;
+    LongLineLayout& operator=(LongLineLayout&&) = default;
 
     void SetText(int length, const TextSource& source);
     // After `removed` characters at `from` were replaced by `added`; `length` and `source` are the
