@@ -7,7 +7,8 @@
 //   their targets (50 ms a key, 1 s a burst), beside a bare QPlainTextEdit's key press, and a key
 //   press in a 512 KB line, as long as the longest in many minified pages; and the same single
 //   keys with the one-line page laid out in pieces of its own, not through the editor, and as
-//   an editor's document laid out so, without the editor's repaint;
+//   an editor's document laid out so, without the editor's repaint, and Qt's own handling of
+//   a key over that document with its repaint left out;
 // - memory over 30 Converts of a 20 MB page in alternating forms, in a child of its own, against
 //   one Convert's peak (target 3x), and after clearing both editors against a fresh window with
 //   the page (target 1.5x), whose undo must then still bring both texts back.
@@ -465,6 +466,60 @@ void BM_PiecedDocumentDelete(benchmark::State& state) {
 }
 BENCHMARK(BM_PiecedDocumentInsert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_PiecedDocumentDelete)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// Qt's own handling of a key over that document, with the editor's repaint left out, as an
+// editor that paints the pieces itself would: what of Qt's work per key in a 2 MB line remains.
+// (Qt's repaint draws the caret through the line's own layout, which costs 40 ms a paint.)
+class UnpaintedEditor : public QPlainTextEdit {
+  protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+void RunQtKeysOverPieces(benchmark::State& state, Qt::Key key, const QString& text,
+                         const std::string& name) {
+    std::string page = HtmlLikePage(2 << 20);
+    std::erase(page, '\r');
+    std::replace(page.begin(), page.end(), '\n', ' ');
+    UnpaintedEditor editor;
+    QTextDocument& document = *editor.document();
+    document.setDocumentLayout(new LongLineDocumentLayout(&document));
+    QFont font = EditorFont();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    editor.setFont(font);
+    editor.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    editor.resize(633, 185);
+    editor.show();
+    editor.setPlainText(QString::fromUtf8(page.data(), qsizetype(page.size())));
+    QTextCursor middle = editor.textCursor();
+    middle.setPosition(document.characterCount() / 2);
+    editor.setTextCursor(middle);
+    editor.setFocus();
+    QApplication::processEvents();
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        PressKey(editor, key, text);
+        const double ms = Milliseconds(std::chrono::steady_clock::now() - started);
+        state.SetIterationTime(ms / 1000);
+        slowest = std::max(slowest, ms);
+    }
+    state.counters["slowest_ms"] = slowest;
+    Record(name, slowest, kKeystrokeTargetMs);
+}
+
+#define TARNWICK_QT_KEY_CASE(Name, key, text, name)           \
+    void BM_QtKeyOverPieces_##Name(benchmark::State& state) { \
+        RunQtKeysOverPieces(state, key, text, name);          \
+    }                                                         \
+    BENCHMARK(BM_QtKeyOverPieces_##Name)                      \
+        ->Unit(benchmark::kMillisecond)                       \
+        ->UseManualTime()                                     \
+        ->Iterations(10);
+TARNWICK_QT_KEY_CASE(Insert, Qt::Key_A, QStringLiteral("a"), "Qt's keys over pieces: insert")
+TARNWICK_QT_KEY_CASE(Backspace, Qt::Key_Backspace, QString(), "Qt's keys over pieces: Backspace")
+TARNWICK_QT_KEY_CASE(Delete, Qt::Key_Delete, QString(), "Qt's keys over pieces: Delete")
+TARNWICK_QT_KEY_CASE(Left, Qt::Key_Left, QString(), "Qt's keys over pieces: Left")
+#undef TARNWICK_QT_KEY_CASE
 
 void PrintFiguresAgainstTargets() {
     if (Figures().empty()) {
