@@ -291,6 +291,40 @@ QRectF LongLineLayout::CursorRect(int position, int cursorWidth) const {
     return QRectF(line.cursorToX(inPiece), piece.top + line.y(), cursorWidth, line.height());
 }
 
+// A piece's layout holds the text past its end that it was cut from, so a boundary there is
+// found with what follows it; one at its start is asked of the piece before, which holds it too.
+int LongLineLayout::NextCursorPosition(int position, QTextLayout::CursorMode mode) const {
+    if (position >= length_) {
+        return length_;
+    }
+    SettleThrough(position);
+    const std::size_t index = PieceOfPosition(position);
+    const Piece& piece = pieces_[index];
+    const int next = piece.layout->nextCursorPosition(position - piece.start, mode);
+    if (next >= piece.layout->text().size() && index + 1 < pieces_.size()) {
+        // A word longer than the text read past the piece.
+        return NextCursorPosition(std::max(position + 1, piece.start + piece.length), mode);
+    }
+    return std::min(length_, piece.start + next);
+}
+
+int LongLineLayout::PreviousCursorPosition(int position, QTextLayout::CursorMode mode) const {
+    if (position <= 0) {
+        return 0;
+    }
+    SettleThrough(position);
+    std::size_t index = PieceOfPosition(position - 1);
+    int previous = pieces_[index].start + pieces_[index].layout->previousCursorPosition(
+                                              position - pieces_[index].start, mode);
+    while (previous == pieces_[index].start && index > 0 &&
+           position - pieces_[index - 1].start <= pieces_[index - 1].layout->text().size()) {
+        --index;
+        previous = pieces_[index].start + pieces_[index].layout->previousCursorPosition(
+                                              position - pieces_[index].start, mode);
+    }
+    return previous;
+}
+
 int LongLineLayout::PositionAt(QPointF point) const {
     SettleUntil([&point](const Piece& piece) { return piece.top > point.y(); });
     if (point.y() < 0) {

@@ -64,6 +64,12 @@ class LongLineLayout {
     int RowLength(int row) const;
     QRectF RowRect(int row) const;
     QRectF CursorRect(int position, int cursorWidth = 1) const;
+    // Where the caret goes from `position` one character (a grapheme cluster) or word on or back,
+    // as Qt moves it in the whole line.
+    int NextCursorPosition(int position,
+                           QTextLayout::CursorMode mode = QTextLayout::SkipCharacters) const;
+    int PreviousCursorPosition(int position,
+                               QTextLayout::CursorMode mode = QTextLayout::SkipCharacters) const;
     int PositionAt(QPointF point) const;
 
     // The pieces within `clip`, with `selections` in line positions, and the cursor when it is on

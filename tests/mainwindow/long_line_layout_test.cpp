@@ -289,6 +289,39 @@ class LongLineLayoutTest : public QObject {
         QCOMPARE(layout.PositionAt(QPointF(5, layout.Height() + 3)), int(text.size()));
     }
 
+    // The caret moves by characters and words as in the whole line, at pieces' starts and ends
+    // too, over combining marks, emoji and Chinese.
+    void theCaretMovesAsInTheWholeLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("markup") << Markup(40000);
+        QTest::newRow("marks, emoji and Chinese")
+            << Repeated(u"cafe\u0301 \U0001F44D\U0001F3FD 中文，页面 a\u0300\u0301b ", 40000);
+    }
+    void theCaretMovesAsInTheWholeLine() {
+        QFETCH(QString, text);
+        LongLineLayout layout(Font(true), Wrapping(), 617);
+        layout.SetText(int(text.size()), SourceOf(text));
+        const WholeLine whole(text, Font(true), 617);
+        std::vector<int> positions = {0, 1, int(text.size()) - 1, int(text.size())};
+        for (int piece = 1; piece < layout.PieceCount(); ++piece) {
+            for (int offset = -3; offset <= 3; ++offset) {
+                positions.push_back(layout.PieceStart(piece) + offset);
+            }
+        }
+        for (int position = 5; position < text.size(); position += 331) {
+            positions.push_back(position);
+        }
+        for (int position : positions) {
+            for (const QTextLayout::CursorMode mode :
+                 {QTextLayout::SkipCharacters, QTextLayout::SkipWords}) {
+                QCOMPARE(layout.NextCursorPosition(position, mode),
+                         whole.layout.nextCursorPosition(position, mode));
+                QCOMPARE(layout.PreviousCursorPosition(position, mode),
+                         whole.layout.previousCursorPosition(position, mode));
+            }
+        }
+    }
+
     // Drawn in pieces, the rows around a piece's start look as the whole line draws them: text,
     // the selection (from before, to, and from the piece's start) and the caret.
     void drawsAsTheWholeLineDoes_data() {
