@@ -38,7 +38,8 @@ FileResult<HeredocPlan> PlanHeredoc(PageReader& page, std::string_view marker) {
 }
 
 // Where a late byte changes the page's encoding, each start over falls at least one step
-// (UTF-8, GB18030, Windows-1252); more than that means the page changed meanwhile.
+// (UTF-8, GB18030, Windows-1252); a heredoc's starts over once more, on the plan of the whole
+// page, which it then knows. More than that means the page changed meanwhile.
 constexpr int kMostRestarts = 3;
 
 // One writing of the script from the page's first piece: the engine is set up for the encoding
@@ -94,12 +95,14 @@ FileResult<> RefusalAfter(PageReader& page, FileError writeFailure) {
 }
 
 // A page checked as it is read: written on its guess, and again from its start in the encoding
-// it leans to where a later byte makes the guess wrong, the script so far taken back.
+// it leans to, or on the heredoc plan of the whole page, where a later byte makes the guess
+// wrong, the script so far taken back.
 FileResult<> WriteCheckedScript(PageReader& page, OutputSink& output, const ScriptStyle& style,
                                 Escaping mode) {
     for (int restarts = 0;; ++restarts) {
         bool outputFailed = false;
-        FileResult<> written = WriteScript(page, output, style, mode, nullptr, outputFailed);
+        FileResult<> written =
+            WriteScript(page, output, style, mode, page.PlanInUse(), outputFailed);
         if (written) {
             return written;
         }
@@ -131,23 +134,15 @@ CommandResult RunConversion(const Options& options) {
     if (planned) {
         planner.emplace(dialect.marker);
     }
-    // One reading is enough where a script begun on a wrong guess can be taken back.
+    // One reading is enough where a script begun on a wrong guess, of the encoding or of the
+    // heredoc's plan, can be taken back.
     if (const FileResult<> opened =
             page.Open(options.input, options.exact || planned, planner ? &*planner : nullptr,
-                      options.exact && !planned && OutputSink::MayTakeBack(options.output));
+                      (options.exact || planned) && OutputSink::MayTakeBack(options.output));
         !opened) {
         return std::unexpected(opened.error());
     }
-    std::optional<HeredocPlan> plan;
-    if (planned && Utf16ByteOrder(page.Encoding().charset)) {
-        FileResult<HeredocPlan> made = PlanHeredoc(page, dialect.marker);
-        if (!made) {
-            return std::unexpected(made.error());
-        }
-        plan = std::move(*made);
-    } else if (planned) {
-        plan = planner->Plan();
-    }
+    page.PlanEndsMatter(!dialect.openingUnterminated.empty());
     OutputSink output;
     if (const FileResult<> opened =
             output.Open(options.output, page.Input().Identity(), page.Input().Name());
@@ -166,6 +161,16 @@ CommandResult RunConversion(const Options& options) {
         }
     }
     if (!page.ChecksAsRead()) {
+        std::optional<HeredocPlan> plan;
+        if (planned && Utf16ByteOrder(page.Encoding().charset)) {
+            FileResult<HeredocPlan> made = PlanHeredoc(page, dialect.marker);
+            if (!made) {
+                return std::unexpected(made.error());
+            }
+            plan = std::move(*made);
+        } else if (planned) {
+            plan = planner->Plan();
+        }
         bool outputFailed = false;
         FileResult<> written =
             WriteScript(page, output, style, mode, plan ? &*plan : nullptr, outputFailed);

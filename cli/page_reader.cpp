@@ -50,12 +50,18 @@ FileResult<> PageReader::Open(const std::string& path, bool findEncoding, Heredo
         return opened;
     }
     buffer_.reset(new char[kReadBytes]);
-    if (findEncoding && checkAsRead && planner == nullptr && input_.Rereadable()) {
+    planner_ = planner;
+    if (findEncoding && checkAsRead && input_.Rereadable()) {
         if (const std::optional<off_t> size =
                 SizeWithoutUtf16Mark(input_.Descriptor(), input_.Start())) {
             checkAsRead_ = true;
             sizeAtOpen_ = *size;
             detector_.emplace();
+            if (planner_ != nullptr) {
+                // Most pages hold no line that ends the default marker's heredoc, and end in LF.
+                freshPlanner_ = *planner_;
+                plan_ = planner_->Plan();
+            }
             return {};
         }
     }
@@ -84,17 +90,53 @@ FileResult<> PageReader::Open(const std::string& path, bool findEncoding, Heredo
 FileResult<> PageReader::FindEncodingFirst() {
     checkAsRead_ = false;
     detector_.reset();
-    return ReadOnce(nullptr);
+    plan_.reset();
+    return ReadOnce(planner_);
 }
 
 FileResult<> PageReader::Restart() {
     ahead_.reset();
+    if (planMissed_) {
+        if (FileResult<> planned = PlanTheRest(); !planned) {
+            return planned;
+        }
+    }
     given_ = 0;
     readSoFar_ = 0;
     wantsRestart_ = false;
+    planMissed_ = false;
     encoding_ = restartIn_;
     detector_.emplace();
+    if (planner_ != nullptr) {
+        *planner_ = freshPlanner_;
+    }
     return input_.Rewind();
+}
+
+// A line that ends the heredoc stopped the reading: the rest of the page is read on through the
+// planner, and the detector, so that the next reading knows the page's whole plan and encoding.
+FileResult<> PageReader::PlanTheRest() {
+    for (;;) {
+        const FileResult<std::size_t> got = input_.Read({buffer_.get(), kReadBytes});
+        if (!got) {
+            return std::unexpected(got.error());
+        }
+        if (*got == 0) {
+            break;
+        }
+        const std::string_view piece(buffer_.get(), *got);
+        if (!detector_->Feed(piece)) {
+            return Failure(NotTextFileMessage(input_.Name()));
+        }
+        planner_->Feed(piece);
+    }
+    FileResult<TextEncoding> found = detector_->Finish(input_.Name());
+    if (!found) {
+        return std::unexpected(found.error());
+    }
+    restartIn_ = *found;
+    plan_ = planner_->Plan();
+    return {};
 }
 
 FileResult<> PageReader::Rewind() {
@@ -212,6 +254,15 @@ FileResult<std::size_t> PageReader::ReadAndCheck(std::span<char> buffer) {
         wantsRestart_ = true;
         return Failure(ChangedWhileReadMessage(input_.Name()));
     }
+    if (planner_ != nullptr) {
+        planner_->Feed({buffer.data(), *got});
+        if (planner_->Taken(plan_->marker)) {
+            restartIn_ = encoding_;
+            wantsRestart_ = true;
+            planMissed_ = true;
+            return Failure(ChangedWhileReadMessage(input_.Name()));
+        }
+    }
     return *got;
 }
 
@@ -230,8 +281,17 @@ FileResult<std::size_t> PageReader::EndOfCheck() {
     if (!guessed_) {
         encoding_ = *found;
         guessed_ = true;
-    } else if (*found != encoding_) {
+    }
+    // Only now is the last line known, and whether the page ends in LF.
+    const std::optional<HeredocPlan> plan =
+        planner_ != nullptr ? std::optional(planner_->Plan()) : std::nullopt;
+    const bool planChanged = plan && (plan->marker != plan_->marker ||
+                                      (planEndsMatter_ && plan->endsWithLf != plan_->endsWithLf));
+    if (*found != encoding_ || planChanged) {
         restartIn_ = *found;
+        if (plan) {
+            plan_ = plan;
+        }
         wantsRestart_ = true;
         return Failure(ChangedWhileReadMessage(input_.Name()));
     }

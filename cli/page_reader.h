@@ -40,6 +40,13 @@ class PageReader {
                       bool checkAsRead = false);
 
     bool ChecksAsRead() const { return checkAsRead_; }
+    // Checking as read, a heredoc's page is written on a plan (a marker, and whether it ends in
+    // LF) that the planner checks in the same reading: one of its lines that would end the
+    // heredoc, or a last line without LF where that changes the script, wants a restart, and
+    // Restart() then knows the plan of the whole page. Nothing otherwise.
+    const HeredocPlan* PlanInUse() const { return plan_ ? &*plan_ : nullptr; }
+    // Whether the script depends on the page's ending in LF (Perl's does, Php's does not).
+    void PlanEndsMatter(bool matter) { planEndsMatter_ = matter; }
     // Reads the page through once to find its encoding, as findEncoding without checkAsRead.
     FileResult<> FindEncodingFirst();
     // After Next() failed: whether that was because the pieces given were converted in an
@@ -77,6 +84,7 @@ class PageReader {
     FileResult<> ReadOnce(HeredocPlanner* planner);
     FileResult<std::size_t> ReadAndCheck(std::span<char> buffer);
     FileResult<std::size_t> EndOfCheck();
+    FileResult<> PlanTheRest();
 
     InputFile input_;
     std::unique_ptr<char[]> buffer_;
@@ -102,6 +110,12 @@ class PageReader {
     TextEncoding restartIn_;
     off_t sizeAtOpen_ = 0;
     off_t readSoFar_ = 0;
+    // A heredoc's, checked as read: the planner, fed from each reading's start.
+    HeredocPlanner* planner_ = nullptr;
+    HeredocPlanner freshPlanner_{""};
+    std::optional<HeredocPlan> plan_;
+    bool planMissed_ = false;  // a line ended the marker in use before the page did
+    bool planEndsMatter_ = true;
 };
 
 }  // namespace tarnwick

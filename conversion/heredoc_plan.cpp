@@ -17,29 +17,41 @@ constexpr std::size_t kMaxNumber = 1 << 24;
 
 }  // namespace
 
-void HeredocPlanner::EndToken() {
-    std::string_view token = token_;
-    state_ = State::Rest;
+std::optional<std::size_t> HeredocPlanner::NumberOf(std::string_view token) const {
     if (!token.starts_with(base_)) {
-        return;
+        return std::nullopt;
     }
     token.remove_prefix(base_.size());
     std::size_t number = 0;
     if (!token.empty()) {
         if (token.size() < 2 || token.front() != '_' || token[1] == '0') {
-            return;
+            return std::nullopt;
         }
         token.remove_prefix(1);
         const auto [end, error] =
             std::from_chars(token.data(), token.data() + token.size(), number);
         if (error != std::errc() || end != token.data() + token.size() || number >= kMaxNumber) {
-            return;
+            return std::nullopt;
         }
     }
-    if (taken_.size() <= number) {
-        taken_.resize(number + 1);
+    return number;
+}
+
+void HeredocPlanner::EndToken() {
+    state_ = State::Rest;
+    const std::optional<std::size_t> number = NumberOf(token_);
+    if (!number) {
+        return;
     }
-    taken_[number] = true;
+    if (taken_.size() <= *number) {
+        taken_.resize(*number + 1);
+    }
+    taken_[*number] = true;
+}
+
+bool HeredocPlanner::Taken(std::string_view marker) const {
+    const std::optional<std::size_t> number = NumberOf(marker);
+    return number && *number < taken_.size() && taken_[*number];
 }
 
 void HeredocPlanner::Feed(std::string_view piece) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,13 @@ class HeredocPlanner {
 
     void Feed(std::string_view piece);
     HeredocPlan Plan() const;
+    // Whether a line fed so far, and ended, is taken for `marker`, the base or base_N.
+    bool Taken(std::string_view marker) const;
 
   private:
     void EndToken();
+    // N for a token base_N, 0 for the base itself; nothing for any other token.
+    std::optional<std::size_t> NumberOf(std::string_view token) const;
 
     std::string base_;
     enum class State { Blanks, Token, Rest } state_ = State::Blanks;
