@@ -218,7 +218,10 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
                         continue;
                     }
                 }
-                const Match match = MatchAt(plan, read + at, available - at, final);
+                const auto byte = static_cast<unsigned char>(read[at]);
+                const Match match = plan.alone[byte] != 0
+                                        ? Match{plan.alone[byte], 1}
+                                        : MatchAt(plan, read + at, available - at, final);
                 if (match.piece == kNoEscape) {
                     continue;
                 }
@@ -463,6 +466,10 @@ ByteEscapeWriter::ByteEscapeWriter(const Dialect& dialect, std::span<const Escap
             candidate.size = static_cast<std::uint8_t>(from.size());
             candidate.piece = static_cast<std::uint8_t>(i + 1);
             ++plan_.candidateCount[first];
+        }
+        const Candidate& only = plan_.candidates[plan_.firstCandidate[first]];
+        if (plan_.candidateCount[first] == 1 && only.size == 1) {
+            plan_.alone[first] = only.piece;
         }
     }
     plan_.paired = std::ranges::all_of(perFirst, [](unsigned char n) { return n <= 2; });

@@ -70,6 +70,8 @@ class ByteEscapeWriter {
         std::array<Candidate, kMaxEscapes> candidates;
         std::array<std::uint8_t, 256> firstCandidate{};
         std::array<std::uint8_t, 256> candidateCount{};
+        // The piece of a byte whose only escape is that byte alone, else 0.
+        std::array<std::uint8_t, 256> alone{};
         // Where no first byte has more than two escapes: its candidates by first byte, padded
         // with ones that never match, so that a found byte's piece is picked without a branch.
         bool paired = false;
