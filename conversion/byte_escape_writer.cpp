@@ -318,10 +318,13 @@ const char* WriteBlockAt(const Plan& plan, const char* read, const char* end, co
                                                    plan, read, end, textEnd, final, afterCr, write);
     }
     if (!plan.oneByteEach) {
-        return plan.paired ? WriteBlock<L, kMaxStarts, false, false, true>(plan, read, end, textEnd,
-                                                                           final, afterCr, write)
-                           : WriteBlock<L, kMaxStarts, false>(plan, read, end, textEnd, final,
-                                                              afterCr, write);
+        // With a byte's lone escape read from a table, the branches beat the selects but in
+        // vectors of 16 (measured).
+        return plan.paired && L::kWidth == 16
+                   ? WriteBlock<L, kMaxStarts, false, false, true>(plan, read, end, textEnd, final,
+                                                                   afterCr, write)
+                   : WriteBlock<L, kMaxStarts, false>(plan, read, end, textEnd, final, afterCr,
+                                                      write);
     }
     // The table mode has one escape: worth a loop of its own.
     return plan.startCount == 1
