@@ -224,10 +224,10 @@ TEST_F(ConvertFilesTest, AFileThatChangesWhileReadIsRefused) {
     }
 }
 
-// Where the script can be taken back, exact mode converts a file in the one reading that checks
-// it: a file that lost or gained bytes while it was read is refused all the same, and the old
-// script stays. The converter is stopped once it has read a part of the page, the file is
-// changed, and it goes on; a try where it had read too much by then is made again.
+// Where the script can be taken back, exact mode and a heredoc convert a file in the one reading
+// that checks (and plans) it: a file that lost or gained bytes while it was read is refused all
+// the same, and the old script stays. The converter is stopped once it has read a part of the page,
+// the file is changed, and it goes on; a try where it had read too much by then is made again.
 TEST_F(ConvertFilesTest, AFileThatChangesWhileReadInOnePassIsRefused) {
     QByteArray page;
     while (page.size() < (qsizetype{64} << 20)) {
@@ -236,7 +236,7 @@ TEST_F(ConvertFilesTest, AFileThatChangesWhileReadInOnePassIsRefused) {
     // Polled with builtins only, and the converter niced, so that it is caught soon after it has
     // read a part.
     const QString wait = QStringLiteral(R"sh(page='{dir}/page.html'
-nice -n 19 '%1' --exact --form php -o '{dir}/out.php' "$page" 2>'{dir}/err' & pid=$!
+nice -n 19 '%1' %3 -o '{dir}/out.php' "$page" 2>'{dir}/err' & pid=$!
 caught=late info=
 while [ -z "$info" ] && kill -0 $pid 2>/dev/null; do
     for fd in /proc/$pid/fd/*; do
@@ -260,27 +260,30 @@ done
 wait $pid; echo $? >'{dir}/status'; echo $caught >'{dir}/caught'
 )sh");
     int missed = 0;
-    for (const char* change : {": >\"$page\"", "printf 'TAIL\\303(\\n' >>\"$page\""}) {
-        SCOPED_TRACE(change);
-        bool caught = false;
-        for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
-            Renew();
-            Create({{"page.html", page}, {"out.php", "the old script\n"}});
-            Create({{"run.sh",
-                     Fill(wait.arg(QStringLiteral(TARNWICK_CONVERT), QString::fromUtf8(change)))
-                         .toUtf8()}});
-            ASSERT_EQ(std::system(("bash '" + Path("run.sh").toStdString() + "'").c_str()), 0);
-            const Files files = Contents();
-            caught = files.at("caught") == "caught\n";
-            if (!caught) {
-                continue;
+    for (const char* options : {"--exact --form php", "--form php --style nowdoc"}) {
+        for (const char* change : {": >\"$page\"", "printf 'TAIL\\303(\\n' >>\"$page\""}) {
+            SCOPED_TRACE(std::string(options) + ", " + change);
+            bool caught = false;
+            for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+                Renew();
+                Create({{"page.html", page}, {"out.php", "the old script\n"}});
+                Create({{"run.sh",
+                         Fill(wait.arg(QStringLiteral(TARNWICK_CONVERT), QString::fromUtf8(change),
+                                       QString::fromUtf8(options)))
+                             .toUtf8()}});
+                ASSERT_EQ(std::system(("bash '" + Path("run.sh").toStdString() + "'").c_str()), 0);
+                const Files files = Contents();
+                caught = files.at("caught") == "caught\n";
+                if (!caught) {
+                    continue;
+                }
+                EXPECT_EQ(files.at("status"), "1\n");
+                EXPECT_EQ(files.at("err"),
+                          "File \"" + NativePath("page.html") + "\" changed while it was read.\n");
+                EXPECT_EQ(files.at("out.php"), "the old script\n");
             }
-            EXPECT_EQ(files.at("status"), "1\n");
-            EXPECT_EQ(files.at("err"),
-                      "File \"" + NativePath("page.html") + "\" changed while it was read.\n");
-            EXPECT_EQ(files.at("out.php"), "the old script\n");
+            missed += caught ? 0 : 1;
         }
-        missed += caught ? 0 : 1;
     }
     if (missed != 0) {
         GTEST_SKIP() << "the converter read the page through before it could be stopped";
