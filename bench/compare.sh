@@ -37,6 +37,8 @@ tr '\n' ' ' < page.html > oneline.html
 tr '\n' ' ' < page-gb.html > oneline-gb.html
 # The page whose last byte makes it Windows-1252: exact mode to a file starts over once.
 { head -c -1 page.html; printf '\377'; } > page-late.html
+# The page whose last line ends a heredoc on the default marker: to a file it starts over once.
+{ cat page.html; printf 'HTML\n'; } > page-marker.html
 
 # The same conversion with sed (the page has LF line ends; sed runs in the C locale, its fastest).
 sed_form1() {
@@ -86,6 +88,7 @@ if [ -z "${WRITING_ONLY:-}" ]; then
     run_nowdoc() { "$convert" --form php --style nowdoc page.html > out; }
     run_perl() { "$convert" --form perl page.html > out; }
     run_heredoc() { "$convert" --form perl --style heredoc page.html > out; }
+    run_heredoc_late() { "$convert" --form perl --style heredoc page-marker.html > out; }
     echo
     time_in_turn "$runs" \
         "tarnwick-convert gb18030 > out" run_gb \
@@ -93,11 +96,13 @@ if [ -z "${WRITING_ONLY:-}" ]; then
         "--form php page > out" run_php \
         "--form php --style nowdoc page > out" run_nowdoc \
         "--form perl page > out" run_perl \
-        "--form perl --style heredoc page > out" run_heredoc
+        "--form perl --style heredoc page > out" run_heredoc \
+        "heredoc, the marker on the last line" run_heredoc_late
     echo
     echo "--exact / table mode, GB18030:             $(ratio "${median[tarnwick-convert --exact gb18030 > out]}" "${median[tarnwick-convert gb18030 > out]}")x (target <= 1.3)"
     echo "php nowdoc / echo:                         $(ratio "${median[--form php --style nowdoc page > out]}" "${median[--form php page > out]}")x (target <= 1.3)"
     echo "perl heredoc / print:                      $(ratio "${median[--form perl --style heredoc page > out]}" "${median[--form perl page > out]}")x (target <= 1.3)"
+    echo "heredoc, the marker on the last line / print: $(ratio "${median[heredoc, the marker on the last line]}" "${median[--form perl page > out]}")x (no target: written twice)"
 
     # Each form's exact script of the page as one long line against the same bytes in lines.
     echo
