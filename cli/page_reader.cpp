@@ -58,9 +58,15 @@ FileResult<> PageReader::Open(const std::string& path, bool findEncoding, Heredo
             sizeAtOpen_ = *size;
             detector_.emplace();
             if (planner_ != nullptr) {
-                // Most pages hold no line that ends the default marker's heredoc, and end in LF.
+                // Most pages hold no line that ends the default marker's heredoc; whether the
+                // page ends in LF its last byte tells, checked again once it is read.
                 freshPlanner_ = *planner_;
                 plan_ = planner_->Plan();
+                char last = '\n';
+                if (*size > 0 &&
+                    ::pread(input_.Descriptor(), &last, 1, input_.Start() + *size - 1) == 1) {
+                    plan_->endsWithLf = last == '\n';
+                }
             }
             return {};
         }
