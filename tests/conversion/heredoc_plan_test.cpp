@@ -45,5 +45,24 @@ TEST(HeredocPlanner, ChoosesTheFirstMarkerNoLineCouldEnd) {
     }
 }
 
+// A reading that writes on a marker while it plans asks after each piece whether a line has
+// ended it: only a line whose token has ended counts, as the page may still lengthen it.
+TEST(HeredocPlanner, TellsAMarkerTakenOnceItsTokenEnds) {
+    HeredocPlanner planner("HTML");
+    planner.Feed("x\nHTM");
+    EXPECT_FALSE(planner.Taken("HTML"));
+    planner.Feed("L");
+    EXPECT_FALSE(planner.Taken("HTML"));  // HTMLX may follow
+    planner.Feed("\n  HTML_1;");
+    EXPECT_TRUE(planner.Taken("HTML"));
+    EXPECT_TRUE(planner.Taken("HTML_1"));
+    for (const std::string_view other : {"HTML_2", "HTML_01", "HTMLX", "XML", ""}) {
+        EXPECT_FALSE(planner.Taken(other)) << other;
+    }
+    planner.Feed("\nHTML_2");
+    EXPECT_FALSE(planner.Taken("HTML_2"));
+    EXPECT_EQ(planner.Plan().marker, "HTML_3");
+}
+
 }  // namespace
 }  // namespace tarnwick
