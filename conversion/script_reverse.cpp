@@ -31,9 +31,11 @@ std::string NoTemplateMessage(const ScriptForm& form) {
            std::string(form.plainName);
 }
 
-std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
-                                          LineEncoding encoding, CharacterWriter writeCharacter,
-                                          const ReverseSink& sink, ReverseMode mode) {
+namespace {
+
+std::optional<ReverseError> Reverse(std::string_view script, const ScriptForm*& form,
+                                    LineEncoding encoding, CharacterWriter writeCharacter,
+                                    const ReverseSink& sink, ReverseMode mode, bool grammarOnly) {
     if (writeCharacter == nullptr) {
         writeCharacter = encoding == LineEncoding::Gb18030       ? AppendGb18030
                          : encoding == LineEncoding::Windows1252 ? AppendWindows1252
@@ -59,6 +61,9 @@ std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptF
         throw std::logic_error("no template form: " + std::string(form->name));
     }
     reverse::Reverser reverser(script, *form, encoding, writeCharacter, sink, mode);
+    if (grammarOnly) {
+        reverser.ReadAllByGrammar();
+    }
     try {
         reverser.Run();
     } catch (const reverse::Refused& refused) {
@@ -72,19 +77,37 @@ std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptF
     return std::nullopt;
 }
 
-ReversedText ReverseText(std::string_view script, const ScriptForm* form, LineEncoding encoding,
-                         CharacterWriter writeCharacter, ReverseMode mode) {
+ReversedText Reversed(std::string_view script, const ScriptForm* form, LineEncoding encoding,
+                      CharacterWriter writeCharacter, ReverseMode mode, bool grammarOnly) {
     ReversedText result;
     const ReverseSink keep = [&](std::string& written, std::size_t) {
         result.text.append(written);
         written.clear();
     };
-    result.error = ReverseScript(script, form, encoding, writeCharacter, keep, mode);
+    result.error = Reverse(script, form, encoding, writeCharacter, keep, mode, grammarOnly);
     if (result.error) {
         result.text.clear();
     }
     result.form = form;
     return result;
+}
+
+}  // namespace
+
+std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
+                                          LineEncoding encoding, CharacterWriter writeCharacter,
+                                          const ReverseSink& sink, ReverseMode mode) {
+    return Reverse(script, form, encoding, writeCharacter, sink, mode, false);
+}
+
+ReversedText ReverseText(std::string_view script, const ScriptForm* form, LineEncoding encoding,
+                         CharacterWriter writeCharacter, ReverseMode mode) {
+    return Reversed(script, form, encoding, writeCharacter, mode, false);
+}
+
+ReversedText ReverseTextByGrammar(std::string_view script, const ScriptForm* form,
+                                  LineEncoding encoding, ReverseMode mode) {
+    return Reversed(script, form, encoding, nullptr, mode, true);
 }
 
 }  // namespace tarnwick

@@ -73,4 +73,10 @@ ReversedText ReverseText(std::string_view script, const ScriptForm* form = nullp
                          CharacterWriter writeCharacter = nullptr,
                          ReverseMode mode = ReverseMode::Page);
 
+// As ReverseText, with the print statements that the converter writes read by the general
+// grammar too, instead of by their bytes: for the tests and the fuzzer that show both agree.
+ReversedText ReverseTextByGrammar(std::string_view script, const ScriptForm* form,
+                                  LineEncoding encoding = LineEncoding::Utf8,
+                                  ReverseMode mode = ReverseMode::Page);
+
 }  // namespace tarnwick

@@ -69,6 +69,13 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
     mayStartSpace_['<'] = rules_.scriptElement;
     mayStartSpace_['-'] = rules_.htmlCloseComment;
     mayStartSpace_['#'] = mayStartSpace_['#'] || rules_.hashBracketRefused;
+    if (!keepCode_ && !byCharacter_) {
+        fastShapes_ = FastShapesOf(form_);
+        for (const FastShape& shape : fastShapes_) {
+            fastSpecials_.push_back(&SpecialsOf(*shape.quote));
+            fastHeadStarts_[static_cast<unsigned char>(shape.head.front())] = true;
+        }
+    }
 }
 
 void Reverser::Run() {
@@ -168,6 +175,11 @@ void Reverser::Code(std::size_t opened) {
         }
         lineStart_ = false;
         statementOpen_ = true;
+        if (const FastShape* shape = FastPrint()) {
+            separated = shape->endsStatement;
+            statementOpen_ = !separated;
+            continue;
+        }
         Statement();
         separated = false;
     }

@@ -18,6 +18,7 @@
 #include "conversion/byte_scan.h"
 #include "conversion/codec.h"
 #include "conversion/literal_rules.h"
+#include "conversion/reverse/fast_print.h"
 #include "conversion/reverse/literal_scanner.h"
 #include "conversion/script_forms.h"
 #include "conversion/script_reverse.h"
@@ -67,6 +68,8 @@ class Reverser {
     Reverser(std::string_view text, const ScriptForm& form, LineEncoding encoding,
              CharacterWriter write, const ReverseSink& sink, ReverseMode mode = ReverseMode::Page);
     void Run();
+    // Every statement by the grammar, the converter's own too (FastPrint): to show both agree.
+    void ReadAllByGrammar() { fastHeadStarts_ = {}; }
 
   private:
     // Lexing: lexing.cpp, but for the steps small enough to be inlined here.
@@ -307,6 +310,9 @@ class Reverser {
     void Statement();
     const Printer* EatPrinter();
     bool PrintStatement();
+    // A print the converter writes, read by its bytes (fast_print.cpp); none where it is not
+    // exactly one, and then nothing is read.
+    const FastShape* FastPrint();
 
     // Texts joined by the language's concatenation.
     void Expression();
@@ -455,6 +461,9 @@ class Reverser {
     std::string text_out_;
     std::string scratch_;
     std::string* out_ = &text_out_;
+    std::vector<FastShape> fastShapes_;
+    std::vector<const Specials*> fastSpecials_;  // each shape's quote's
+    std::array<bool, 256> fastHeadStarts_{};
 };
 
 }  // namespace tarnwick::reverse

@@ -1,0 +1,41 @@
+#pragma once
+
+// The print statements the converter itself writes, read by their bytes: a printer's head as a
+// writer row of the form gives it, one literal of runs, doubled quotes and simple escapes, and
+// the row's close. Where a statement differs from its shape at any byte, nothing read here
+// counts: the grammar reads it from its start. So the statements read here give what the grammar
+// gives for them, only sooner.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/byte_scan.h"
+#include "conversion/literal_rules.h"
+#include "conversion/reverse/literal_scanner.h"
+#include "conversion/script_forms.h"
+
+namespace tarnwick::reverse {
+
+struct FastShape {
+    std::string_view head;  // the printer's name and what follows it, to the opening quote
+    // What follows the closing quote: a call's parenthesis and the semicolon, or nothing where
+    // the line end ends the statement.
+    std::string_view close;
+    const QuoteRules* quote;
+    const Printer* printer;
+    bool endsStatement;  // the close holds the statement's separator
+};
+
+// The shapes of the form's writer rows, in every style and mode, that the grammar reads as one
+// print of one literal, as it would read them: a row that is no such statement gives none.
+std::vector<FastShape> FastShapesOf(const ScriptForm& form);
+
+// Reads a literal's body from `at` by `specials` up to `most` bytes further, adding what it
+// stands for to `out`. Gives the place after its closing quote, or npos at the first byte that
+// only the grammar reads, or past `most`; `out` then holds part of the literal.
+std::size_t ReadPlainLiteral(std::string_view text, std::size_t at, std::size_t most,
+                             const Specials& specials, scan::Level level, std::string& out);
+
+}  // namespace tarnwick::reverse
