@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
 #include "cli/page_reader.h"
+#include "cli/report.h"
 #include "fileio/file_messages.h"
 #include "fileio/path_text.h"
 #include "fileio/spool.h"
@@ -101,11 +103,27 @@ FileResult<> MappedScript::Map(int fd, off_t from, off_t size) {
 
 FileResult<> MappedScript::Open(const std::string& path) {
     PageReader page;
-    if (FileResult<> opened = page.Open(path, true); !opened) {
+    if (FileResult<> opened = page.Open(path, true, nullptr, true); !opened) {
         return opened;
     }
     name_ = page.Input().Name();
     identity_ = page.Input().Identity();
+    if (page.ChecksAsRead()) {
+        const int fd = page.Input().Descriptor();
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) {
+            return Failure(CannotOpenFileMessage(name_, errno));
+        }
+        const off_t start = page.Input().Start();
+        if (FileResult<> mapped = Map(fd, start, std::max<off_t>(status.st_size - start, 0));
+            !mapped) {
+            return mapped;
+        }
+        detector_.emplace();
+        CheckUpTo(kReadBytes);  // the guess, from as much as the converter's first piece
+        encoding_ = detector_->Leaning();
+        return {};
+    }
     encoding_ = page.Encoding();
     const FileResult<std::optional<PageReader::Stored>> stored = page.StoredBytes();
     if (!stored) {
@@ -135,7 +153,36 @@ FileResult<> MappedScript::Open(const std::string& path) {
     return Map(*file, 0, utf8.Size());
 }
 
+void MappedScript::CheckUpTo(std::size_t offset) {
+    offset = std::min(offset, size_);
+    if (detector_ && offset > checked_) {
+        // Once refused the rest cannot change the verdict.
+        if (!detector_->Feed({data_ + checked_, offset - checked_})) {
+            offset = size_;
+        }
+        checked_ = offset;
+    }
+}
+
+FileResult<TextEncoding> MappedScript::FinishCheck() {
+    if (!detector_) {
+        return encoding_;
+    }
+    // What the reader has not given back yet, in pieces given back in turn.
+    for (std::size_t at = checked_; at < size_;) {
+        at = std::min(size_, at + (std::size_t{8} << 20));
+        Release(at);
+    }
+    const FileResult<TextEncoding> found = detector_->Finish(name_);
+    detector_.reset();
+    if (found) {
+        encoding_ = *found;
+    }
+    return found;
+}
+
 void MappedScript::Release(std::size_t offset) {
+    CheckUpTo(offset);
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t to =
         (static_cast<std::size_t>(data_ - mapBase_) + std::min(offset, size_)) / page * page;

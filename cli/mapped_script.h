@@ -9,17 +9,21 @@
 #include <string>
 #include <string_view>
 
+#include "fileio/encoding_detector.h"
 #include "fileio/file_error.h"
 #include "fileio/file_identity.h"
 #include "fileio/text_encoding.h"
 
 namespace tarnwick {
 
-// A script's bytes as one view. It is read through the same PageReader as a page to convert,
-// which finds its encoding, refuses what is no text and keeps a pipe in a spool; then the file
-// or the spool is mapped, and a UTF-16 script is mapped as the UTF-8 the reader gives. Pages
-// already read can be given back, so that memory stays bounded whatever the size. A file that
-// shrinks while it is mapped reads as zeros past its new end, and Changed() says so.
+// A script's bytes as one view. A regular file that starts with no UTF-16 mark is mapped where
+// it is and read once: its encoding is checked in the bytes the reader gives back (Release),
+// on the guess its first bytes give until FinishCheck. Anything else is read through the same
+// PageReader as a page to convert, which finds its encoding, refuses what is no text and keeps
+// a pipe in a spool; then the file or the spool is mapped, and a UTF-16 script is mapped as the
+// UTF-8 the reader gives. Pages already read can be given back, so that memory stays bounded
+// whatever the size. A file that shrinks while it is mapped reads as zeros past its new end,
+// and Changed() says so.
 class MappedScript {
   public:
     MappedScript() = default;
@@ -29,11 +33,17 @@ class MappedScript {
 
     FileResult<> Open(const std::string& path);
 
-    // As found in the file; the bytes are in its ScriptCharset.
+    // As found in the file, or while Checking() as its first bytes lean; the bytes are in its
+    // ScriptCharset.
     const TextEncoding& Encoding() const { return encoding_; }
+    bool Checking() const { return detector_.has_value(); }
+    // Checks the bytes not given back yet and ends the check: the encoding the whole file is
+    // in, as Encoding() then gives it, or why the file is no text.
+    FileResult<TextEncoding> FinishCheck();
 
     std::string_view Bytes() const { return {data_, size_}; }
-    // Gives back the pages before `offset`; they are read again from the file if needed.
+    // Gives back the pages before `offset`, checked first; they are read again from the file
+    // if needed.
     void Release(std::size_t offset);
     bool Changed() const;
     const QString& Name() const { return name_; }
@@ -43,6 +53,7 @@ class MappedScript {
   private:
     FileResult<> Map(int fd, off_t from, off_t size);
     void Unmap();
+    void CheckUpTo(std::size_t offset);
 
     const char* mapBase_ = nullptr;
     std::size_t mapLength_ = 0;
@@ -52,6 +63,8 @@ class MappedScript {
     QString name_;
     std::optional<FileIdentity> identity_;
     TextEncoding encoding_;
+    std::optional<EncodingDetector> detector_;
+    std::size_t checked_ = 0;  // bytes fed to the detector
 };
 
 }  // namespace tarnwick

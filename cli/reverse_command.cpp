@@ -44,14 +44,27 @@ FileResult<> SendKept(const Spool& kept, OutputSink& output, const QString& name
     return {};
 }
 
-}  // namespace
-
-CommandResult RunReverse(const Options& options) {
-    MappedScript script;
-    if (const FileResult<> opened = script.Open(options.input); !opened) {
-        return std::unexpected(opened.error());
-    }
+// One reading of the script in the encoding it was found in, or in the one it leans to while
+// that is checked in the same reading: none where the check finds another, to start over in.
+std::optional<CommandResult> ReverseAsFound(const Options& options, MappedScript& script) {
     const Charset found = ScriptCharset(script.Encoding());
+    // A verdict on the whole file comes before any on the script, as it would were the file
+    // checked first.
+    const QString changed = ChangedWhileReadMessage(script.Name());
+    const auto checked = [&]() -> std::optional<CommandResult> {
+        const FileResult<TextEncoding> whole = script.FinishCheck();
+        // A file cut short reads as zeros past its new end, which are no text.
+        if (script.Changed()) {
+            return Failure(changed);
+        }
+        if (!whole) {
+            return std::unexpected(whole.error());
+        }
+        if (ScriptCharset(*whole) != found) {
+            return std::nullopt;
+        }
+        return CommandResult{};
+    };
     const ScriptForm* form = options.formChosen ? options.form : RecogniseForm(script.Bytes());
     if (options.keepCode && form != nullptr && !CanKeepCode(*form)) {
         return std::unexpected(UsageFailure(
@@ -102,7 +115,6 @@ CommandResult RunReverse(const Options& options) {
     const CharacterWriter own = charset == Charset::Gb18030 ? AppendGb18030Character : nullptr;
     const CharacterWriter writer =
         declaration.declared ? WriterFor(declaration.declared->escaped, encoding, own) : own;
-    const QString changed = ChangedWhileReadMessage(script.Name());
     // Where nothing names the encoding, the other encodings the bytes could be in must read them
     // to the same page. Two readings differ only where escapes name characters above ASCII, or,
     // for GB18030 and Windows-1252 in a language that reads characters, where a byte after one
@@ -146,49 +158,66 @@ CommandResult RunReverse(const Options& options) {
         return std::nullopt;
     };
 
-    // Nothing is written for a script that cannot be reversed: to standard output the page is
-    // kept in a spool until the script's end, then sent; a file is replaced only when all is
-    // written anyway. Where the spool cannot be kept the script is read a second time instead.
-    std::optional<Spool> kept;
-    if (!options.output) {
-        kept.emplace();
-        const std::optional<ReverseError> refused = ReverseScript(
-            script.Bytes(), form, encoding, firstWriter,
-            [&](std::string& text, std::size_t read) {
-                watch(text);
-                if (kept && !text.empty() && !kept->Append(text)) {
-                    kept.reset();
-                }
-                text.clear();
-                script.Release(read);
-            },
-            mode);
-        if (script.Changed()) {
-            return Failure(changed);
-        }
-        if (refused) {
-            return Failure(Refusal(*refused, charset));
-        }
-        if (const std::optional<QString> unknown = ambiguity()) {
-            return Failure(*unknown);
-        }
-    }
-
+    // Nothing is written for a script that cannot be reversed. What can take back what was
+    // written (a file given with -o, replaced only when all is written; standard output that
+    // is a regular file written at its end, cut back) gets the page as it is read. Anything
+    // else gets it from a spool once the script has been read to its end, or, where the spool
+    // cannot be kept, from a second reading.
     OutputSink output;
     if (const FileResult<> opened = output.Open(options.output, script.Identity(), script.Name());
         !opened) {
         return std::unexpected(opened.error());
     }
+    const bool direct = output.CanTakeBack();
+    const auto failed = [&](CommandResult result) {
+        if (direct) {
+            output.Abandon();
+        }
+        return result;
+    };
+    std::optional<Spool> kept;
+    if (!direct) {
+        kept.emplace();
+    }
     FileResult<> written;
+    const std::optional<ReverseError> refused = ReverseScript(
+        script.Bytes(), form, encoding, firstWriter,
+        [&](std::string& text, std::size_t read) {
+            watch(text);
+            if (direct) {
+                if (written && !text.empty()) {
+                    written = output.Write(text);
+                }
+            } else if (kept && !text.empty() && !kept->Append(text)) {
+                kept.reset();
+            }
+            text.clear();
+            script.Release(read);
+        },
+        mode);
+    const std::optional<CommandResult> whole = checked();
+    if (!whole) {
+        failed({});
+        return std::nullopt;  // to be read again from the start
+    }
+    if (!*whole) {
+        return failed(*whole);
+    }
+    if (script.Changed()) {
+        return failed(Failure(changed));
+    }
+    if (refused) {
+        return failed(Failure(Refusal(*refused, charset)));
+    }
+    if (const std::optional<QString> unknown = ambiguity()) {
+        return failed(Failure(*unknown));
+    }
     if (kept) {
         written = SendKept(*kept, output, script.Name());
-    } else {
-        const std::optional<ReverseError> refused = ReverseScript(
+    } else if (!direct) {
+        const std::optional<ReverseError> again = ReverseScript(
             script.Bytes(), form, encoding, firstWriter,
             [&](std::string& text, std::size_t read) {
-                if (!kept && options.output) {
-                    watch(text);
-                }
                 if (written && !text.empty()) {
                     written = output.Write(text);
                 }
@@ -199,19 +228,41 @@ CommandResult RunReverse(const Options& options) {
         if (script.Changed()) {
             return Failure(changed);
         }
-        if (refused) {  // with -o
-            return Failure(Refusal(*refused, charset));
-        }
-        if (options.output) {
-            if (const std::optional<QString> unknown = ambiguity()) {
-                return Failure(*unknown);
-            }
+        if (again) {  // read as before, so only if the file changed unseen
+            return Failure(Refusal(*again, charset));
         }
     }
     if (written) {
         written = output.Finish();
     }
-    return written;
+    return written ? written : failed(written);
+}
+
+}  // namespace
+
+CommandResult RunReverse(const Options& options) {
+    MappedScript script;
+    if (const FileResult<> opened = script.Open(options.input); !opened) {
+        return std::unexpected(opened.error());
+    }
+    // A later byte can only lower the guess (UTF-8, GB18030, Windows-1252), and the second
+    // reading is in the encoding found.
+    for (;;) {
+        const Charset guessed = ScriptCharset(script.Encoding());
+        std::optional<CommandResult> result = ReverseAsFound(options, script);
+        // A refusal before the reading's end is no verdict on a file that is no text, or on
+        // bytes read in an encoding they are not in.
+        const FileResult<TextEncoding> found = script.FinishCheck();
+        if (script.Changed()) {
+            return Failure(ChangedWhileReadMessage(script.Name()));
+        }
+        if (!found) {
+            return std::unexpected(found.error());
+        }
+        if (result && ScriptCharset(*found) == guessed) {
+            return *std::move(result);
+        }
+    }
 }
 
 }  // namespace tarnwick

@@ -436,8 +436,10 @@ TEST_F(ReverseFilesTest, ARefusedScriptLeavesTheOutputAsItWas) {
     EXPECT_EQ(Read("page.html"), "an older page\n");
 }
 
-// To standard output the page waits until the script's end, in memory and then in the temporary
-// folder: a refusal on the last line writes none of what came before it.
+// A refusal on the last line writes none of what came before it. Into a pipe, or a file open to
+// append, the page waits until the script's end, in memory and then in the temporary folder,
+// also when -o names standard output; a regular file that standard output writes at its end
+// gets the page as it is read, and is cut back to where it ended.
 TEST_F(ReverseFilesTest, ARefusalAtTheEndWritesNothingToStandardOutput) {
     const std::string page(std::size_t{3} << 20, 'x');
     const std::string script = ConvertText(*FormNamed("php"), page + "\n", "\n", Escaping::Exact);
@@ -450,6 +452,54 @@ TEST_F(ReverseFilesTest, ARefusalAtTheEndWritesNothingToStandardOutput) {
         EXPECT_TRUE(run.err.contains("is not a literal")) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.size();
     }
+    const ConvertRun named = RunConvert({"--reverse", "-o", "/dev/stdout", Path("late.php")});
+    EXPECT_EQ(named.exitCode, 1);
+    EXPECT_TRUE(named.out.isEmpty()) << named.out.size();
+    for (const bool append : {false, true}) {
+        for (const char* output : {"", "/dev/stdout"}) {
+            SCOPED_TRACE(std::string(append ? ">> " : "> ") + output);
+            Write("out", "an older page\n");
+            QStringList args{"--reverse", Path("late.php")};
+            if (*output != '\0') {
+                args << "-o" << output;
+            }
+            const ConvertRun run =
+                RunConvert(args, {.outputFile = Path("out"), .appendOutput = append});
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(Read("out"), append ? "an older page\n" : "");
+        }
+    }
+}
+
+// The encoding is checked in the same reading as the script is reversed, on the guess its first
+// megabyte gives: a byte after it that is no UTF-8 starts the reading over, and what standard
+// output or -o was given of the first reading is taken back.
+TEST_F(ReverseFilesTest, AByteThatLowersTheEncodingLateStartsTheReadingOver) {
+    std::string page;
+    while (page.size() < (std::size_t{2} << 20)) {
+        page += "<p>ascii only, for longer than the guess is made from</p>\n";
+    }
+    page += "R\xe9sum\xe9 \xd6\xd0\n";
+    Write("late.php",
+          QByteArray::fromStdString(ConvertText(*FormNamed("php"), page, "\n", Escaping::Exact,
+                                                LineEncoding::Windows1252)));
+    const ConvertRun captured = RunConvert({"--reverse", Path("late.php")});
+    EXPECT_EQ(captured.exitCode, 0) << captured.err.toStdString();
+    EXPECT_TRUE(captured.out.toStdString() == page);
+    const ConvertRun toFile =
+        RunConvert({"--reverse", Path("late.php")}, {.outputFile = Path("out")});
+    EXPECT_EQ(toFile.exitCode, 0) << toFile.err.toStdString();
+    EXPECT_TRUE(Read("out").toStdString() == page);
+    const ConvertRun named = RunConvert({"--reverse", "-o", Path("back.html"), Path("late.php")});
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    EXPECT_TRUE(Read("back.html").toStdString() == page);
+    // A zero byte there is no text, whatever the reading found before it.
+    Write("zero.php", Read("late.php") + QByteArray("<?php echo \"a\0b\";\n", 18));
+    const ConvertRun zero =
+        RunConvert({"--reverse", Path("zero.php")}, {.outputFile = Path("out")});
+    EXPECT_EQ(zero.exitCode, 1);
+    EXPECT_TRUE(zero.err.contains("holds a zero byte")) << zero.err.toStdString();
+    EXPECT_EQ(Read("out").size(), 0);
 }
 
 // Larger than the pieces it is read and written in, with a line across every boundary.
@@ -471,11 +521,10 @@ TEST_F(ReverseFilesTest, AScriptLargerThanItsPiecesStreams) {
 }
 
 // The input is opened once: a link moved to another file while the page is being written
-// changes nothing, and a file cut short while it is read is reported, not read past its end.
-// The converter writes into a pipe that is not read until it is full, so it waits there while the
-// file changes: to standard output the script is already read whole by then (its page waits in a
-// spool), while -o /dev/stdout writes as it reads. A full pipe, not a time, so that a slow
-// machine changes the file no sooner.
+// changes nothing. The converter writes into a pipe that is not read until it is full, so it
+// waits there while the file changes: into a pipe, which cannot take back what it was given, the
+// script is already read whole by then (its page waits in a spool), -o /dev/stdout too. A full
+// pipe, not a time, so that a slow machine changes the file no sooner.
 TEST_F(ReverseFilesTest, TheInputIsReadFromTheDescriptorOpenedOnce) {
     // FIONREAD on standard input, polled until a pipe's 64 KiB are waiting (or a minute passed).
     const QString kUntilThePipeIsFull = QStringLiteral(
@@ -510,9 +559,50 @@ TEST_F(ReverseFilesTest, TheInputIsReadFromTheDescriptorOpenedOnce) {
 
     Write("page.php", script);
     ASSERT_EQ(run("page.php", ": >'" + Path("page.php") + "'", "-o /dev/stdout"), 0);
+    EXPECT_EQ(Read("status"), "0\n");
+    EXPECT_TRUE(Read("out").toStdString() == page);
+}
+
+// A file cut short while it is read is reported, not read past its end, and what standard
+// output, a regular file, was given of its page is taken back. The converter is stopped once it
+// has written a part, the script is cut, and it goes on.
+TEST_F(ReverseFilesTest, AFileCutShortWhileReadIsReportedAndItsPageTakenBack) {
+    std::string page;
+    while (page.size() < (std::size_t{64} << 20)) {
+        page += "<p class=\"x\">a line of the page, long enough to be caught</p>\n";
+    }
+    Write("page.php",
+          QByteArray::fromStdString(ConvertText(*FormNamed("php"), page, "\n", Escaping::Exact)));
+    const QByteArray script = Read("page.php");
+    const QString wait = QStringLiteral(R"sh(dir='%2'
+nice -n 19 '%1' --reverse "$dir/page.php" >"$dir/out" 2>"$dir/err" & pid=$!
+caught=late
+while kill -0 $pid 2>/dev/null; do
+    size=$(stat -c %s "$dir/out" 2>/dev/null || echo 0)
+    if [ "$size" -ge $((4 << 20)) ]; then
+        kill -STOP $pid 2>/dev/null || break
+        size=$(stat -c %s "$dir/out")
+        [ "$size" -lt $((48 << 20)) ] && caught=caught
+        : >"$dir/page.php"
+        kill -CONT $pid 2>/dev/null
+        break
+    fi
+done
+wait $pid; echo $? >"$dir/status"; echo $caught >"$dir/caught"
+)sh")
+                             .arg(QStringLiteral(TARNWICK_CONVERT), dir_.path());
+    Write("run.sh", wait.toUtf8());
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+        Write("page.php", script);
+        ASSERT_EQ(std::system(("bash '" + Path("run.sh").toStdString() + "'").c_str()), 0);
+        caught = Read("caught") == "caught\n";
+    }
+    ASSERT_TRUE(caught) << "the converter was never caught while reading";
     EXPECT_EQ(Read("status"), "1\n");
     EXPECT_EQ(Read("err"),
               "File \"" + Path("page.php").toUtf8() + "\" changed while it was read.\n");
+    EXPECT_EQ(Read("out").size(), 0);
 }
 
 // A device that never ends is read up to its first zero byte, as the forward direction does.
