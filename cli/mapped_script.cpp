@@ -46,6 +46,7 @@ void OnBus(int signal, siginfo_t* info, void* context) {
 }  // namespace
 
 MappedScript::~MappedScript() {
+    StopChecking();
     Unmap();
 }
 
@@ -122,6 +123,9 @@ FileResult<> MappedScript::Open(const std::string& path) {
         detector_.emplace();
         CheckUpTo(kReadBytes);  // the guess, from as much as the converter's first piece
         encoding_ = detector_->Leaning();
+        if (checked_ < size_) {
+            checker_ = std::thread([this] { CheckAhead(); });
+        }
         return {};
     }
     encoding_ = page.Encoding();
@@ -164,10 +168,35 @@ void MappedScript::CheckUpTo(std::size_t offset) {
     }
 }
 
+void MappedScript::CheckAhead() {
+    // Far enough ahead that the reader finds its pages mapped, near enough that memory stays
+    // bounded; a checker that falls behind maps again pages the reader gave back.
+    constexpr std::size_t kCheckLead = std::size_t{16} << 20;
+    while (!stop_.load(std::memory_order_relaxed) && checked_ < size_) {
+        const std::size_t given = givenBack_.load();
+        const std::size_t to = std::min({size_, given + kCheckLead, checked_ + kReadBytes});
+        if (to > checked_) {
+            CheckUpTo(to);
+        } else {
+            givenBack_.wait(given);
+        }
+    }
+}
+
+void MappedScript::StopChecking() {
+    if (checker_.joinable()) {
+        stop_ = true;
+        givenBack_.fetch_add(1);  // wakes it if it waits
+        givenBack_.notify_one();
+        checker_.join();
+    }
+}
+
 FileResult<TextEncoding> MappedScript::FinishCheck() {
     if (!detector_) {
         return encoding_;
     }
+    StopChecking();
     // What the reader has not given back yet, in pieces given back in turn.
     for (std::size_t at = checked_; at < size_;) {
         at = std::min(size_, at + (std::size_t{8} << 20));
@@ -182,7 +211,12 @@ FileResult<TextEncoding> MappedScript::FinishCheck() {
 }
 
 void MappedScript::Release(std::size_t offset) {
-    CheckUpTo(offset);
+    if (checker_.joinable()) {
+        givenBack_.store(std::min(offset, size_));
+        givenBack_.notify_one();
+    } else {
+        CheckUpTo(offset);
+    }
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t to =
         (static_cast<std::size_t>(data_ - mapBase_) + std::min(offset, size_)) / page * page;

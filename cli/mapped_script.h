@@ -4,10 +4,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "fileio/encoding_detector.h"
 #include "fileio/file_error.h"
@@ -17,13 +19,13 @@
 namespace tarnwick {
 
 // A script's bytes as one view. A regular file that starts with no UTF-16 mark is mapped where
-// it is and read once: its encoding is checked in the bytes the reader gives back (Release),
-// on the guess its first bytes give until FinishCheck. Anything else is read through the same
-// PageReader as a page to convert, which finds its encoding, refuses what is no text and keeps
-// a pipe in a spool; then the file or the spool is mapped, and a UTF-16 script is mapped as the
-// UTF-8 the reader gives. Pages already read can be given back, so that memory stays bounded
-// whatever the size. A file that shrinks while it is mapped reads as zeros past its new end,
-// and Changed() says so.
+// it is and read once: its encoding is checked on a thread of its own a little ahead of the
+// reader, which works on the guess its first bytes give until FinishCheck. Anything else is read
+// through the same PageReader as a page to convert, which finds its encoding, refuses what is no
+// text and keeps a pipe in a spool; then the file or the spool is mapped, and a UTF-16 script is
+// mapped as the UTF-8 the reader gives. Pages already read can be given back, so that memory stays
+// bounded whatever the size. A file that shrinks while it is mapped reads as zeros past its new
+// end, and Changed() says so.
 class MappedScript {
   public:
     MappedScript() = default;
@@ -54,6 +56,8 @@ class MappedScript {
     FileResult<> Map(int fd, off_t from, off_t size);
     void Unmap();
     void CheckUpTo(std::size_t offset);
+    void CheckAhead();
+    void StopChecking();
 
     const char* mapBase_ = nullptr;
     std::size_t mapLength_ = 0;
@@ -65,6 +69,10 @@ class MappedScript {
     TextEncoding encoding_;
     std::optional<EncodingDetector> detector_;
     std::size_t checked_ = 0;  // bytes fed to the detector
+    // The check's thread, which stays at most kCheckLead bytes ahead of what was given back.
+    std::thread checker_;
+    std::atomic<std::size_t> givenBack_{0};
+    std::atomic<bool> stop_{false};
 };
 
 }  // namespace tarnwick

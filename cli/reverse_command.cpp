@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cli/mapped_script.h"
 #include "cli/output_sink.h"
+#include "cli/write_behind.h"
 #include "conversion/script_encoding.h"
 #include "conversion/script_recognition.h"
 #include "conversion/script_reverse.h"
@@ -169,8 +171,14 @@ std::optional<CommandResult> ReverseAsFound(const Options& options, MappedScript
         return std::unexpected(opened.error());
     }
     const bool direct = output.CanTakeBack();
+    // Written on a thread of its own while the script is read on.
+    std::optional<WriteBehind> behind;
+    if (direct) {
+        behind.emplace([&](std::string_view bytes) { return output.Write(bytes); });
+    }
     const auto failed = [&](CommandResult result) {
         if (direct) {
+            behind.reset();
             output.Abandon();
         }
         return result;
@@ -185,8 +193,11 @@ std::optional<CommandResult> ReverseAsFound(const Options& options, MappedScript
         [&](std::string& text, std::size_t read) {
             watch(text);
             if (direct) {
-                if (written && !text.empty()) {
-                    written = output.Write(text);
+                if (std::string& buffer = behind->Buffer(); written && !text.empty()) {
+                    buffer += text;
+                    if (buffer.size() >= kReadBytes) {
+                        written = behind->Flush();
+                    }
                 }
             } else if (kept && !text.empty() && !kept->Append(text)) {
                 kept.reset();
@@ -230,6 +241,11 @@ std::optional<CommandResult> ReverseAsFound(const Options& options, MappedScript
         }
         if (again) {  // read as before, so only if the file changed unseen
             return Failure(Refusal(*again, charset));
+        }
+    }
+    if (behind) {
+        if (const FileResult<> all = behind->Finish(); written && !all) {
+            written = all;
         }
     }
     if (written) {
