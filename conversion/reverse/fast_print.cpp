@@ -174,7 +174,7 @@ std::size_t ReadPlainLiteral(std::string_view text, std::size_t at, std::size_t 
     }
 }
 
-const FastShape* Reverser::FastPrint() {
+const FastShape* Reverser::FastShapeAt(std::string& text) {
     if (!fastHeadStarts_[Peek()]) {
         return nullptr;
     }
@@ -186,19 +186,37 @@ const FastShape* Reverser::FastPrint() {
         if (!At(shape.head)) {
             continue;
         }
-        const std::size_t written = out_->size();
-        const std::size_t closed = ReadPlainLiteral(text_, at_ + shape.head.size(), most,
-                                                    *fastSpecials_[i], level_, *out_);
+        const std::size_t written = text.size();
+        const std::size_t closed =
+            ReadPlainLiteral(text_, at_ + shape.head.size(), most, *fastSpecials_[i], level_, text);
         if (closed != kNone && text_.substr(closed).starts_with(shape.close) &&
             (shape.endsStatement || LineEndAt(closed) != 0)) {
             at_ = closed + shape.close.size();
-            Emit(shape.printer->writesAfter);
-            Emit(perlLineEnd_);
             return &shape;
         }
-        out_->resize(written);
+        text.resize(written);
     }
     return nullptr;
+}
+
+const FastShape* Reverser::FastPrint() {
+    const FastShape* shape = keepCode_ ? nullptr : FastShapeAt(*out_);
+    if (shape != nullptr) {
+        Emit(shape->printer->writesAfter);
+        Emit(perlLineEnd_);
+    }
+    return shape;
+}
+
+bool Reverser::FastKeptPrint() {
+    fastText_.clear();
+    const FastShape* shape = FastShapeAt(fastText_);
+    if (shape != nullptr) {
+        // As KeptPrint gives its pieces: the literal's text, then what the printer adds.
+        KeptText(fastText_, true);
+        KeptText(shape->printer->writesAfter, true);
+    }
+    return shape != nullptr;
 }
 
 }  // namespace tarnwick::reverse

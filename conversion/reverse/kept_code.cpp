@@ -219,7 +219,7 @@ void Reverser::KeptCode(std::size_t opened) {
             return;
         }
         const std::size_t start = at_;
-        if (!trimWhitespace_ && KeptPrint()) {
+        if (!trimWhitespace_ && (FastKeptPrint() || KeptPrint())) {
             continue;
         }
         at_ = start;

@@ -69,7 +69,7 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
     mayStartSpace_['<'] = rules_.scriptElement;
     mayStartSpace_['-'] = rules_.htmlCloseComment;
     mayStartSpace_['#'] = mayStartSpace_['#'] || rules_.hashBracketRefused;
-    if (!keepCode_ && !byCharacter_) {
+    if (!byCharacter_) {
         fastShapes_ = FastShapesOf(form_);
         for (const FastShape& shape : fastShapes_) {
             fastSpecials_.push_back(&SpecialsOf(*shape.quote));

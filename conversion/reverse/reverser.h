@@ -311,8 +311,11 @@ class Reverser {
     const Printer* EatPrinter();
     bool PrintStatement();
     // A print the converter writes, read by its bytes (fast_print.cpp); none where it is not
-    // exactly one, and then nothing is read.
+    // exactly one, and then nothing is read. The literal's text goes to `text`.
+    const FastShape* FastShapeAt(std::string& text);
     const FastShape* FastPrint();
+    // The same in kept code, as KeptPrint writes it.
+    bool FastKeptPrint();
 
     // Texts joined by the language's concatenation.
     void Expression();
@@ -464,6 +467,7 @@ class Reverser {
     std::vector<FastShape> fastShapes_;
     std::vector<const Specials*> fastSpecials_;  // each shape's quote's
     std::array<bool, 256> fastHeadStarts_{};
+    std::string fastText_;
 };
 
 }  // namespace tarnwick::reverse

@@ -1,7 +1,7 @@
 // The converter's own print statements are read by their bytes (reverse/fast_print.*) and every
 // other statement by the grammar. These tests read the same scripts both ways, the converter's
 // output of varied pages in every form, style and mode and near misses of it, and want the same
-// page or the same refusal, at the same place.
+// page or the same refusal, at the same place; and for a template form, the same template.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -86,6 +86,20 @@ std::vector<Script> ConverterScripts() {
 // Both readings of one script, with the script shown where they differ.
 void ExpectSameReading(const std::string& script, const ScriptForm& form, LineEncoding encoding,
                        const std::string& what) {
+    if (CanKeepCode(form)) {
+        const ReversedText fast =
+            ReverseText(script, &form, encoding, nullptr, ReverseMode::KeepCode);
+        const ReversedText grammar =
+            ReverseTextByGrammar(script, &form, encoding, ReverseMode::KeepCode);
+        SCOPED_TRACE("kept as a template: " + what + "\n" + script.substr(0, 600));
+        ASSERT_EQ(fast.error.has_value(), grammar.error.has_value());
+        if (fast.error) {
+            EXPECT_EQ(fast.error->kind, grammar.error->kind);
+            EXPECT_EQ(fast.error->offset, grammar.error->offset);
+        } else {
+            EXPECT_TRUE(fast.text == grammar.text);
+        }
+    }
     const ReversedText fast = ReverseText(script, &form, encoding);
     const ReversedText grammar = ReverseTextByGrammar(script, &form, encoding);
     SCOPED_TRACE(what + "\n" + script.substr(0, 600));
