@@ -126,7 +126,33 @@ std::size_t ReadPlainIn(std::string_view text, std::size_t at, std::size_t most,
     return std::string_view::npos;
 }
 
+template <class L>
+const char* FindPairIn(const char* from, const char* end, const scan::Wanted& first,
+                       const scan::Wanted& second) {
+    for (; static_cast<std::size_t>(end - from) > L::kWidth; from += L::kWidth) {
+        if (const std::uint32_t both =
+                scan::Match<L>(from, first) & scan::Match<L>(from + 1, second)) {
+            return from + std::countr_zero(both);
+        }
+    }
+    const auto is = [](const scan::Wanted& wanted, char c) {
+        return std::find(wanted.bytes.begin(), wanted.bytes.begin() + wanted.count,
+                         static_cast<unsigned char>(c)) != wanted.bytes.begin() + wanted.count;
+    };
+    for (; from < end; ++from) {
+        if (is(first, *from) && (from + 1 == end || is(second, from[1]))) {
+            return from;
+        }
+    }
+    return end;
+}
+
 #if defined(TARNWICK_SCAN_X86)
+TARNWICK_SCAN_AVX2 const char* FindPairAvx2(const char* from, const char* end,
+                                            const scan::Wanted& first, const scan::Wanted& second) {
+    return FindPairIn<scan::Avx2>(from, end, first, second);
+}
+
 TARNWICK_SCAN_AVX2 std::size_t ReadPlainAvx2(std::string_view text, std::size_t at,
                                              std::size_t most, const Specials& specials,
                                              std::string& out) {
@@ -171,6 +197,20 @@ std::size_t ReadPlainLiteral(std::string_view text, std::size_t at, std::size_t 
 #endif
         default:
             return ReadPlainIn<scan::Portable>(text, at, most, specials, out);
+    }
+}
+
+const char* FindPair(const char* from, const char* end, const scan::Wanted& first,
+                     const scan::Wanted& second, scan::Level level) {
+    switch (level) {
+#if defined(TARNWICK_SCAN_X86)
+        case scan::Level::Avx2:
+            return FindPairAvx2(from, end, first, second);
+        case scan::Level::Sse2:
+            return FindPairIn<scan::Sse2>(from, end, first, second);
+#endif
+        default:
+            return FindPairIn<scan::Portable>(from, end, first, second);
     }
 }
 

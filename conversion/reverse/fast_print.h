@@ -38,4 +38,9 @@ std::vector<FastShape> FastShapesOf(const ScriptForm& form);
 std::size_t ReadPlainLiteral(std::string_view text, std::size_t at, std::size_t most,
                              const Specials& specials, scan::Level level, std::string& out);
 
+// The first place in [from, end) where a byte of `first` is followed by one of `second`, or
+// where the last byte is one of `first`; end if none.
+const char* FindPair(const char* from, const char* end, const scan::Wanted& first,
+                     const scan::Wanted& second, scan::Level level);
+
 }  // namespace tarnwick::reverse

@@ -117,8 +117,12 @@ std::size_t Reverser::MayOpenFrom(std::string_view text, std::size_t from) const
         return from;
     }
     const char* end = text.data() + text.size();
+    // Where every marker's second byte is known, only a first byte followed by one may open.
     return static_cast<std::size_t>(
-        scan::Find(text.data() + from, end, mayOpenMarkerBytes_, level_) - text.data());
+        (markerSecondBytes_.count > 0
+             ? FindPair(text.data() + from, end, mayOpenMarkerBytes_, markerSecondBytes_, level_)
+             : scan::Find(text.data() + from, end, mayOpenMarkerBytes_, level_)) -
+        text.data());
 }
 
 void Reverser::KeptText(std::string_view text, bool literal) {

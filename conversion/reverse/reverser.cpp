@@ -41,6 +41,16 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
             break;
         }
     }
+    for (int c = 0; c < 256 && mayOpenMarkerBytes_.count > 0; ++c) {
+        const bool second = std::ranges::any_of(rules_.textMarkers, [&](const TextMarker& m) {
+            return m.open.size() < 2 || ascii::Lower(static_cast<unsigned char>(c)) ==
+                                            ascii::Lower(static_cast<unsigned char>(m.open[1]));
+        });
+        if (second && !markerSecondBytes_.Add(static_cast<unsigned char>(c))) {
+            markerSecondBytes_ = {};
+            break;
+        }
+    }
     if (rules_.scriptElement) {
         extraLineEnds_ = rules_.lineContinuations;
     }

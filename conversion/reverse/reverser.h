@@ -433,6 +433,7 @@ class Reverser {
     std::array<bool, 256> frameLineStarts_{};
     std::array<bool, 256> mayOpenMarker_{};  // a marker's first byte, in either case
     scan::Wanted mayOpenMarkerBytes_;        // the same bytes as a search, if they fit
+    scan::Wanted markerSecondBytes_;  // every marker's second byte, in either case, if they fit
 
     std::size_t at_ = 0;
     std::size_t literalEnd_ = kNone;
