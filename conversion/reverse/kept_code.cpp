@@ -161,10 +161,18 @@ bool Reverser::KeptMarker(const TextMarker& marker, std::size_t opened) {
         if (close == kNone) {
             Refuse(opened, RefusalKind::UnclosedComment);
         }
-        at_ = close + marker.close.size();
+        const std::size_t end = close + marker.close.size();
         CloseCode();
         afterClose_ = false;
-        Emit(text_.substr(opened, at_ - opened));
+        // In pieces, as read: a declaration may be nearly the whole script.
+        for (at_ = opened; at_ < end;) {
+            const std::size_t to = std::min(end, at_ + kFlushBytes);
+            Emit(text_.substr(at_, to - at_));
+            at_ = to;
+            if (out_ == &text_out_ && text_out_.size() >= kFlushBytes) {
+                Flush(true);
+            }
+        }
         tail_.clear();
         return true;
     }
