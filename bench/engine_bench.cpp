@@ -130,24 +130,60 @@ void StyleArguments(benchmark::internal::Benchmark* bench) {
 }
 BENCHMARK(BM_Style)->Apply(StyleArguments)->Unit(benchmark::kMillisecond);
 
-// The reverse of the page's exact script, read whole and written in pieces that are then
-// emptied, as tarnwick-convert --reverse does. Bytes counted are the script's.
+// The page without the bytes a table-mode script leaves as they stand, which its reverse would
+// refuse.
+const std::string& TablePage() {
+    static const std::string page = [] {
+        std::string text = Page();
+        std::ranges::replace(text, '\\', '/');
+        std::ranges::replace(text, '$', 'S');
+        return text;
+    }();
+    return page;
+}
+
+enum ReverseKind { kExact, kTable, kKeepCode, kExactGb18030 };
+
+// The reverse of a page's script, read whole and written in pieces that are then emptied, as
+// tarnwick-convert --reverse does: the exact script, the table-mode one, the exact one kept as a
+// template, and the exact one of the page in GB18030. Bytes counted are the script's.
 void BM_Reverse(benchmark::State& state) {
     const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(state.range(0) - 1)];
-    const std::string script = ConvertText(form, Page(), "\r\n", Escaping::Exact);
+    const auto kind = static_cast<ReverseKind>(state.range(1));
+    if (kind == kKeepCode && !CanKeepCode(form)) {
+        state.SkipWithError("no template form");
+        return;
+    }
+    const LineEncoding encoding =
+        kind == kExactGb18030 ? LineEncoding::Gb18030 : LineEncoding::Utf8;
+    const std::string script =
+        ConvertText(form,
+                    kind == kTable          ? TablePage()
+                    : kind == kExactGb18030 ? Gb18030Page()
+                                            : Page(),
+                    "\r\n", kind == kTable ? Escaping::Table : Escaping::Exact, encoding);
+    const ReverseMode mode = kind == kKeepCode ? ReverseMode::KeepCode : ReverseMode::Page;
     for (auto _ : state) {
         const ScriptForm* given = &form;
-        const auto refused = ReverseScript(script, given, LineEncoding::Utf8, nullptr,
-                                           [](std::string& text, std::size_t) {
-                                               benchmark::DoNotOptimize(text.data());
-                                               text.clear();
-                                           });
-        benchmark::DoNotOptimize(refused);
+        const auto refused = ReverseScript(
+            script, given, encoding, nullptr,
+            [](std::string& text, std::size_t) {
+                benchmark::DoNotOptimize(text.data());
+                text.clear();
+            },
+            mode);
+        if (refused) {
+            state.SkipWithError("the script is refused");
+            return;
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));
 }
-// Every form; 3 is Php, the one the target is set for.
-BENCHMARK(BM_Reverse)->DenseRange(1, kFormCount, 1)->Unit(benchmark::kMillisecond);
+// Form and kind as above; 3 is Php and 4 Jsp, the ones the targets are set for.
+BENCHMARK(BM_Reverse)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kFormCount, 1),
+                   {kExact, kTable, kKeepCode, kExactGb18030}})
+    ->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time per iteration by name, for the ratios printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -198,6 +234,21 @@ void PrintRatios(const RatioReporter& reporter) {
                                     StyleRun(form, style, mode), StyleRun(form, 0, mode), 1.3);
             }
         }
+    }
+    for (int kind = 1; kind <= kFormCount; ++kind) {
+        const std::string form(ScriptForms()[static_cast<std::size_t>(kind - 1)].plainName);
+        const std::string k = std::to_string(kind);
+        // The forward exact conversion of the page: the same for its table-mode script, whose
+        // page differs only in two bytes.
+        reporter.PrintRatio(form + " reverse of the exact script / forward exact",
+                            "BM_Reverse/" + k + "/" + std::to_string(kExact),
+                            "BM_Streamed/" + k + "/1", 1.3);
+        reporter.PrintRatio(form + " reverse of the table script / forward exact",
+                            "BM_Reverse/" + k + "/" + std::to_string(kTable),
+                            "BM_Streamed/" + k + "/1", 1.3);
+        reporter.PrintRatio(form + " reverse --keep-code / reverse",
+                            "BM_Reverse/" + k + "/" + std::to_string(kKeepCode),
+                            "BM_Reverse/" + k + "/" + std::to_string(kExact), 2.0);
     }
     for (int kind = 1; kind <= kFormCount; ++kind) {
         const std::string form(ScriptForms()[static_cast<std::size_t>(kind - 1)].plainName);

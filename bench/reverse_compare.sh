@@ -2,8 +2,9 @@
 # The reverse of a generated 100 MB page's exact and table-mode Php and Jsp scripts against the
 # forward exact conversion of the same page, and --keep-code against the plain reverse, through
 # the program (the file read and the output written included; engine_bench's BM_Reverse gives
-# the engine's own), with the ratios and their targets; then the reverse's peak memory from a
-# file, from a pipe, for a page of one line and for a refusal at the end. Measurements only: nothing here fails on a time.
+# the engine's own), with the ratios and their targets; the bytes the reverse reads of its
+# script; then its peak memory from a file, from a pipe, for a page of one line, for a refusal
+# at the end, and for Jsp. Measurements only: nothing here fails on a time.
 #
 #   bench/reverse_compare.sh [PATH/TO/tarnwick-convert]     (RUNS=3 SIZE_MB=100 to change)
 #
@@ -77,6 +78,19 @@ mb=$(du -m exact.php | cut -f1)
 awk -v mb="$mb" -v ms="${median[reverse exact php]}" \
     'BEGIN { printf "%.0f MB/s of exact php script, read once\n", mb * 1000 / ms }'
 
+# Read once: the script is mapped, so what read(2) and pread(2) take of it is the bytes
+# read besides that mapping (strace, if installed).
+if command -v strace >/dev/null; then
+    for to in "-o out" "standard output"; do
+        args=(--reverse)
+        [ "$to" = "-o out" ] && args+=(-o out)
+        strace -f -e trace=read,pread64 -e signal=none -o trace "$convert" "${args[@]}" exact.php >out
+        awk -v name="to $to" -v size="$(stat -c %s exact.php)" '
+            /= [0-9]+$/ { total += $NF }
+            END { printf "bytes read besides the mapping, %-18s %d (script %d)\n", name ":", total, size }' trace
+    done
+fi
+
 if [ -x /usr/bin/time ]; then
     echo "peak RSS, --reverse page.php:          $(rss "$convert" --reverse page.php) KiB (target < 65536)"
     echo "peak RSS, --reverse -o out page.php:   $(rss "$convert" --reverse -o out page.php) KiB"
@@ -84,6 +98,8 @@ if [ -x /usr/bin/time ]; then
     echo "peak RSS, --reverse from a pipe:       $(rss sh -c "cat page.php | \"$convert\" --reverse") KiB"
     echo "peak RSS, the page as a single line:   $(rss "$convert" --reverse oneline.php) KiB"
     echo "peak RSS, refused at its last line:    $(rss "$convert" --reverse late.php) KiB"
+    echo "peak RSS, --reverse exact.jsp:         $(rss "$convert" --reverse exact.jsp) KiB"
+    echo "peak RSS, --reverse --keep-code (jsp): $(rss "$convert" --reverse --keep-code exact.jsp) KiB"
 else
     echo "peak RSS: /usr/bin/time (Debian package time) is not installed"
 fi

@@ -90,6 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   reversed.error->offset <= text.size(),
               "a refusal names its place");
     }
+    // The converter's own print statements, read by their bytes, read as the grammar reads them.
+    const auto sameReading = [&](const ReversedText& fast, ReverseMode mode) {
+        const ReversedText grammar = ReverseTextByGrammar(text, fast.form, encoding, mode);
+        Check(fast.error.has_value() == grammar.error.has_value() && fast.text == grammar.text &&
+                  (!fast.error || (fast.error->kind == grammar.error->kind &&
+                                   fast.error->offset == grammar.error->offset)),
+              "the fast reading and the grammar agree");
+    };
+    if (reversed.form != nullptr) {
+        sameReading(reversed, ReverseMode::Page);
+    }
     if (guess && !reversed.error && reversed.form != nullptr) {
         const ReversedText again = ReverseText(text, reversed.form, encoding);
         Check(!again.error && again.text == reversed.text, "the recognised form reads alike");
@@ -100,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ReversedText kept =
             ReverseText(text, given, encoding, nullptr, ReverseMode::KeepCode);
         Check(!kept.error || kept.text.empty(), "a refused template writes nothing");
+        sameReading(kept, ReverseMode::KeepCode);
         if (!reversed.error) {
             Check(!kept.error, "a script that reads reads as a template");
             const ReversedText printed = ReverseText(kept.text, given, encoding);
@@ -149,8 +161,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the line end before "</html>" too, as Tomcat does.
     page += TextAfterClosing(dialect, !after.empty() && !after.starts_with('<'));
     page += after;
-    const ReversedText back = ReverseText(before + script + after, &form, encoding);
+    const std::string whole = before + script + after;
+    const ReversedText back = ReverseText(whole, &form, encoding);
     Check(!back.error, "a converted script reads back");
     Check(back.text == page, "a converted script writes its page");
+    // Its statements are the ones read by their bytes: the grammar reads them alike.
+    Check(ReverseTextByGrammar(whole, &form, encoding).text == back.text,
+          "the grammar reads a converted script as the fast reading does");
     return 0;
 }
