@@ -35,17 +35,16 @@ class MappedScript {
 
     FileResult<> Open(const std::string& path);
 
-    // As found in the file, or while Checking() as its first bytes lean; the bytes are in its
+    // As found in the file, or until FinishCheck as its first bytes lean; the bytes are in its
     // ScriptCharset.
     const TextEncoding& Encoding() const { return encoding_; }
-    bool Checking() const { return detector_.has_value(); }
     // Checks the bytes not given back yet and ends the check: the encoding the whole file is
     // in, as Encoding() then gives it, or why the file is no text.
     FileResult<TextEncoding> FinishCheck();
 
     std::string_view Bytes() const { return {data_, size_}; }
-    // Gives back the pages before `offset`, checked first; they are read again from the file
-    // if needed.
+    // Gives back the pages before `offset`, which lets the check go on; they are read again
+    // from the file if needed.
     void Release(std::size_t offset);
     bool Changed() const;
     const QString& Name() const { return name_; }
