@@ -257,6 +257,7 @@ constexpr ScriptForm kJavaScript = {
                 .htmlCloseComment = true,
                 .declarations = kScriptDeclarations,
                 .appendOperator = "+=",
+                .shebang = Shebang::Skipped,
                 .singleDeclarations = kScriptSingleDeclarations,
                 .constantDeclarations = kScriptConstants},
     .signs = {.interpreters = kNode,
@@ -309,6 +310,7 @@ constexpr LiteralRules VbRules(std::span<const Printer> printers,
             .textMarkers = kAspMarkers,
             .byteOrderMarkIsText = true,
             .lineEndEndsStatements = true,
+            .underscoreJoinsLines = true,
             .directives = directives,
             .directivesIgnoreCase = true,
             .serverElementsRefused = true,
@@ -486,6 +488,8 @@ constexpr ScriptForm kPhpForm = {
                 .heredocQuotes = kPhpHeredocs,
                 .sigil = '$',
                 .appendOperator = ".=",
+                .shebang = Shebang::SkippedWithBreak,
+                .echoTakesSemicolon = true,
                 .blanks = " \t"},
     .signs = {.interpreters = kPhp, .opensCode = kPhpCodeTags},
 };
@@ -583,6 +587,7 @@ constexpr std::array<QuoteRules, 1> kJavaQuotes{{
      .unknown = UnknownEscape::Refused,
      .octal = OctalEscape::UpToByte},
 }};
+constexpr std::array<QuoteRules, 1> kJavaCharacters{{{.quote = '\'', .backslash = true}}};
 constexpr std::array<std::string_view, 1> kJavaComments{"//"};
 constexpr std::array<std::string_view, 1> kJspOutside{"%>"};
 // Expression language and actions run; "<\%" is the container's quoting of "<%".
@@ -697,11 +702,16 @@ constexpr ScriptForm kJsp = {
                 .blockOpen = "<%",
                 .blockClose = "%>",
                 .outsideLiterals = kJspOutside,
-                .javaSource = true,
+                .unicodeEscapesBeforeLexing = true,
+                .quotedClose = "%\\>",
+                .characterQuotes = kJavaCharacters,
+                .longestConstant = 65535,  // a class file's string constant
+                .frameLinesAmongCode = true,
                 .textMarkers = kJspMarkers,
                 .textWrittenByUnitsUpTo = 3,
                 .declarations = kJavaDeclarations,
                 .appendOperator = "+=",
+                .closeNeedsSemicolon = true,
                 .blanks = " \t\f",
                 .directives = kJspDirectives,
                 .singleDeclarations = kJavaDeclarations,
@@ -752,7 +762,8 @@ constexpr ScriptStyle kPerlStyles[] = {
 };
 
 // Perl without "use utf8": bytes; an escape above \xff would make the whole string UTF-8.
-constexpr std::array<Printer, 1> kPerlPrinters{{{.name = "print", .takesList = true}}};
+constexpr std::array<Printer, 1> kPerlPrinters{
+    {{.name = "print", .takesList = true, .parenthesesOptional = true}}};
 constexpr std::array<QuoteRules, 2> kPerlQuotes{{
     {.quote = '"',
      .backslash = true,
@@ -809,7 +820,13 @@ constexpr ScriptForm kPerlForm = {
                 .declarations = kPerlDeclarations,
                 .sigil = '$',
                 .appendOperator = ".=",
-                .perlFile = true,
+                .shebang = Shebang::Switches,
+                .podBlocks = true,
+                .endMarkers = true,
+                .chomp = true,
+                .pragmas = true,
+                .outputHandle = "STDOUT",
+                .endEndsStatement = true,
                 .crLfReadAsLf = true,
                 .quoteLikeOperators = true},
     .signs = {.interpreters = kPerl, .firstStatement = kPerlFirstStatements},

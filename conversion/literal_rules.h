@@ -101,6 +101,14 @@ struct DirectiveRule {
 // <<<END and <<<'END'.
 enum class Heredoc { None, Perl, Php };
 
+// What a "#!" line at the start of a script is to the language.
+enum class Shebang {
+    None,              // nothing of its own
+    Skipped,           // a line the lexer passes over (node)
+    SkippedWithBreak,  // passed over with its line end (Php, before any text)
+    Switches,          // names the interpreter, whose switches change how it runs (Perl)
+};
+
 // A statement that writes its arguments, then writesAfter.
 struct Printer {
     std::string_view name;
@@ -109,6 +117,9 @@ struct Printer {
     bool takesList = false;         // arguments separated by commas
     bool numbersAreCodes = false;   // a number argument writes the character it names
     bool takesNoArguments = false;  // an empty call compiles and runs
+    // Parentheses right after the name hold all the arguments (Perl's print); an empty pair
+    // prints a variable.
+    bool parenthesesOptional = false;
 };
 
 struct NamedText {
@@ -142,7 +153,18 @@ struct LiteralRules {
     std::span<const EncodedChar> endsLiteral = {};
     // Characters that, after a backslash, continue the literal on the next line.
     std::span<const EncodedChar> lineContinuations = {};
-    bool javaSource = false;  // "%\>" unquoted by the container, then \uHHHH before lexing
+    // \uHHHH (any number of u) is read before the lexer sees the text: in literals, where it
+    // may stand for the quote, and in comments, where it may end one.
+    bool unicodeEscapesBeforeLexing = false;
+    // What the container writes as the close marker where it stands in a literal: "%\>".
+    std::string_view quotedClose = {};
+    // Literals of characters, not text, that code may hold (Java's 'c').
+    std::span<const QuoteRules> characterQuotes = {};
+    // The most bytes one expression of literals may write (a Java class file's string
+    // constant, in modified UTF-8); 0 for no limit.
+    std::size_t longestConstant = 0;
+    // The lines of the form's own exact frame may stand among its code (Jsp's group classes).
+    bool frameLinesAmongCode = false;
 
     // A template: text outside the markers is written as it stands.
     std::span<const TextMarker> textMarkers = {};
@@ -152,17 +174,30 @@ struct LiteralRules {
     std::size_t textWrittenByUnitsUpTo = 0;
     bool byteOrderMarkIsText = false;
     bool carriageReturnEndsLines = true;
-    bool lineEndEndsStatements = false;  // and " _" before it continues one
-    bool lineEndSeparates = false;       // between statements, as a semicolon does
-    bool htmlCloseComment = false;       // "-->" at the start of a line
-    bool hashBracketRefused = false;     // "#[" is an attribute, not a comment
+    bool lineEndEndsStatements = false;
+    bool underscoreJoinsLines = false;  // " _" before a line end continues the statement
+    bool lineEndSeparates = false;      // between statements, as a semicolon does
+    bool htmlCloseComment = false;      // "-->" at the start of a line
+    bool hashBracketRefused = false;    // "#[" is an attribute, not a comment
     Heredoc heredoc = Heredoc::None;
     std::span<const QuoteRules> heredocQuotes = {};  // raw, then escaped
     // Variables that hold only literals: how they are declared, named and added to.
     std::span<const std::string_view> declarations = {};
     char sigil = 0;
     std::string_view appendOperator = {};
-    bool perlFile = false;  // #! switches, POD, __END__, chomp
+    Shebang shebang = Shebang::None;
+    bool podBlocks = false;   // a line starting "=word" opens documentation, up to "=cut"
+    bool endMarkers = false;  // a line starting __END__ or __DATA__ ends the code
+    bool chomp = false;       // chomp(my $x = ...) and chomp($x) drop a last line end
+    // use and no, binmode on the output, $| = 1, exit and a bare 1 statement.
+    bool pragmas = false;
+    std::string_view outputHandle = {};  // may stand between a printer and its arguments
+    bool endEndsStatement = false;       // the last statement needs no semicolon
+    // A semicolon may follow the expression of an echo marker (<?= "a"; ?>).
+    bool echoTakesSemicolon = false;
+    // A statement ends with its semicolon before the close marker too; elsewhere the
+    // marker ends it.
+    bool closeNeedsSemicolon = false;
 
     // The bytes that separate tokens in code; any other control byte there is an error.
     std::string_view blanks = " \t\v\f";

@@ -56,7 +56,7 @@ std::optional<FastShape> ShapeOf(std::string_view head, std::span<const std::str
     const std::string_view between =
         head.substr(printer->name.size(), head.size() - 1 - printer->name.size());
     const bool call = between == "(";
-    if (call ? !(printer->needsParentheses || rules.perlFile)
+    if (call ? !(printer->needsParentheses || printer->parenthesesOptional)
              : printer->needsParentheses ||
                    !(between.empty() ||
                      (between == " " && rules.blanks.find(' ') != std::string_view::npos))) {
@@ -220,7 +220,7 @@ const FastShape* Reverser::FastShapeAt(std::string& text) {
     }
     // A Java constant holds at most three bytes for each of the literal's, so a literal this
     // short is never too long for one.
-    const std::size_t most = rules_.javaSource ? kJavaConstantBytes / 3 : kFlushBytes;
+    const std::size_t most = rules_.longestConstant != 0 ? rules_.longestConstant / 3 : kFlushBytes;
     for (std::size_t i = 0; i < fastShapes_.size(); ++i) {
         const FastShape& shape = fastShapes_[i];
         if (!At(shape.head)) {

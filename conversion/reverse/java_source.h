@@ -14,8 +14,6 @@
 namespace tarnwick::reverse {
 
 // In modified UTF-8, as a class file stores a string constant.
-constexpr std::size_t kJavaConstantBytes = 65535;
-
 std::size_t JavaConstantBytes(std::uint32_t code);
 
 // The same for a character as it stands in the source; in GB18030 and Windows-1252 the most

@@ -204,7 +204,7 @@ void Reverser::KeptCode(std::size_t opened) {
             Flush(true);
         }
         const std::size_t space = at_;
-        SkipSpace(!Vb());
+        SkipSpace(LineEnds());
         KeptSpace(space, at_);
         if (AtEnd()) {
             if (!rules_.closeTakesLineEnd) {
@@ -212,7 +212,7 @@ void Reverser::KeptCode(std::size_t opened) {
             }
             return;
         }
-        if (const std::size_t end = Vb() ? LineEndAt(at_) : 0) {
+        if (const std::size_t end = rules_.lineEndEndsStatements ? LineEndAt(at_) : 0) {
             KeptSpace(at_, at_ + end);
             at_ += end;
             continue;
@@ -246,8 +246,8 @@ void Reverser::KeptEchoBlock(std::size_t opened) {
     do {
         split = split && KeptArgument(pieces);
     } while (split && rules_.printers.front().takesList && Eat(","));
-    SkipSpace(!Vb());
-    if (split && rules_.semicolonRequired && !rules_.javaSource && Eat(";")) {
+    SkipSpace(LineEnds());
+    if (split && rules_.echoTakesSemicolon && Eat(";")) {
         SkipSpace();
     }
     if (split && At(rules_.blockClose)) {
@@ -283,7 +283,7 @@ bool Reverser::KeptPrint() {
     if (printer == nullptr) {
         return false;
     }
-    SkipSpace(!Vb());
+    SkipSpace(LineEnds());
     const bool call = printer->needsParentheses && Eat("(");
     if (printer->needsParentheses && !call) {
         return false;
@@ -294,14 +294,15 @@ bool Reverser::KeptPrint() {
             return false;
         }
     } while (printer->takesList && Eat(","));
-    SkipSpace(!Vb());
+    SkipSpace(LineEnds());
     if (call && !Eat(")")) {
         return false;
     }
-    SkipSpace(!Vb());
-    if (!(Eat(";") || (!rules_.javaSource && At(rules_.blockClose)) ||
-          (Vb() && (AtEnd() || LineEndAt(at_) != 0 ||
-                    Eat(std::string_view(&rules_.statementSeparator, 1)))))) {
+    SkipSpace(LineEnds());
+    if (!(Eat(";") || (!rules_.closeNeedsSemicolon && At(rules_.blockClose)) ||
+          (rules_.lineEndEndsStatements &&
+           (AtEnd() || LineEndAt(at_) != 0 ||
+            Eat(std::string_view(&rules_.statementSeparator, 1)))))) {
         return false;
     }
     const bool dynamic =
@@ -318,7 +319,7 @@ bool Reverser::KeptArgument(std::vector<Piece>& pieces) {
     const char join = rules_.concatenation.front();
     const std::size_t first = pieces.size();
     for (;;) {
-        SkipSpace(!Vb());
+        SkipSpace(LineEnds());
         const std::size_t from = at_;
         if (!KeptOperand(join)) {
             return false;
@@ -343,7 +344,7 @@ bool Reverser::KeptArgument(std::vector<Piece>& pieces) {
         at_ = pieces[first].from + 1;
         const Nested nested(*this, pieces[first].from);
         if (KeptArgument(inner) && Eat(")")) {
-            SkipSpace(!Vb());
+            SkipSpace(LineEnds());
             if (at_ == pieces[first].to) {
                 pieces.pop_back();
                 std::ranges::move(inner, std::back_inserter(pieces));
@@ -448,8 +449,9 @@ bool Reverser::KeptLiteral(Piece& piece) {
     javaBytes_ = 0;
     try {
         Item();
-        SkipSpace(!Vb());
-        literal = at_ == piece.to && javaBytes_ <= kJavaConstantBytes;
+        SkipSpace(LineEnds());
+        literal = at_ == piece.to &&
+                  (rules_.longestConstant == 0 || javaBytes_ <= rules_.longestConstant);
     } catch (const Refused&) {
         literal = false;
     }
@@ -540,8 +542,9 @@ bool Reverser::KeptOperand(char join) {
     int depth = 0;
     for (;;) {
         const std::size_t before = at_;
-        SkipSpace(!Vb());
-        if (AtEnd() || At(rules_.blockClose) || (Vb() && LineEndAt(at_) != 0)) {
+        SkipSpace(LineEnds());
+        if (AtEnd() || At(rules_.blockClose) ||
+            (rules_.lineEndEndsStatements && LineEndAt(at_) != 0)) {
             at_ = depth == 0 ? at_ : before;
             return depth == 0;
         }
@@ -601,9 +604,11 @@ bool Reverser::SkipCodeToken() {
             return true;
         }
     }
-    if (rules_.javaSource && c == '\'') {
-        SkipQuoted(kJavaCharacter);
-        return true;
+    for (const QuoteRules& quote : rules_.characterQuotes) {
+        if (c == static_cast<unsigned char>(quote.quote)) {
+            SkipQuoted(quote);
+            return true;
+        }
     }
     if (rules_.heredoc == Heredoc::Php && At("<<<")) {
         SkipPhpHeredoc();
@@ -696,8 +701,9 @@ void Reverser::CopyStatement() {
     const bool colon = EndsAtColon(start);
     int depth = 0;
     for (;;) {
-        SkipSpace(!Vb());
-        if (AtEnd() || At(rules_.blockClose) || (Vb() && LineEndAt(at_) != 0)) {
+        SkipSpace(LineEnds());
+        if (AtEnd() || At(rules_.blockClose) ||
+            (rules_.lineEndEndsStatements && LineEndAt(at_) != 0)) {
             return;
         }
         if (SkipCodeToken()) {
@@ -709,9 +715,10 @@ void Reverser::CopyStatement() {
             ++depth;
         } else if (c == ')' || c == ']') {
             depth = std::max(depth - 1, 0);
-        } else if (depth == 0 && (Vb() ? c == static_cast<unsigned char>(rules_.statementSeparator)
-                                       : (c == ';' || c == '{' || c == '}' ||
-                                          (c == ':' && colon && Peek() != ':')))) {
+        } else if (depth == 0 && (rules_.lineEndEndsStatements
+                                      ? c == static_cast<unsigned char>(rules_.statementSeparator)
+                                      : (c == ';' || c == '{' || c == '}' ||
+                                         (c == ':' && colon && Peek() != ':')))) {
             return;
         }
     }

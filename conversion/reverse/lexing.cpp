@@ -60,7 +60,7 @@ bool Reverser::SkipSpaceFrom(bool lineEnds) {
             passed = true;
             continue;
         }
-        if (c == '_' && Vb() && at_ > 0 && IsBlank(ByteAt(at_ - 1))) {
+        if (c == '_' && rules_.underscoreJoinsLines && at_ > 0 && IsBlank(ByteAt(at_ - 1))) {
             std::size_t after = at_ + 1;
             while (IsBlank(ByteAt(after))) {
                 ++after;
@@ -95,9 +95,7 @@ void Reverser::PassLineEnd(std::size_t length) {
         at_ += length;
     }
     lineStart_ = true;
-    if (rules_.perlFile) {
-        PerlLineStart();
-    }
+    LineStart();
 }
 
 bool Reverser::ScriptElementLine() {
@@ -125,8 +123,8 @@ void Reverser::RefuseOutsideLiterals(std::size_t from, std::size_t to) const {
             Refuse(at);
         }
     }
-    if (rules_.javaSource) {
-        // Java reads \u escapes in comments too: \u000a would end one.
+    if (rules_.unicodeEscapesBeforeLexing) {
+        // \u000a would end a comment.
         if (const std::size_t at = text_.substr(from, to - from).find("\\u"); at != kNone) {
             Refuse(from + at);
         }
@@ -168,7 +166,7 @@ void Reverser::LineComment() {
     if (!rules_.textMarkers.empty()) {
         end = std::min(end, text_.substr(0, end).find(rules_.blockClose, at_));
     }
-    if (rules_.scriptElement || rules_.javaSource) {
+    if (rules_.scriptElement || rules_.unicodeEscapesBeforeLexing) {
         RefuseOutsideLiterals(at_, end);
     }
     at_ = end;

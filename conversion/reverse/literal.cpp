@@ -26,7 +26,8 @@ const Specials& Reverser::SpecialsOf(const QuoteRules& quote) const {
 }
 
 LiteralScanner Reverser::ScannerFor(const QuoteRules& quote, std::size_t limit) const {
-    return {text_, &SpecialsOf(quote), limit, level_, encoding_, byCharacter_, rules_.javaSource};
+    return {text_,        &SpecialsOf(quote),         limit, level_, encoding_,
+            byCharacter_, rules_.longestConstant != 0};
 }
 
 void Reverser::Plain(std::string_view bytes, std::size_t javaBytes) {
@@ -114,10 +115,10 @@ void Reverser::SpecialInLiteral(const QuoteRules& quote, std::size_t opened) {
     if (Interpolates(quote.interpolation)) {
         Refuse(at_);
     }
-    if (c == '%' && rules_.javaSource && Peek(1) == '\\' && Peek(2) == '>') {
-        Emit("%>");  // the container's own quoting
-        javaBytes_ += 2;
-        at_ += 3;
+    if (!rules_.quotedClose.empty() && At(rules_.quotedClose)) {
+        Emit(rules_.blockClose);  // the container's own quoting
+        javaBytes_ += rules_.blockClose.size();
+        at_ += rules_.quotedClose.size();
         return;
     }
     for (std::string_view outside : OutsideLiterals()) {
@@ -236,7 +237,7 @@ bool Reverser::Escape(const QuoteRules& quote, std::size_t opened) {
         }
         return false;
     }
-    if (rules_.javaSource && Peek() == 'u') {
+    if (rules_.unicodeEscapesBeforeLexing && Peek() == 'u') {
         const std::uint32_t code = JavaUnicode(backslash);
         if (code == static_cast<unsigned char>(quote.quote)) {
             return true;

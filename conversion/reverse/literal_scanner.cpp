@@ -69,8 +69,8 @@ Specials SpecialsFor(const QuoteRules& quote, const LiteralRules& rules, LineEnc
     for (std::string_view outside : rules.outsideLiterals) {
         AddWantedOnce(wanted, static_cast<unsigned char>(outside.front()));
     }
-    if (rules.javaSource) {
-        AddWantedOnce(wanted, '%');
+    if (!rules.quotedClose.empty()) {
+        AddWantedOnce(wanted, static_cast<unsigned char>(rules.quotedClose.front()));
     }
     for (const EncodedChar& e : rules.endsLiteral) {
         if (const std::string_view character = InEncoding(e, encoding); !character.empty()) {

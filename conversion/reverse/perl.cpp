@@ -4,7 +4,7 @@ namespace tarnwick::reverse {
 
 void Reverser::Shebang() {
     const std::size_t end = LineEndFrom(at_);
-    if (rules_.perlFile) {
+    if (rules_.shebang == Shebang::Switches) {
         const std::string_view line = text_.substr(at_, end - at_);
         std::size_t at = line.find("perl");
         if (at == kNone && line.find("indir") == kNone) {
@@ -35,13 +35,15 @@ void Reverser::Shebang() {
         }
         return;  // the rest of the line is a comment
     }
-    // Php and node skip the line, Php its line end too.
-    at_ = end + (rules_.blockClose == "?>" ? LineEndAt(end) : 0);
+    at_ = end + (rules_.shebang == Shebang::SkippedWithBreak ? LineEndAt(end) : 0);
 }
 
-void Reverser::PerlLineStart() {
+void Reverser::LineStart() {
+    if (!rules_.podBlocks && !rules_.endMarkers) {
+        return;
+    }
     for (;;) {
-        if (Peek() == '=' && IsAlpha(Peek(1))) {
+        if (rules_.podBlocks && Peek() == '=' && IsAlpha(Peek(1))) {
             if (statementOpen_) {
                 // Not yet ended, the statement goes on: perl reads "=" as an operator.
                 Refuse(at_, RefusalKind::WouldNotRun);
@@ -66,7 +68,8 @@ void Reverser::PerlLineStart() {
             }
             continue;
         }
-        if ((Rest().starts_with("__END__") || Rest().starts_with("__DATA__")) &&
+        if (rules_.endMarkers &&
+            (Rest().starts_with("__END__") || Rest().starts_with("__DATA__")) &&
             !IsNameChar(Peek(Rest().starts_with("__END__") ? 7 : 8))) {
             at_ = text_.size();
         }
@@ -74,7 +77,7 @@ void Reverser::PerlLineStart() {
     }
 }
 
-bool Reverser::PerlBoilerplate() {
+bool Reverser::Pragma() {
     const std::size_t start = at_;
     const bool use = EatName("use");
     if (use || EatName("no")) {

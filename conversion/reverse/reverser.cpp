@@ -24,8 +24,8 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
     for (const QuoteRules& quote : rules_.heredocQuotes) {
         AddSpecials(quote);
     }
-    if (rules_.javaSource) {
-        AddSpecials(kJavaCharacter);
+    for (const QuoteRules& quote : rules_.characterQuotes) {
+        AddSpecials(quote);
     }
     for (const TextMarker& marker : rules_.textMarkers) {
         AddOnce(markerStarts_, static_cast<unsigned char>(marker.open.front()));
@@ -54,7 +54,7 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
     if (rules_.scriptElement) {
         extraLineEnds_ = rules_.lineContinuations;
     }
-    if (rules_.javaSource) {
+    if (rules_.frameLinesAmongCode) {
         frameLineStarts_ = FrameLineStarts(form_);
     }
     for (const unsigned char c : std::string_view(" \t\v\f\r\n/")) {
@@ -75,7 +75,7 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
     for (const unsigned char c : rules_.concatenation) {
         joins_[c] = true;
     }
-    mayStartSpace_['_'] = Vb();
+    mayStartSpace_['_'] = rules_.underscoreJoinsLines;
     mayStartSpace_['<'] = rules_.scriptElement;
     mayStartSpace_['-'] = rules_.htmlCloseComment;
     mayStartSpace_['#'] = mayStartSpace_['#'] || rules_.hashBracketRefused;
@@ -93,16 +93,14 @@ void Reverser::Run() {
         !rules_.byteOrderMarkIsText) {
         at_ = kUtf8Mark.size();
     }
-    if (Rest().starts_with("#!") && rules_.textMarkers.empty() == (rules_.blockClose != "?>")) {
+    if (Rest().starts_with("#!") && rules_.shebang != Shebang::None) {
         const std::size_t line = at_;
         Shebang();
         if (keepCode_) {
             Emit(text_.substr(line, at_ - line));
         }
     }
-    if (rules_.perlFile) {
-        PerlLineStart();
-    }
+    LineStart();
     if (!rules_.textMarkers.empty()) {
         trimWhitespace_ = ReadPageDirectives();
         Template();
@@ -142,7 +140,7 @@ void Reverser::Flush(bool holdLast) {
 void Reverser::Code(std::size_t opened) {
     bool separated = true;
     for (;;) {
-        if (SkipSpace(!Vb()) && rules_.lineEndSeparates) {
+        if (SkipSpace(LineEnds()) && rules_.lineEndSeparates) {
             separated = true;
         }
         MaybeFlush();
@@ -150,25 +148,25 @@ void Reverser::Code(std::size_t opened) {
             if (opened != kNone && !rules_.closeTakesLineEnd) {
                 Refuse(opened, RefusalKind::UnclosedComment);
             }
-            if (!separated && rules_.semicolonRequired && !rules_.perlFile) {
+            if (!separated && rules_.semicolonRequired && !rules_.endEndsStatement) {
                 Refuse(at_);
             }
             return;
         }
         // Inside a block only the frame's Java lines are skipped: its "<%" line opens a block,
         // and that is no Java.
-        if (rules_.javaSource && lineStart_ && MayBeFrameLineAt(at_) && !At(rules_.blockClose) &&
-            MarkerAt() == nullptr && FrameLineAt(at_)) {
+        if (rules_.frameLinesAmongCode && lineStart_ && MayBeFrameLineAt(at_) &&
+            !At(rules_.blockClose) && MarkerAt() == nullptr && FrameLineAt(at_)) {
             at_ = LineEndFrom(at_);
             continue;
         }
-        if (const std::size_t end = Vb() ? LineEndAt(at_) : 0) {
+        if (const std::size_t end = rules_.lineEndEndsStatements ? LineEndAt(at_) : 0) {
             PassLineEnd(end);
             separated = true;
             continue;
         }
         if (opened != kNone && At(rules_.blockClose)) {
-            if (!separated && rules_.javaSource) {
+            if (!separated && rules_.closeNeedsSemicolon) {
                 Refuse(at_);
             }
             EatClose();
@@ -197,7 +195,7 @@ void Reverser::Code(std::size_t opened) {
 
 void Reverser::Statement() {
     const std::size_t start = at_;
-    if ((rules_.perlFile && PerlBoilerplate()) || PrintStatement() || Assignment(nullptr)) {
+    if ((rules_.pragmas && Pragma()) || PrintStatement() || Assignment(nullptr)) {
         return;
     }
     Refuse(start);
@@ -217,25 +215,25 @@ bool Reverser::PrintStatement() {
     if (printer == nullptr) {
         return false;
     }
-    SkipSpace(!Vb());
-    if (rules_.perlFile && EatName("STDOUT")) {
+    SkipSpace(LineEnds());
+    if (!rules_.outputHandle.empty() && EatName(rules_.outputHandle)) {
         SkipSpace();
     }
     if (printer->needsParentheses && Peek() != '(') {
         Refuse(at_);
     }
-    const bool call = Peek() == '(' && (printer->needsParentheses || rules_.perlFile);
+    const bool call = Peek() == '(' && (printer->needsParentheses || printer->parenthesesOptional);
     if (call) {
         ++at_;
-        SkipSpace(!Vb());
+        SkipSpace(LineEnds());
     }
-    if (call && Peek() == ')' && !rules_.perlFile && !printer->takesNoArguments) {
+    if (call && Peek() == ')' && !printer->parenthesesOptional && !printer->takesNoArguments) {
         Refuse(at_, RefusalKind::WouldNotRun);  // no such call
     }
-    if (!(call && Peek() == ')' && !rules_.perlFile)) {
+    if (!(call && Peek() == ')' && !printer->parenthesesOptional)) {
         do {
             Expression();
-            SkipSpace(!Vb());
+            SkipSpace(LineEnds());
         } while (printer->takesList && Eat(","));
     }
     if (call && !Eat(")")) {
@@ -248,14 +246,14 @@ bool Reverser::PrintStatement() {
 
 void Reverser::Expression() {
     const std::size_t start = at_;
-    if (rules_.javaSource && javaDepth_++ == 0) {
+    if (rules_.longestConstant != 0 && javaDepth_++ == 0) {
         javaBytes_ = 0;
     }
     for (;;) {
-        SkipSpace(!Vb());
+        SkipSpace(LineEnds());
         Item();
         const std::size_t after = at_;
-        SkipSpace(!Vb());
+        SkipSpace(LineEnds());
         const unsigned char c = Peek();
         if (AtEnd() || !joins_[c] || Peek(1) == '=' || Peek(1) == c) {
             // A line end there may end the statement (JavaScript inserts its semicolon).
@@ -266,7 +264,7 @@ void Reverser::Expression() {
         }
         ++at_;
     }
-    if (rules_.javaSource && --javaDepth_ == 0 && javaBytes_ > kJavaConstantBytes) {
+    if (rules_.longestConstant != 0 && --javaDepth_ == 0 && javaBytes_ > rules_.longestConstant) {
         Refuse(start, RefusalKind::TooLong);
     }
 }
@@ -285,7 +283,7 @@ void Reverser::Item() {
         const Nested nested(*this, start);
         ++at_;
         Expression();
-        SkipSpace(!Vb());
+        SkipSpace(LineEnds());
         if (!Eat(")")) {
             Refuse(at_);
         }

@@ -60,9 +60,6 @@ struct Variable {
     bool chomped = false;
 };
 
-// Java's character literal, stepped over in kept code.
-inline constexpr QuoteRules kJavaCharacter{.quote = '\'', .backslash = true};
-
 class Reverser {
   public:
     Reverser(std::string_view text, const ScriptForm& form, LineEncoding encoding,
@@ -79,7 +76,8 @@ class Reverser {
     }
     unsigned char Peek(std::size_t ahead = 0) const { return ByteAt(at_ + ahead); }
     std::string_view Rest() const { return text_.substr(std::min(at_, text_.size())); }
-    bool Vb() const { return rules_.lineEndEndsStatements; }
+    // Where a line end ends a statement, spaces stop before it.
+    bool LineEnds() const { return !rules_.lineEndEndsStatements; }
 
     bool Eat(std::string_view piece, bool ignoreCase = false) {
         if (piece.size() > text_.size() - std::min(at_, text_.size())) {
@@ -403,14 +401,14 @@ class Reverser {
 
     bool VariableItem();
 
-    // Perl (perl.cpp).
+    // A "#!" line and what happens at the start of a line (perl.cpp).
     void Shebang();
 
-    // POD and the end of the code, at the start of a line.
-    void PerlLineStart();
+    // Documentation blocks and the end of the code, at the start of a line.
+    void LineStart();
 
-    // use and no, exit, a final 1;, binmode STDOUT and $| = 1.
-    bool PerlBoilerplate();
+    // use and no, exit, a final 1;, binmode on the output and $| = 1.
+    bool Pragma();
 
     std::string_view text_;
     const ScriptForm& form_;

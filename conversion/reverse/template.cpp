@@ -93,7 +93,7 @@ void Reverser::Template() {
                 break;
             case TextAction::Refuse:
                 // The classes that Tarnwick's exact Jsp declares, each called in turn.
-                if (rules_.javaSource && FrameLineAt(opened)) {
+                if (rules_.frameLinesAmongCode && FrameLineAt(opened)) {
                     Code(opened);
                     break;
                 }
@@ -158,9 +158,9 @@ bool Reverser::EatClose() {
 void Reverser::Echo(std::size_t opened) {
     do {
         Expression();
-        SkipSpace(!Vb());
+        SkipSpace(LineEnds());
     } while (rules_.printers.front().takesList && Eat(","));
-    if (rules_.semicolonRequired && !rules_.javaSource && Eat(";")) {
+    if (rules_.echoTakesSemicolon && Eat(";")) {
         SkipSpace();
     }
     if (!EatClose()) {

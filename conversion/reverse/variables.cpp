@@ -34,7 +34,7 @@ Variable* Reverser::Find(std::string_view name) {
 
 bool Reverser::Assignment(const Variable* replaying) {
     const std::size_t start = at_;
-    const bool chomp = rules_.perlFile && EatName("chomp");
+    const bool chomp = rules_.chomp && EatName("chomp");
     bool parenthesis = false;
     if (chomp) {
         SkipSpace();
@@ -57,7 +57,7 @@ bool Reverser::Assignment(const Variable* replaying) {
         return false;
     }
     const std::string_view name = text_.substr(nameAt, at_ - nameAt);
-    SkipSpace(!Vb());
+    SkipSpace(LineEnds());
     Variable* variable = Find(name);
     if (chomp && (Peek() == ')' || Peek() == ';')) {
         if (variable == nullptr) {
