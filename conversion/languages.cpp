@@ -435,7 +435,7 @@ constexpr std::array<QuoteRules, 2> kPhpQuotes{{
     {.quote = '\'', .backslash = true, .simpleEscapes = "\\\\''", .multiline = true},
 }};
 // A nowdoc is raw; a heredoc has the double quote's escapes but \" keeps its backslash.
-constexpr std::array<QuoteRules, 2> kPhpHeredocs{{
+constexpr std::array<QuoteRules, 2> kPhpHeredocQuotes{{
     {.quote = 0, .multiline = true},
     {.quote = 0,
      .backslash = true,
@@ -448,6 +448,14 @@ constexpr std::array<QuoteRules, 2> kPhpHeredocs{{
      .interpolation = Interpolation::Php,
      .multiline = true},
 }};
+// The body starts after the marker's line and loses the end line's indentation; the line end
+// before the end line is not text.
+constexpr HeredocRules kPhpHeredocRules{.opener = "<<<",
+                                        .quotes = kPhpHeredocQuotes,
+                                        .alwaysIndented = true,
+                                        .blanksBeforeMarker = true,
+                                        .markerIsLabel = true,
+                                        .endMayBeFollowed = true};
 // php -n opens code at a short tag too (short_open_tag is on by default).
 constexpr std::array<TextMarker, 4> kPhpMarkers{{
     {.open = "<?php", .action = TextAction::Code, .blankAfter = true},
@@ -484,8 +492,7 @@ constexpr ScriptForm kPhpForm = {
                 .closeTakesLineEnd = true,
                 .byteOrderMarkIsText = true,
                 .hashBracketRefused = true,
-                .heredoc = Heredoc::Php,
-                .heredocQuotes = kPhpHeredocs,
+                .heredoc = &kPhpHeredocRules,
                 .sigil = '$',
                 .appendOperator = ".=",
                 .shebang = Shebang::SkippedWithBreak,
@@ -777,7 +784,7 @@ constexpr std::array<QuoteRules, 2> kPerlQuotes{{
     {.quote = '\'', .backslash = true, .simpleEscapes = "\\\\''", .multiline = true},
 }};
 // <<'END' is raw, backslashes included; <<"END" and <<END are double-quoted.
-constexpr std::array<QuoteRules, 2> kPerlHeredocs{{
+constexpr std::array<QuoteRules, 2> kPerlHeredocQuotes{{
     {.quote = 0, .multiline = true},
     {.quote = 0,
      .backslash = true,
@@ -789,6 +796,13 @@ constexpr std::array<QuoteRules, 2> kPerlHeredocs{{
      .interpolation = Interpolation::Perl,
      .multiline = true},
 }};
+// Several may stand on one line, their bodies one after the other below it; <<~ takes off the
+// end line's indentation.
+constexpr HeredocRules kPerlHeredocRules{.opener = "<<",
+                                         .quotes = kPerlHeredocQuotes,
+                                         .indentMark = "~",
+                                         .bodyAfterLine = true,
+                                         .lastLineEndIsText = true};
 constexpr std::array<std::string_view, 2> kPerlDeclarations{"my", "our"};
 constexpr std::array<std::string_view, 1> kPerlComments{"#"};
 
@@ -815,8 +829,7 @@ constexpr ScriptForm kPerlForm = {
                 .semicolonRequired = true,
                 .lineComments = kPerlComments,
                 .carriageReturnEndsLines = false,
-                .heredoc = Heredoc::Perl,
-                .heredocQuotes = kPerlHeredocs,
+                .heredoc = &kPerlHeredocRules,
                 .declarations = kPerlDeclarations,
                 .sigil = '$',
                 .appendOperator = ".=",

@@ -97,9 +97,24 @@ struct DirectiveRule {
     std::span<const DirectiveAttribute> attributes;
 };
 
-// A document of lines whose quoting is chosen at its start: Perl's <<"END" and <<'END', Php's
-// <<<END and <<<'END'.
-enum class Heredoc { None, Perl, Php };
+// A document of lines whose quoting is chosen at its start, by its marker: a bare one or one in
+// double quotes takes the escaped quote, one in single quotes the raw one.
+struct HeredocRules {
+    std::string_view opener;             // "<<<"
+    std::span<const QuoteRules> quotes;  // raw, then escaped
+    std::string_view indentMark = {};    // "~" after the opener: lines lose the end's indentation
+    bool alwaysIndented = false;         // every body loses its end line's indentation
+    bool blanksBeforeMarker = false;
+    // A marker is a name whose bytes above 0x7f count as letters, in quotes too; otherwise a
+    // quoted marker may be any text of its line.
+    bool markerIsLabel = false;
+    // The body starts on the line after the marker's, after the bodies of the markers before it
+    // there, and the statement goes on after the marker. Otherwise the marker ends its line,
+    // and the statement goes on after the end marker.
+    bool bodyAfterLine = false;
+    bool endMayBeFollowed = false;  // code may follow the end marker on its line
+    bool lastLineEndIsText = false;
+};
 
 // What a "#!" line at the start of a script is to the language.
 enum class Shebang {
@@ -179,8 +194,7 @@ struct LiteralRules {
     bool lineEndSeparates = false;      // between statements, as a semicolon does
     bool htmlCloseComment = false;      // "-->" at the start of a line
     bool hashBracketRefused = false;    // "#[" is an attribute, not a comment
-    Heredoc heredoc = Heredoc::None;
-    std::span<const QuoteRules> heredocQuotes = {};  // raw, then escaped
+    const HeredocRules* heredoc = nullptr;
     // Variables that hold only literals: how they are declared, named and added to.
     std::span<const std::string_view> declarations = {};
     char sigil = 0;

@@ -44,14 +44,37 @@ void Reverser::HeredocBody(const QuoteRules& quote, std::size_t opened, std::siz
     at_ = saved;
 }
 
-bool Reverser::PerlHeredoc() {
+bool Reverser::HeredocMarkerByte(unsigned char c) const {
+    return rules_.heredoc->markerIsLabel ? IsPhpLabelByte(c) : IsNameChar(c) && c != '$';
+}
+
+bool Reverser::Heredoc(bool readBody) {
+    const HeredocRules& rules = *rules_.heredoc;
     const std::size_t start = at_;
-    at_ += 2;
-    const bool indented = Eat("~");
-    char quote = 0;
+    if (!Eat(rules.opener)) {
+        return false;
+    }
+    const bool indented =
+        rules.alwaysIndented || (!rules.indentMark.empty() && Eat(rules.indentMark));
+    if (rules.blanksBeforeMarker) {
+        while (IsBlank(Peek())) {
+            ++at_;
+        }
+    }
+    const char quote = Peek() == '"' || Peek() == '\'' ? static_cast<char>(Peek()) : 0;
     std::string_view tag;
-    if (Peek() == '"' || Peek() == '\'') {
-        quote = static_cast<char>(Peek());
+    if (rules.markerIsLabel) {
+        at_ += quote != 0 ? 1 : 0;
+        const std::size_t name = at_;
+        while (HeredocMarkerByte(Peek())) {
+            ++at_;
+        }
+        tag = text_.substr(name, at_ - name);
+        if (tag.empty() || IsDigit(static_cast<unsigned char>(tag.front())) ||
+            (quote != 0 && !Eat(std::string_view(&quote, 1)))) {
+            Refuse(start);
+        }
+    } else if (quote != 0) {
         const std::size_t close = text_.find(quote, at_ + 1);
         if (close == kNone || LineEndFrom(at_ + 1) < close) {
             Refuse(start, RefusalKind::UnterminatedString);
@@ -60,7 +83,7 @@ bool Reverser::PerlHeredoc() {
         at_ = close + 1;
     } else if (IsAlpha(Peek()) || Peek() == '_') {
         const std::size_t name = at_;
-        while (IsNameChar(Peek()) && Peek() != '$') {
+        while (HeredocMarkerByte(Peek())) {
             ++at_;
         }
         tag = text_.substr(name, at_ - name);
@@ -68,21 +91,30 @@ bool Reverser::PerlHeredoc() {
         at_ = start;
         return false;
     }
-    std::size_t body = heredocBodyEnd_;
-    if (heredocLineEnd_ == kNone) {
-        heredocLineEnd_ = text_.find('\n', at_);
+    std::size_t body = 0;
+    if (rules.bodyAfterLine) {
+        body = heredocBodyEnd_;
         if (heredocLineEnd_ == kNone) {
-            Refuse(start, RefusalKind::UnterminatedString);
+            const std::size_t lineEnd = LineEndFrom(at_);
+            if (LineEndAt(lineEnd) == 0) {
+                Refuse(start, RefusalKind::UnterminatedString);
+            }
+            heredocLineEnd_ = lineEnd;
+            body = lineEnd + LineEndAt(lineEnd);
         }
-        body = heredocLineEnd_ + 1;
+    } else {
+        const std::size_t opening = LineEndAt(at_);
+        if (opening == 0) {
+            Refuse(at_);
+        }
+        body = at_ + opening;
     }
-    // Perl's lines end at LF, a CR before it dropped: "END\r\n" ends the body too.
     for (std::size_t lineStart = body; lineStart < text_.size();) {
-        std::size_t lineEnd = text_.find('\n', lineStart);
-        const std::size_t after = lineEnd == kNone ? text_.size() : lineEnd + 1;
-        lineEnd = lineEnd == kNone ? text_.size() : lineEnd;
-        if (lineEnd > lineStart && lineEnd < text_.size() && text_[lineEnd - 1] == '\r') {
-            --lineEnd;
+        const Line line = LineAt(lineStart);
+        std::size_t lineEnd = line.end;
+        if (rules_.crLfReadAsLf && line.after > line.end && lineEnd > lineStart &&
+            text_[lineEnd - 1] == '\r') {
+            --lineEnd;  // "END\r\n" ends the body too
         }
         std::size_t content = lineStart;
         if (indented) {
@@ -90,60 +122,27 @@ bool Reverser::PerlHeredoc() {
                 ++content;
             }
         }
-        if (text_.substr(content, lineEnd - content) == tag) {
-            HeredocBody(rules_.heredocQuotes[quote == '\'' ? 0 : 1], start, body, lineStart,
-                        text_.substr(lineStart, content - lineStart), true);
-            heredocBodyEnd_ = after;
-            return true;
-        }
-        lineStart = after;
-    }
-    Refuse(start, RefusalKind::UnterminatedString);
-}
-
-bool Reverser::PhpHeredoc() {
-    const std::size_t start = at_;
-    if (!Eat("<<<")) {
-        return false;
-    }
-    while (IsBlank(Peek())) {
-        ++at_;
-    }
-    const char quote = Peek() == '"' || Peek() == '\'' ? static_cast<char>(Peek()) : 0;
-    at_ += quote != 0 ? 1 : 0;
-    const std::size_t name = at_;
-    while (IsPhpLabelByte(Peek())) {
-        ++at_;
-    }
-    const std::string_view tag = text_.substr(name, at_ - name);
-    if (tag.empty() || IsDigit(static_cast<unsigned char>(tag.front())) ||
-        (quote != 0 && !Eat(std::string_view(&quote, 1)))) {
-        Refuse(start);
-    }
-    const std::size_t opening = LineEndAt(at_);
-    if (opening == 0) {
-        Refuse(at_);
-    }
-    const std::size_t body = at_ + opening;
-    for (std::size_t lineStart = body; lineStart < text_.size();) {
-        const Line line = LineAt(lineStart);
-        std::size_t content = lineStart;
-        while (content < line.end && (text_[content] == ' ' || text_[content] == '\t')) {
-            ++content;
-        }
-        if (text_.substr(content).starts_with(tag) &&
-            !IsPhpLabelByte(ByteAt(content + tag.size()))) {
-            // The line end before the marker's line is not part of the text.
+        const bool ends = rules.endMayBeFollowed
+                              ? text_.substr(content).starts_with(tag) &&
+                                    !HeredocMarkerByte(ByteAt(content + tag.size()))
+                              : text_.substr(content, lineEnd - content) == tag;
+        if (ends) {
             std::size_t textEnd = lineStart;
-            if (textEnd > body) {
+            if (!rules.lastLineEndIsText && textEnd > body) {
                 textEnd -=
                     textEnd - 1 > body && text_[textEnd - 1] == '\n' && text_[textEnd - 2] == '\r'
                         ? 2
                         : 1;
             }
-            HeredocBody(rules_.heredocQuotes[quote == '\'' ? 0 : 1], start, body, textEnd,
-                        text_.substr(lineStart, content - lineStart));
-            at_ = content + tag.size();
+            if (readBody) {
+                HeredocBody(rules.quotes[quote == '\'' ? 0 : 1], start, body, textEnd,
+                            text_.substr(lineStart, content - lineStart), rules_.crLfReadAsLf);
+            }
+            if (rules.bodyAfterLine) {
+                heredocBodyEnd_ = line.after;
+            } else {
+                at_ = content + tag.size();
+            }
             return true;
         }
         if (line.after == line.end) {

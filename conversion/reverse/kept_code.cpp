@@ -464,7 +464,7 @@ bool Reverser::KeptLiteral(Piece& piece) {
 }
 
 bool Reverser::PhpInterpolated(const Piece& piece, std::vector<Piece>& pieces) {
-    if (rules_.heredoc != Heredoc::Php) {
+    if (rules_.quotes.front().interpolation != Interpolation::Php) {
         return false;
     }
     const std::string_view source = ascii::Trimmed(text_.substr(piece.from, piece.to - piece.from));
@@ -610,8 +610,7 @@ bool Reverser::SkipCodeToken() {
             return true;
         }
     }
-    if (rules_.heredoc == Heredoc::Php && At("<<<")) {
-        SkipPhpHeredoc();
+    if (rules_.heredoc != nullptr && At(rules_.heredoc->opener) && Heredoc(false)) {
         return true;
     }
     return false;
@@ -649,40 +648,6 @@ void Reverser::SkipQuoted(const QuoteRules& quote) {
                 break;
         }
     }
-}
-
-void Reverser::SkipPhpHeredoc() {
-    const std::size_t start = at_;
-    at_ += 3;
-    while (IsBlank(Peek())) {
-        ++at_;
-    }
-    const bool quoted = Eat("\"") || Eat("'");
-    const std::size_t name = at_;
-    while (IsPhpLabelByte(Peek())) {
-        ++at_;
-    }
-    const std::string_view tag = text_.substr(name, at_ - name);
-    if (tag.empty() || (quoted && !(Eat("\"") || Eat("'"))) || LineEndAt(at_) == 0) {
-        Refuse(start);
-    }
-    for (std::size_t line = LineAt(at_).after; line < text_.size();) {
-        const Line current = LineAt(line);
-        std::size_t content = line;
-        while (content < current.end && IsBlank(ByteAt(content))) {
-            ++content;
-        }
-        if (text_.substr(content).starts_with(tag) &&
-            !IsPhpLabelByte(ByteAt(content + tag.size()))) {
-            at_ = content + tag.size();
-            return;
-        }
-        if (current.after == current.end) {
-            break;
-        }
-        line = current.after;
-    }
-    Refuse(start, RefusalKind::UnterminatedString);
 }
 
 bool Reverser::EndsAtColon(std::size_t start) const {

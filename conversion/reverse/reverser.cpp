@@ -21,8 +21,10 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
     for (const QuoteRules& quote : rules_.quotes) {
         AddSpecials(quote);
     }
-    for (const QuoteRules& quote : rules_.heredocQuotes) {
-        AddSpecials(quote);
+    if (rules_.heredoc != nullptr) {
+        for (const QuoteRules& quote : rules_.heredoc->quotes) {
+            AddSpecials(quote);
+        }
     }
     for (const QuoteRules& quote : rules_.characterQuotes) {
         AddSpecials(quote);
@@ -292,9 +294,7 @@ void Reverser::Item() {
     if (rules_.quoteLikeOperators && QuoteLike()) {
         return;
     }
-    if (c == '<' && Peek(1) == '<' &&
-        ((rules_.heredoc == Heredoc::Perl && PerlHeredoc()) ||
-         (rules_.heredoc == Heredoc::Php && PhpHeredoc()))) {
+    if (rules_.heredoc != nullptr && c == '<' && Heredoc()) {
         return;
     }
     for (const NamedText& constant : rules_.constants) {

@@ -253,7 +253,6 @@ class Reverser {
     bool SkipCodeToken();
 
     void SkipQuoted(const QuoteRules& quote);
-    void SkipPhpHeredoc();
 
     // Php's alternative syntax and the labels of a switch end their statement at a colon.
     bool EndsAtColon(std::size_t start) const;
@@ -383,12 +382,11 @@ class Reverser {
     void HeredocBody(const QuoteRules& quote, std::size_t opened, std::size_t from, std::size_t to,
                      std::string_view indentation, bool dropsCrBeforeLf = false);
 
-    // print <<"END"; <<'END', <<END and <<~END: the body follows the line.
-    bool PerlHeredoc();
+    bool HeredocMarkerByte(unsigned char c) const;
 
-    // echo <<<END, <<<"END" and <<<'END': the body starts on the next line and ends before the
-    // line of the marker, whose indentation every line loses.
-    bool PhpHeredoc();
+    // <<END, <<"END" and <<'END' in the language's own marking; false, at_ where it was, where
+    // the opener starts none. Without readBody, only stepped over.
+    bool Heredoc(bool readBody = true);
 
     // Variables (variables.cpp).
     std::size_t VariableName();
