@@ -231,6 +231,179 @@ constexpr std::array<std::string_view, 1> kScriptConstants{"const"};
 constexpr std::array<std::string_view, 1> kScriptOutside{"</script"};
 constexpr std::array<EncodedChar, 2> kScriptLineEnds{kLineSeparator, kParagraphSeparator};
 
+// The global object's own names that a top-level declaration does not take over: for var and
+// a bare assignment, those whose property is not writable or has a setter (the value read back
+// is not the string assigned, or the page navigates away); for let and const, those that are
+// not configurable, a SyntaxError. Made with Chromium 156 headless (--dump-dom): for every name
+// on the window's prototype chain, each of the four declarations of "zq<b>" ran in a fresh
+// same-origin iframe, and the name is listed where String(name) then differed or an error was
+// reported. node's global object has only Infinity, NaN and undefined of these.
+constexpr std::array<std::string_view, 157> kBrowserAssignedNames{
+    "Infinity",
+    "NaN",
+    "PERSISTENT",
+    "TEMPORARY",
+    "__proto__",
+    "caches",
+    "closed",
+    "cookieStore",
+    "crashReport",
+    "credentialless",
+    "crossOriginIsolated",
+    "crypto",
+    "customElements",
+    "document",
+    "documentPictureInPicture",
+    "fence",
+    "frameElement",
+    "history",
+    "indexedDB",
+    "isSecureContext",
+    "launchQueue",
+    "localStorage",
+    "location",
+    "navigator",
+    "onabort",
+    "onafterprint",
+    "onanimationcancel",
+    "onanimationend",
+    "onanimationiteration",
+    "onanimationstart",
+    "onappinstalled",
+    "onauxclick",
+    "onbeforeinput",
+    "onbeforeinstallprompt",
+    "onbeforematch",
+    "onbeforeprint",
+    "onbeforetoggle",
+    "onbeforeunload",
+    "onbeforexrselect",
+    "onblur",
+    "oncancel",
+    "oncanplay",
+    "oncanplaythrough",
+    "onchange",
+    "onclick",
+    "onclose",
+    "oncommand",
+    "oncontentvisibilityautostatechange",
+    "oncontextlost",
+    "oncontextmenu",
+    "oncontextrestored",
+    "oncuechange",
+    "ondblclick",
+    "ondevicemotion",
+    "ondeviceorientation",
+    "ondeviceorientationabsolute",
+    "ondrag",
+    "ondragend",
+    "ondragenter",
+    "ondragleave",
+    "ondragover",
+    "ondragstart",
+    "ondrop",
+    "ondurationchange",
+    "onemptied",
+    "onended",
+    "onerror",
+    "onfocus",
+    "onformdata",
+    "ongamepadconnected",
+    "ongamepaddisconnected",
+    "ongotpointercapture",
+    "onhashchange",
+    "oninput",
+    "oninvalid",
+    "onkeydown",
+    "onkeypress",
+    "onkeyup",
+    "onlanguagechange",
+    "onload",
+    "onloadeddata",
+    "onloadedmetadata",
+    "onloadstart",
+    "onlostpointercapture",
+    "onmessage",
+    "onmessageerror",
+    "onmousedown",
+    "onmouseenter",
+    "onmouseleave",
+    "onmousemove",
+    "onmouseout",
+    "onmouseover",
+    "onmouseup",
+    "onmousewheel",
+    "onoffline",
+    "ononline",
+    "onpagehide",
+    "onpagereveal",
+    "onpageshow",
+    "onpageswap",
+    "onpause",
+    "onplay",
+    "onplaying",
+    "onpointercancel",
+    "onpointerdown",
+    "onpointerenter",
+    "onpointerleave",
+    "onpointermove",
+    "onpointerout",
+    "onpointerover",
+    "onpointerrawupdate",
+    "onpointerup",
+    "onpopstate",
+    "onprogress",
+    "onratechange",
+    "onrejectionhandled",
+    "onreset",
+    "onresize",
+    "onscroll",
+    "onscrollend",
+    "onscrollsnapchange",
+    "onscrollsnapchanging",
+    "onsearch",
+    "onsecuritypolicyviolation",
+    "onseeked",
+    "onseeking",
+    "onselect",
+    "onselectionchange",
+    "onselectstart",
+    "onslotchange",
+    "onstalled",
+    "onstorage",
+    "onsubmit",
+    "onsuspend",
+    "ontimeupdate",
+    "ontoggle",
+    "ontransitioncancel",
+    "ontransitionend",
+    "ontransitionrun",
+    "ontransitionstart",
+    "onunhandledrejection",
+    "onunload",
+    "onvolumechange",
+    "onwaiting",
+    "onwebkitanimationend",
+    "onwebkitanimationiteration",
+    "onwebkitanimationstart",
+    "onwebkittransitionend",
+    "onwheel",
+    "originAgentCluster",
+    "sessionStorage",
+    "speechSynthesis",
+    "styleMedia",
+    "top",
+    "trustedTypes",
+    "undefined",
+    "window"};
+constexpr std::array<std::string_view, 7> kBrowserLexicalNames{
+    "Infinity", "NaN", "document", "location", "top", "undefined", "window"};
+constexpr std::array<std::string_view, 2> kScriptAssigning{"", "var"};
+constexpr std::array<std::string_view, 2> kScriptLexical{"let", "const"};
+constexpr std::array<ReservedNames, 2> kScriptReserved{{
+    {.declarations = kScriptAssigning, .names = kBrowserAssignedNames},
+    {.declarations = kScriptLexical, .names = kBrowserLexicalNames, .refusedAsError = true},
+}};
 constexpr std::string_view kScriptAliases[] = {"js"};
 constexpr std::string_view kNode[] = {"node"};
 constexpr Sign kScriptFirstStatements[] = {
@@ -259,7 +432,8 @@ constexpr ScriptForm kJavaScript = {
                 .appendOperator = "+=",
                 .shebang = Shebang::Skipped,
                 .singleDeclarations = kScriptSingleDeclarations,
-                .constantDeclarations = kScriptConstants},
+                .constantDeclarations = kScriptConstants,
+                .reservedNames = kScriptReserved},
     .signs = {.interpreters = kNode,
               .firstStatement = kScriptFirstStatements,
               .anywhere = kScriptAnywhere},
@@ -292,8 +466,10 @@ constexpr std::array<TextMarker, 8> kAspMarkers{{
     {.open = "<!-- #", .action = TextAction::Refuse, .kept = true},
 }};
 
+// VBScript has no semicolon: one ends nothing, and the page does not compile. The vb.net form's
+// own default lines end in one, and it reads them back.
 constexpr LiteralRules VbRules(std::span<const Printer> printers,
-                               std::span<const DirectiveRule> directives) {
+                               std::span<const DirectiveRule> directives, bool semicolonEnds) {
     return {.printers = printers,
             .quotes = kVbQuotes,
             .concatenation = "&+",
@@ -303,6 +479,7 @@ constexpr LiteralRules VbRules(std::span<const Printer> printers,
             .characterCodes = true,
             .codePoints = true,
             .statementSeparator = ':',
+            .semicolonEnds = semicolonEnds,
             .lineComments = kVbComments,
             .blockOpen = "<%",
             .blockClose = "%>",
@@ -367,7 +544,13 @@ constexpr ScriptForm kAsp = {
     .name = "Asp",
     .plainName = "asp",
     .styles = kAspStyles,
-    .reading = VbRules(kAspPrinters, kAspDirectives),
+    // IIS fails a page whose @ command is not first (ASP 0140) or comes again (ASP 0141).
+    .reading =
+        [] {
+            LiteralRules reading = VbRules(kAspPrinters, kAspDirectives, false);
+            reading.directiveOnlyFirst = true;
+            return reading;
+        }(),
     .signs = {.firstStatement = kAspFirstStatements, .opensCode = kServerCodeTags},
 };
 
@@ -805,6 +988,68 @@ constexpr HeredocRules kPerlHeredocRules{.opener = "<<",
                                          .lastLineEndIsText = true};
 constexpr std::array<std::string_view, 2> kPerlDeclarations{"my", "our"};
 constexpr std::array<std::string_view, 1> kPerlComments{"#"};
+// use English makes these names aliases of perl's own variables, $\ and $, among them, from
+// anywhere in the file; a lexical my is a variable of its own. The list is English's @EXPORT
+// of perl 5.36 (perl -MEnglish -e 'print "@English::EXPORT"'), its scalars.
+constexpr std::array<std::string_view, 55> kEnglishNames{"$ARG",
+                                                         "$LAST_PAREN_MATCH",
+                                                         "$INPUT_LINE_NUMBER",
+                                                         "$NR",
+                                                         "$INPUT_RECORD_SEPARATOR",
+                                                         "$RS",
+                                                         "$OUTPUT_AUTOFLUSH",
+                                                         "$OUTPUT_FIELD_SEPARATOR",
+                                                         "$OFS",
+                                                         "$OUTPUT_RECORD_SEPARATOR",
+                                                         "$ORS",
+                                                         "$LIST_SEPARATOR",
+                                                         "$SUBSCRIPT_SEPARATOR",
+                                                         "$SUBSEP",
+                                                         "$FORMAT_PAGE_NUMBER",
+                                                         "$FORMAT_LINES_PER_PAGE",
+                                                         "$FORMAT_LINES_LEFT",
+                                                         "$FORMAT_NAME",
+                                                         "$FORMAT_TOP_NAME",
+                                                         "$FORMAT_LINE_BREAK_CHARACTERS",
+                                                         "$FORMAT_FORMFEED",
+                                                         "$CHILD_ERROR",
+                                                         "$OS_ERROR",
+                                                         "$ERRNO",
+                                                         "$EXTENDED_OS_ERROR",
+                                                         "$EVAL_ERROR",
+                                                         "$PROCESS_ID",
+                                                         "$PID",
+                                                         "$REAL_USER_ID",
+                                                         "$UID",
+                                                         "$EFFECTIVE_USER_ID",
+                                                         "$EUID",
+                                                         "$REAL_GROUP_ID",
+                                                         "$GID",
+                                                         "$EFFECTIVE_GROUP_ID",
+                                                         "$EGID",
+                                                         "$PROGRAM_NAME",
+                                                         "$PERL_VERSION",
+                                                         "$OLD_PERL_VERSION",
+                                                         "$ACCUMULATOR",
+                                                         "$COMPILING",
+                                                         "$DEBUGGING",
+                                                         "$SYSTEM_FD_MAX",
+                                                         "$INPLACE_EDIT",
+                                                         "$PERLDB",
+                                                         "$BASETIME",
+                                                         "$WARNING",
+                                                         "$EXECUTABLE_NAME",
+                                                         "$OSNAME",
+                                                         "$LAST_REGEXP_CODE_RESULT",
+                                                         "$EXCEPTIONS_BEING_CAUGHT",
+                                                         "$LAST_SUBMATCH_RESULT",
+                                                         "$MATCH",
+                                                         "$PREMATCH",
+                                                         "$POSTMATCH"};
+constexpr std::array<std::string_view, 2> kPerlGlobalAssignments{"", "our"};
+constexpr std::array<ReservedNames, 1> kPerlReserved{{
+    {.declarations = kPerlGlobalAssignments, .names = kEnglishNames, .module = "English"},
+}};
 
 constexpr std::string_view kPerl[] = {"perl"};
 constexpr Sign kPerlFirstStatements[] = {
@@ -841,7 +1086,8 @@ constexpr ScriptForm kPerlForm = {
                 .outputHandle = "STDOUT",
                 .endEndsStatement = true,
                 .crLfReadAsLf = true,
-                .quoteLikeOperators = true},
+                .quoteLikeOperators = true,
+                .reservedNames = kPerlReserved},
     .signs = {.interpreters = kPerl, .firstStatement = kPerlFirstStatements},
 };
 
@@ -920,7 +1166,7 @@ constexpr ScriptForm kVbNet = {
     .styles = kVbNetStyles,
     .reading =
         [] {
-            LiteralRules reading = VbRules(kVbNetPrinters, kVbNetDirectives);
+            LiteralRules reading = VbRules(kVbNetPrinters, kVbNetDirectives, true);
             reading.endsLiteral = kVbNetQuotesAndLineEnds;
             reading.textMarkers = kVbNetMarkers;
             // ASP.NET takes a byte order mark for the file's own; classic Asp prints it.

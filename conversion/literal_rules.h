@@ -137,6 +137,17 @@ struct Printer {
     bool parenthesesOptional = false;
 };
 
+// Names the engine itself gives a meaning that a variable of the script does not take over: an
+// assignment to one does not hold the literal (or is an error), or changes what is printed.
+// They count for the declarations listed ("" for an assignment without one), and, with a
+// module, from anywhere in the script once a `use` names it.
+struct ReservedNames {
+    std::span<const std::string_view> declarations;
+    std::span<const std::string_view> names;
+    std::string_view module = {};
+    bool refusedAsError = false;  // the engine refuses the script; otherwise it runs otherwise
+};
+
 struct NamedText {
     std::string_view name;
     std::string_view text;
@@ -155,6 +166,9 @@ struct LiteralRules {
     bool codePoints = false;         // reads its source as characters, and escapes name them
     bool semicolonRequired = false;  // after every statement
     char statementSeparator = ';';   // between statements on one line
+    bool semicolonEnds = true;       // a semicolon ends a statement, as well as the separator
+    // A comment that is a word ("rem") is a statement of its own: after another statement
+    // on its line it needs the separator first.
     std::span<const std::string_view> lineComments = {};
     bool blockComments = false;  // /* ... */
     // The block markers that may also stand at the start or end of a statement's line.
@@ -220,11 +234,14 @@ struct LiteralRules {
     // Directives, and whether their names and attributes are compared ignoring case.
     std::span<const DirectiveRule> directives = {};
     bool directivesIgnoreCase = false;
+    // A page has one directive at most, and it stands first: before any text or code.
+    bool directiveOnlyFirst = false;
     // A start tag with runat="server" is a control the server runs, not text.
     bool serverElementsRefused = false;
     // Declarations a name may have only once, and those whose variable is never assigned again.
     std::span<const std::string_view> singleDeclarations = {};
     std::span<const std::string_view> constantDeclarations = {};
+    std::span<const ReservedNames> reservedNames = {};
     bool declarationRequired = false;      // a variable is declared before it is assigned
     bool callsWithoutParentheses = false;  // a bare name may call a function
 };

@@ -111,7 +111,15 @@ bool Reverser::ReadPageDirectives() const {
     bool trims = false;
     std::vector<Given> given;
     std::size_t wrongAt = kNone;
+    std::size_t first = text_.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
     directive::ForEachDirective(text_, rules_, [&](std::size_t from, std::string_view text) {
+        if (rules_.directiveOnlyFirst) {
+            const std::size_t opened = text_.rfind('<', from);
+            if (opened != first) {
+                wrongAt = std::min(wrongAt, opened);
+            }
+            first = kNone;
+        }
         const std::size_t earlier = given.size();
         const DirectiveReading reading = ReadDirective(text, rules_, given);
         trims = trims || reading.trims;

@@ -283,6 +283,11 @@ bool Reverser::KeptPrint() {
     if (printer == nullptr) {
         return false;
     }
+    // Up to its end, a comment that is a statement of its own cannot follow unseparated.
+    struct Open {
+        bool& open;
+        ~Open() { open = false; }
+    } const open{statementOpen_ = true};
     SkipSpace(LineEnds());
     const bool call = printer->needsParentheses && Eat("(");
     if (printer->needsParentheses && !call) {
@@ -299,7 +304,8 @@ bool Reverser::KeptPrint() {
         return false;
     }
     SkipSpace(LineEnds());
-    if (!(Eat(";") || (!rules_.closeNeedsSemicolon && At(rules_.blockClose)) ||
+    if (!((rules_.semicolonEnds && Eat(";")) ||
+          (!rules_.closeNeedsSemicolon && At(rules_.blockClose)) ||
           (rules_.lineEndEndsStatements &&
            (AtEnd() || LineEndAt(at_) != 0 ||
             Eat(std::string_view(&rules_.statementSeparator, 1)))))) {

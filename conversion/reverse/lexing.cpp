@@ -109,7 +109,36 @@ bool Reverser::ScriptElementLine() {
     }
     inScriptElement_ = open;
     at_ = end;
+    if (open) {
+        RefuseEscapedScriptEnd(end);
+    }
     return true;
+}
+
+void Reverser::RefuseEscapedScriptEnd(std::size_t from) const {
+    enum class State { Data, Escaped, DoubleEscaped } state = State::Data;
+    std::size_t doubleEscapedAt = kNone;
+    for (std::size_t at = text_.find_first_of("<-", from); at != kNone;
+         at = text_.find_first_of("<-", at + 1)) {
+        const std::string_view rest = text_.substr(at);
+        const auto tag = [&](std::string_view name) {
+            return ascii::StartsWith(rest, name, true) && rest.size() > name.size() &&
+                   std::string_view(" \t\n\f\r/>").contains(rest[name.size()]);
+        };
+        if (rest.starts_with("-->")) {
+            state = State::Data;
+        } else if (state == State::Data && rest.starts_with("<!--")) {
+            state = State::Escaped;  // its dashes may end it at once: "<!-->"
+        } else if (tag("</script")) {
+            if (state != State::DoubleEscaped) {
+                return;  // where the element's lines say it ends
+            }
+            Refuse(doubleEscapedAt, RefusalKind::NotModelled);
+        } else if (state == State::Escaped && tag("<script")) {
+            state = State::DoubleEscaped;
+            doubleEscapedAt = at;
+        }
+    }
 }
 
 std::size_t Reverser::FindIgnoringCase(std::string_view piece, std::size_t from,
@@ -155,7 +184,13 @@ bool Reverser::AtLineComment() {
         }
         // A word ("Rem") must stand alone; VB names are not case-sensitive.
         if (IsNameChar(static_cast<unsigned char>(marker.back()))) {
-            return ascii::StartsWith(Rest(), marker, true) && !IsNameChar(Peek(marker.size()));
+            if (!ascii::StartsWith(Rest(), marker, true) || IsNameChar(Peek(marker.size()))) {
+                return false;
+            }
+            if (statementOpen_) {
+                Refuse(at_, RefusalKind::WouldNotRun);  // a statement, not yet separated
+            }
+            return true;
         }
         return At(marker);
     });

@@ -106,6 +106,9 @@ bool Reverser::Pragma() {
                 Refuse(start, RefusalKind::NotModelled);  // its characters print as Latin-1
             }
         }
+        if (use) {
+            UsedModule(module);
+        }
         if (names("strict")) {
             const std::string_view what = module.substr(6);
             if (ascii::Trimmed(what).empty() || what.find("vars") != kNone) {

@@ -17,7 +17,9 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
       sink_(sink),
       level_(scan::ActiveLevel()),
       byCharacter_(rules_.codePoints && encoding == LineEncoding::Gb18030),
-      keepCode_(mode == ReverseMode::KeepCode) {
+      keepCode_(mode == ReverseMode::KeepCode),
+      reservedInForce_(rules_.reservedNames.size(), false),
+      reservedAssignedAt_(rules_.reservedNames.size(), kNone) {
     for (const QuoteRules& quote : rules_.quotes) {
         AddSpecials(quote);
     }
@@ -165,6 +167,7 @@ void Reverser::Code(std::size_t opened) {
         if (const std::size_t end = rules_.lineEndEndsStatements ? LineEndAt(at_) : 0) {
             PassLineEnd(end);
             separated = true;
+            statementOpen_ = false;
             continue;
         }
         if (opened != kNone && At(rules_.blockClose)) {
@@ -172,9 +175,14 @@ void Reverser::Code(std::size_t opened) {
                 Refuse(at_);
             }
             EatClose();
+            statementOpen_ = false;
             return;
         }
-        if (Eat(";") || Eat(std::string_view(&rules_.statementSeparator, 1))) {
+        if (!rules_.semicolonEnds && !separated && Peek() == ';') {
+            Refuse(at_, RefusalKind::WouldNotRun);
+        }
+        if ((rules_.semicolonEnds && Eat(";")) ||
+            Eat(std::string_view(&rules_.statementSeparator, 1))) {
             separated = true;
             statementOpen_ = false;
             lineStart_ = false;

@@ -138,6 +138,11 @@ class Reverser {
     // <script ...> and </script> lines around a classic script.
     bool ScriptElementLine();
 
+    // After "<!--" in a script element's text, code, strings and comments alike, "<script"
+    // makes the HTML tokenizer pass over the next "</script" ("-->" undoes both): refused
+    // where the element would end elsewhere than its lines say.
+    void RefuseEscapedScriptEnd(std::size_t from) const;
+
     std::size_t FindIgnoringCase(std::string_view piece, std::size_t from, std::size_t to) const;
 
     // What ends the block or the element wherever it stands, or what the server replaces.
@@ -399,6 +404,11 @@ class Reverser {
 
     bool VariableItem();
 
+    // Refuses an assignment to a name the engine keeps for itself (rules_.reservedNames), or
+    // notes it until a use of the module that reserves it.
+    void ReservedName(std::string_view name, std::string_view declaredWith, std::size_t at);
+    void UsedModule(std::string_view module);
+
     // A "#!" line and what happens at the start of a line (perl.cpp).
     void Shebang();
 
@@ -455,6 +465,10 @@ class Reverser {
     bool mustDeclare_ = false;
     bool statementOpen_ = false;  // a statement has begun and no semicolon ended it            //
                                   // an undeclared variable is an error (Perl's use strict)
+    // By entry of rules_.reservedNames: whether its module is used, and its first assignment
+    // before that.
+    std::vector<bool> reservedInForce_;
+    std::vector<std::size_t> reservedAssignedAt_;
     std::deque<QuoteRules> quoteLike_;
     std::deque<std::string> quoteLikeEscapes_;
     int holdLastByte_ = 0;

@@ -80,6 +80,7 @@ bool Reverser::Assignment(const Variable* replaying) {
         };
         // What the engine refuses: an undeclared name where declarations are required, a
         // second declaration of a name that takes one only, a constant assigned again.
+        ReservedName(name, declaredWith, nameAt);
         if (variable == nullptr && declaredWith.empty() && !keepCode_ &&
             (rules_.declarationRequired || mustDeclare_)) {
             Refuse(nameAt, RefusalKind::WouldNotRun);
@@ -126,6 +127,37 @@ bool Reverser::Assignment(const Variable* replaying) {
         variable->statements.emplace_back(start, at_);
     }
     return true;
+}
+
+void Reverser::ReservedName(std::string_view name, std::string_view declaredWith, std::size_t at) {
+    for (std::size_t i = 0; i < rules_.reservedNames.size(); ++i) {
+        const ReservedNames& reserved = rules_.reservedNames[i];
+        if (std::ranges::find(reserved.declarations, declaredWith) == reserved.declarations.end() ||
+            std::ranges::find(reserved.names, name) == reserved.names.end()) {
+            continue;
+        }
+        if (reserved.module.empty() || reservedInForce_[i]) {
+            Refuse(at,
+                   reserved.refusedAsError ? RefusalKind::WouldNotRun : RefusalKind::NotModelled);
+        }
+        reservedAssignedAt_[i] = std::min(reservedAssignedAt_[i], at);
+    }
+}
+
+void Reverser::UsedModule(std::string_view module) {
+    for (std::size_t i = 0; i < rules_.reservedNames.size(); ++i) {
+        const std::string_view name = rules_.reservedNames[i].module;
+        const auto after = [&] { return static_cast<unsigned char>(module[name.size()]); };
+        if (name.empty() || !module.starts_with(name) ||
+            (module.size() > name.size() && (IsNameChar(after()) || after() == ':'))) {
+            continue;
+        }
+        reservedInForce_[i] = true;
+        if (reservedAssignedAt_[i] != kNone) {
+            Refuse(reservedAssignedAt_[i],
+                   RefusalKind::NotModelled);  // the use counts from the start
+        }
+    }
 }
 
 bool Reverser::VariableItem() {

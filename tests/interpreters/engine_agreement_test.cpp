@@ -4,9 +4,11 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/script_forms.h"
 #include "conversion/script_reverse.h"
+#include "support/runtimes.h"
 #include "support/script_runs.h"
 #include "support/tomcat_server.h"
 
@@ -77,6 +79,13 @@ const EngineCase kCases[] = {
     {"jsp", "<%@ page session=\"false\" buffer=\"8kb\" %><% String s = \"a\"; out.print(s); %>",
      Expect::Read, "a declared variable"},
 
+    {"perl", "use English;\nmy $ORS = \"!\";\nprint \"a\", $ORS;", Expect::Read,
+     "a lexical of an English name"},
+    {"perl", "use English qw(-no_match_vars);\nprint \"a\";", Expect::Read,
+     "English, no assignment"},
+    {"javascript", "let history = \"<b>x</b>\";\nvar name = \"y\";\ndocument.write(history, name);",
+     Expect::Read, "a writable or configurable global's name"},
+
     // Refused: the engine prints something else, or nothing, and the reverse cannot tell.
     {"javascript", "<script>\ndocument.write(\"</script>\");\n</script>", Expect::Refused,
      "ends the element"},
@@ -87,6 +96,16 @@ const EngineCase kCases[] = {
     {"javascript",
      "document.write(" + std::string(50000, '(') + "\"a\"" + std::string(50000, ')') + ")",
      Expect::Refused, "too deep"},
+    {"javascript", "var undefined = \"<b>x</b>\";\ndocument.write(undefined);", Expect::Refused,
+     "a non-writable global"},
+    {"javascript", "NaN = \"x\";\ndocument.write(NaN);", Expect::Refused, "a non-writable global"},
+    {"javascript", "const Infinity = \"x\";\ndocument.write(Infinity);", Expect::EngineFails,
+     "a global that cannot be declared again"},
+    {"perl", "use English;\n$ORS = \"!\";\nprint \"a\";", Expect::Refused, "$\\ by its name"},
+    {"perl", "use English;\nour $OUTPUT_FIELD_SEPARATOR = \"-\";\nprint \"a\", \"b\";",
+     Expect::Refused, "$, by its name"},
+    {"perl", "$ORS = \"!\";\nuse English;\nprint \"a\";", Expect::Refused,
+     "English is used before anything runs"},
     {"php", "<?php\necho\v\"a\";", Expect::Refused, "\\v in code"},
     {"php", "<?php\necho\f\"a\";", Expect::Refused, "\\f in code"},
     {"php", "<?xml version=\"1.0\"?>\n", Expect::Refused, "a short tag of no code"},
@@ -149,6 +168,12 @@ TEST_P(EngineAgreementTest, ReadsWhatTheEnginePrintsOrRefuses) {
                 GTEST_SKIP() << why;
             }
             EXPECT_EQ(tomcat->Serve(c.script).status, 500);
+        } else if (c.expect == Expect::EngineFails) {
+            const std::optional<RunResult> run = RunScript(c.form, c.script, "UTF-8");
+            if (!run) {
+                GTEST_SKIP() << "no interpreter for " << c.form;
+            }
+            EXPECT_NE(run->exitCode, 0) << run->out;
         }
         return;
     }
@@ -177,6 +202,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineAgreementTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<EngineCase>& info) {
                              return std::string(info.param.form) + std::to_string(info.index);
                          });
+
+// What only a browser shows: the window's own names, and where the HTML tokenizer ends a script
+// element. Each script stands in a script element of its own page. One the reverse reads must
+// write what Chromium's document.write received; one it refuses must be one where Chromium
+// writes something else than its literals say (naive), or fails.
+struct BrowserCase {
+    std::string script;
+    const char* naive;  // nullptr for one the reverse reads
+};
+
+const BrowserCase kBrowserCases[] = {
+    {"var top = \"<b>x</b>\";\ndocument.write(top);", "<b>x</b>"},
+    {"var window = \"<b>x</b>\";\ndocument.write(window);", "<b>x</b>"},
+    {"var closed = \"<b>x</b>\";\ndocument.write(closed);", "<b>x</b>"},
+    {"var history = \"<b>x</b>\";\ndocument.write(history);", "<b>x</b>"},
+    {"var navigator = \"<b>x</b>\";\ndocument.write(navigator);", "<b>x</b>"},
+    {"var frameElement = \"<b>x</b>\";\ndocument.write(frameElement);", "<b>x</b>"},
+    {"onload = \"<b>x</b>\";\ndocument.write(onload);", "<b>x</b>"},
+    {"var undefined = \"<b>x</b>\";\ndocument.write(undefined);", "<b>x</b>"},
+    {"let top = \"<b>x</b>\";\ndocument.write(top);", "<b>x</b>"},
+    {"const document = \"<b>x</b>\";\ndocument.write(document);", "<b>x</b>"},
+    {"let history = \"<b>x</b>\";\ndocument.write(history);", nullptr},
+    {"var self = \"<b>x</b>\";\nvar name = \"y\";\nvar length = \"z\";\n"
+     "document.write(self, name, length);",
+     nullptr},
+    {"document.write(\"<!--<script>\");\ndocument.write(\"a\");", "<!--<script>a"},
+    {"document.write(\"<!--\", \"<script>\");\n// -->\ndocument.write(\"a\");", nullptr},
+    {"<!--\ndocument.write(\"<script>1<\\/script>\");\n//-->", nullptr},
+    {"document.write(\"<!-->\");\ndocument.write(\"<script>1<\\/script>\");", nullptr},
+};
+
+TEST(EngineAgreement, ReadsWhatChromiumWritesOrRefuses) {
+    std::vector<BrowserPage> pages;
+    for (const BrowserCase& c : kBrowserCases) {
+        pages.push_back({"<script>\n" + c.script + "\n</script>", "UTF-8"});
+    }
+    const std::optional<std::vector<RunResult>> runs = RunInChromium(pages);
+    if (!runs) {
+        GTEST_SKIP() << "no chromium";
+    }
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const BrowserCase& c = kBrowserCases[i];
+        SCOPED_TRACE(c.script);
+        const ReversedText reversed = ReverseText(pages[i].script, FormNamed("javascript"));
+        const RunResult& run = runs->at(i);
+        if (c.naive != nullptr) {
+            ASSERT_TRUE(reversed.error) << "read as " << testing::PrintToString(reversed.text);
+            EXPECT_GT(reversed.error->column, 0u);
+            EXPECT_FALSE(run.exitCode == 0 && run.out == c.naive) << "Chromium wrote " << run.out;
+            continue;
+        }
+        ASSERT_FALSE(reversed.error) << "refused line " << reversed.error->line << ", column "
+                                     << reversed.error->column << ": " << reversed.error->excerpt;
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(testing::PrintToString(reversed.text), testing::PrintToString(run.out));
+    }
+}
 
 }  // namespace
 }  // namespace tarnwick
