@@ -268,8 +268,41 @@ void Reverser::KeptEchoBlock(std::size_t opened) {
     tail_.clear();
 }
 
+bool Reverser::MakesServerTag(std::string_view text) const {
+    std::string joined = tail_;
+    joined += text;
+    const std::size_t ownFrom = tail_.size();
+    if (ascii::FindIgnoringCase(joined, "runat", ownFrom >= 4 ? ownFrom - 4 : 0) != kNone) {
+        return true;
+    }
+    const auto nameByte = [](unsigned char c) { return IsNameChar(c) || c == '-' || c == '.'; };
+    if (text.starts_with(':') && tail_.size() == 8 &&
+        std::ranges::all_of(tail_, [&](char c) { return nameByte(c); })) {
+        return true;  // a name longer than the tail: where it starts is no longer known
+    }
+    // <asp:Label>, </uc:Menu>: a control by its prefix.
+    for (std::size_t at = joined.find('<'); at != kNone; at = joined.find('<', at + 1)) {
+        std::size_t name = at + 1 + (at + 1 < joined.size() && joined[at + 1] == '/' ? 1 : 0);
+        if (name >= joined.size() || !IsAlpha(static_cast<unsigned char>(joined[name]))) {
+            continue;
+        }
+        while (name < joined.size() && nameByte(static_cast<unsigned char>(joined[name]))) {
+            ++name;
+        }
+        if (name < joined.size() && joined[name] == ':' && name >= ownFrom) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Reverser::KeptPieces(const std::vector<Piece>& pieces) {
     for (const Piece& piece : pieces) {
+        // A server element in printed text would run in the template: ASP.NET reads
+        // runat="server" and prefixed controls wherever they stand, not only in the page's text.
+        if (piece.literal && rules_.serverElementsRefused && MakesServerTag(piece.text)) {
+            Refuse(piece.from, RefusalKind::NotModelled);
+        }
         if (piece.literal) {
             KeptText(piece.text, true);
         } else {

@@ -230,6 +230,10 @@ class Reverser {
 
     void KeptPieces(const std::vector<Piece>& pieces);
 
+    // Whether a literal's text, after what the template wrote last, holds "runat" or a tag
+    // with a prefix (<asp:...>), which the server would read as its own in the template.
+    bool MakesServerTag(std::string_view text) const;
+
     // A print statement whose arguments are split where the language joins texts; false,
     // and where it stood, for one that has to stay code as a whole.
     bool KeptPrint();

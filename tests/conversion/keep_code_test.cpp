@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "conversion/script_reverse.h"
 
@@ -134,6 +135,39 @@ TEST(KeepCode, BrokenScriptsAreRefusedAtTheirPlace) {
         const ReversedText reversed = ReverseText(script, FormNamed(form), LineEncoding::Utf8,
                                                   nullptr, ReverseMode::KeepCode);
         EXPECT_TRUE(reversed.error) << script;
+    }
+}
+
+// Printed text that the server would read as its own in the template: a server script block, a
+// runat="server" element or a prefixed control, whole or cut across literals. The same text
+// near them, which the server leaves alone, is kept.
+TEST(KeepCode, PrintedServerElementsAreRefusedAtTheirLiteral) {
+    const std::tuple<std::string_view, std::string_view, std::size_t> refused[] = {
+        {"asp", "<% Dim x : x = 1 : Response.Write \"<script runat=\"\"server\"\">x</script>\" %>",
+         35},
+        {"asp", "<% Response.Write \"<div ru\" & \"nat=server>\" %>", 31},
+        {"vbnet", "<% Response.Write (\"<asp:Label ID=\"\"L\"\" Text=\"\"x\"\" />\") %>", 20},
+        {"vbnet", "<% Response.Write (\"<as\" & \"p:Label />\") %>", 28},
+        {"vbnet", "<% Response.Write (\"</uc:Menu>\") %>", 20},
+        {"vbnet", "<% Response.Write (\"<span>aaaaaaaaaa\" & \":Label />\") %>", 41},
+    };
+    for (const auto& [form, script, column] : refused) {
+        const ReversedText reversed = ReverseText(script, FormNamed(form), LineEncoding::Utf8,
+                                                  nullptr, ReverseMode::KeepCode);
+        ASSERT_TRUE(reversed.error) << script << " kept as " << reversed.text;
+        EXPECT_EQ(reversed.error->kind, RefusalKind::NotModelled) << script;
+        EXPECT_EQ(reversed.error->column, column) << script;
+    }
+    const std::string_view kept[][3] = {
+        {"asp", "<% Response.Write \"Time\" & \": now\" %>", "Time: now"},
+        {"asp", "<% Response.Write \"<a href=\"\"x:y\"\">\" %>", "<a href=\"x:y\">"},
+        {"asp", "<% Response.Write \"a<%b\" %>", "a<%= \"<\" %>%b"},
+    };
+    for (const auto& [form, script, tmpl] : kept) {
+        const ReversedText reversed = ReverseText(script, FormNamed(form), LineEncoding::Utf8,
+                                                  nullptr, ReverseMode::KeepCode);
+        ASSERT_FALSE(reversed.error) << script;
+        EXPECT_EQ(reversed.text, tmpl);
     }
 }
 
