@@ -111,12 +111,15 @@ bool Reverser::ReadPageDirectives() const {
     bool trims = false;
     std::vector<Given> given;
     std::size_t wrongAt = kNone;
+    // Where the one directive of a page that takes one only is not first, or another follows:
+    // refused for a template too, which would copy it and fail alike.
+    std::size_t outOfOrderAt = kNone;
     std::size_t first = text_.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
     directive::ForEachDirective(text_, rules_, [&](std::size_t from, std::string_view text) {
         if (rules_.directiveOnlyFirst) {
             const std::size_t opened = text_.rfind('<', from);
             if (opened != first) {
-                wrongAt = std::min(wrongAt, opened);
+                outOfOrderAt = std::min(outOfOrderAt, opened);
             }
             first = kNone;
         }
@@ -142,8 +145,8 @@ bool Reverser::ReadPageDirectives() const {
             wrongAt = std::min(wrongAt, again.at);
         }
     }
-    if (wrongAt != kNone && !keepCode_) {
-        Refuse(wrongAt, RefusalKind::WouldNotRun);
+    if (const std::size_t at = std::min(keepCode_ ? kNone : wrongAt, outOfOrderAt); at != kNone) {
+        Refuse(at, RefusalKind::WouldNotRun);
     }
     return trims;
 }

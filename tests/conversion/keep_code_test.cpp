@@ -130,6 +130,8 @@ TEST(KeepCode, BrokenScriptsAreRefusedAtTheirPlace) {
         {"php", "<?xml version=\"1.0\"?>"},
         {"jsp", "<% out.print(x);"},
         {"asp", "<% Response.Write \"a %>\" %>"},
+        {"asp", "x<%@ Language=\"VBScript\" %>"},
+        {"asp", "<%@ Language=\"VBScript\" %><%@ CodePage=65001 %>x"},
     };
     for (const auto& [form, script] : scripts) {
         const ReversedText reversed = ReverseText(script, FormNamed(form), LineEncoding::Utf8,
