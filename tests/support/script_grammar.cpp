@@ -432,6 +432,8 @@ constexpr std::array<std::string_view, 14> kPerlOddSpecials = {
 constexpr std::array<std::string_view, 10> kPerlSigilSpecials = {"$)", "$/", "$;", "$,", "$.",
                                                                  "@-", "@)", "a@", "@ ", "$ "};
 
+constexpr std::array<std::string_view, 4> kPerlEnglishSeparators = {
+    "$ORS", "$OFS", "$OUTPUT_RECORD_SEPARATOR", "$OUTPUT_FIELD_SEPARATOR"};
 constexpr Rule kPerlRules[] = {
     {{"lf", K::LineEnd}, [](Generator&) { return std::string("\n"); }},
     {{"crlf", K::LineEnd}, [](Generator&) { return std::string("\r\n"); }},
@@ -624,6 +626,19 @@ constexpr Rule kPerlRules[] = {
      },
      2},
     {{"true value", K::Statement}, [](Generator&) { return std::string("1;"); }, 1},
+    {{"English name of a separator assigned", K::Statement},
+     [](Generator& g) {
+         return Cat({"use English;", g.eol, std::string(g.Pick(kPerlEnglishSeparators)), " = ",
+                     g.Literal(), ";", g.eol, "print ", g.Literal(), ", ", g.Literal(), ";"});
+     },
+     1},
+    {{"lexical of an English name", K::Statement},
+     [](Generator& g) {
+         const std::string name(g.Pick(kPerlEnglishSeparators));
+         return Cat({"use English;", g.eol, "my ", name, " = ", g.Literal(), ";", g.eol, "print ",
+                     g.Literal(), ", ", name, ";"});
+     },
+     1},
     {{"heredoc whose marker has a trailing blank", K::Literal},
      [](Generator& g) {
          const std::string marker = g.Name("EOT");
@@ -634,6 +649,8 @@ constexpr Rule kPerlRules[] = {
 };
 
 // ---- JavaScript ------------------------------------------------------------------------------
+
+constexpr std::array<std::string_view, 3> kJsReadOnlyGlobals = {"undefined", "NaN", "Infinity"};
 
 constexpr std::array<std::string_view, 20> kJsQuotedSpecials = {"\\n",
                                                                 "\\t",
@@ -791,6 +808,12 @@ constexpr Rule kJavaScriptRules[] = {
          const std::string name = g.Name("c");
          return Cat({"const ", name, " = ", g.Literal(), ";", g.eol, name, " += ", g.Literal(), ";",
                      g.eol, "document.write(", name, ");"});
+     },
+     1},
+    {{"var of a global that is not writable", K::Statement},
+     [](Generator& g) {
+         const std::string name(g.Pick(kJsReadOnlyGlobals));
+         return Cat({"var ", name, " = ", g.Literal(), ";", g.eol, "document.write(", name, ");"});
      },
      1},
     {{"var used before its declaration", K::Statement},
