@@ -295,6 +295,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 QPlainTextEdit* TForm1::MakeEditor(const char* name, const QRect& place, const QColor& background) {
     auto* editor = Make<PageEditor>(content_, name, place, QString());
+    editor->LayOutLongLinesInPieces();
     editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -364,7 +365,7 @@ FileResult<> TForm1::FlatButton1Click() {
     // One replacement of the whole text, which emptying the editor first would make two undo
     // steps; appending line by line is many times slower.
     Files().ShowOutput(converted.script, converted.charset);
-    Memo2->moveCursor(QTextCursor::End);
+    ShowEnd(*Memo2);
     return {};
 }
 
@@ -392,14 +393,14 @@ FileResult<> TForm1::ShowReversed(ReverseMode mode) {
             QTextCursor cursor = Memo1->textCursor();
             cursor.setPosition(static_cast<int>(start));
             cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
-            Memo1->setTextCursor(cursor);
+            ShowCaret(*Memo1, cursor);
             // The selection shows only in the editor that has the focus.
             Memo1->setFocus(Qt::OtherFocusReason);
         }
         return std::unexpected(page.error());
     }
     files_->ShowOutput(page->page, page->charset);
-    Memo2->moveCursor(QTextCursor::End);
+    ShowEnd(*Memo2);
     return {};
 }
 

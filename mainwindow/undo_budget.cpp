@@ -17,6 +17,7 @@
 #include <malloc.h>
 #endif
 
+#include "mainwindow/page_editor.h"
 #include "mainwindow/stored_text.h"
 
 namespace tarnwick {
@@ -150,7 +151,7 @@ class StepKeptAside final : public QAbstractUndoItem {
         QTextCursor cursor(&document);
         cursor.setPosition(anchor);
         cursor.setPosition(position, QTextCursor::KeepAnchor);
-        editor.setTextCursor(cursor);
+        ShowCaret(editor, cursor);
         editor.verticalScrollBar()->setValue(scrolled);
         ReturnFreedMemorySoon();
     }
