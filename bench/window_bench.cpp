@@ -344,9 +344,9 @@ BENCHMARK(BM_KeystrokeBareEditorOneLinePage)
     ->UseManualTime()
     ->Iterations(10);
 
-// The same keys in a 2 MB one-line page laid out in pieces (mainwindow/long_line_layout.*), not
-// yet the editors' own: the change laid out again and the editor's visible rows around the caret
-// drawn, with the window editor's font, wrap width and viewport. The text is a QString here.
+// The same keys in a 2 MB one-line page laid out in pieces (mainwindow/long_line_layout.*), the
+// layout alone, as the editors use it: the change laid out again and the visible rows around the
+// caret drawn, with the window editor's font, wrap width and viewport. The text is a QString here.
 void RunPiecedKeystrokes(benchmark::State& state, Where where, bool insert,
                          const std::string& name) {
     std::string page = HtmlLikePage(2 << 20);
@@ -421,7 +421,7 @@ TARNWICK_PIECED_CASE(End, false, "pieced layout alone: delete, end")
 
 // The same page in an editor's document whose layout lays long lines out in pieces
 // (mainwindow/long_line_document_layout.*): one key's change to the document and its layout,
-// without the editor's repaint, which still goes through Qt's layout of the whole line.
+// without the editor's repaint and Qt's key handling, which the editors replace in long lines.
 void RunPiecedDocumentKeystrokes(benchmark::State& state, bool insert, const std::string& name) {
     std::string page = HtmlLikePage(2 << 20);
     std::erase(page, '\r');
