@@ -150,9 +150,16 @@ void PageEditor::FixScrollRange() {
             fromBottom += rows.Count();
             continue;
         }
-        // The rows wholly within the last `visible` pixels.
+        // The rows wholly within the last `visible` pixels. A long line's rows all have the
+        // font's height; asking for those at its end would lay out all the pieces a change left.
         const qreal top = y - visible;
-        int row = rows.pieces ? rows.pieces->RowOf(rows.pieces->PositionAt(QPointF(0, top))) : 0;
+        if (rows.pieces) {
+            const qreal rowHeight = rows.pieces->Height() / std::max(1, rows.Count());
+            const qreal shown = blockBoundingRect(block).height() - top;
+            fromBottom += std::clamp(int(shown / rowHeight), 0, rows.Count());
+            break;
+        }
+        int row = 0;
         while (row < rows.Count() && rows.Rect(row).top() < top) {
             ++row;
         }
@@ -400,6 +407,10 @@ void PageEditor::MoveTo(int position, bool select, bool keepX) {
         verticalX_ = -1;
     }
     ShowCaret(cursor);
+    // As Qt offers a selection made by the keyboard at once, and one by the mouse when let go.
+    if (select && !dragging_) {
+        SelectionToClipboard();
+    }
 }
 
 void PageEditor::MoveRows(int count, bool select) {
@@ -601,6 +612,18 @@ void PageEditor::showEvent(QShowEvent* event) {
     QPlainTextEdit::showEvent(event);
 }
 
+void PageEditor::inputMethodEvent(QInputMethodEvent* event) {
+    // Qt scrolls to the caret through the long line's own rows, which it has none of.
+    const bool near = NearLongLine();
+    if (near) {
+        ScrollToCaret();
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+    if (near || NearLongLine()) {
+        ScrollToCaret();
+    }
+}
+
 void PageEditor::contextMenuEvent(QContextMenuEvent* event) {
     if (event->reason() == QContextMenuEvent::Keyboard && NearLongLine()) {
         ScrollToCaret();
@@ -654,6 +677,18 @@ void PageEditor::timerEvent(QTimerEvent* event) {
 }
 
 void PageEditor::mouseReleaseEvent(QMouseEvent* event) {
+    // The X11 primary selection pasted where the middle button is, not where Qt's hit test of the
+    // long line's own layout would put it.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && !isReadOnly() && clipboard->supportsSelection() &&
+        LongLineVisible()) {
+        if (const QMimeData* selection = clipboard->mimeData(QClipboard::Selection)) {
+            MoveTo(PositionAt(event->position().toPoint()), false);
+            insertFromMimeData(selection);
+        }
+        event->accept();
+        return;
+    }
     if (!dragging_) {
         QPlainTextEdit::mouseReleaseEvent(event);
         return;

@@ -145,6 +145,54 @@ class PageEditorLongLineTest : public QObject {
         QVERIFY(std::abs(CaretRectangle(*editor).center().y() - below.y()) <= caret.height());
     }
 
+    // Dragging past the view's top scrolls it and selects on; the text copied is the line's.
+    void dragSelectsAndScrolls() {
+        const QString line = Markup(300000);
+        auto editor = Editor(line);
+        QWidget& view = *editor->viewport();
+        editor->verticalScrollBar()->setValue(800);
+        QCoreApplication::processEvents();
+        const QPoint start(200, view.height() / 2);
+        QTest::mousePress(&view, Qt::LeftButton, {}, start);
+        const int anchor = editor->textCursor().position();
+        QMouseEvent away(QEvent::MouseMove, QPointF(150, -10), view.mapToGlobal(QPointF(150, -10)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &away);
+        QTRY_VERIFY(editor->verticalScrollBar()->value() < 795);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(150, 0));
+        const QTextCursor selected = editor->textCursor();
+        QCOMPARE(selected.anchor(), anchor);
+        QVERIFY(selected.position() < anchor - 500);
+        QVERIFY(editor->viewport()->rect().contains(CaretRectangle(*editor).center()));
+        editor->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 line.mid(selected.position(), anchor - selected.position()));
+        // A double click selects the word under the pointer, without the spaces after it.
+        QTest::mouseDClick(&view, Qt::LeftButton, {}, start);
+        const QString word = editor->textCursor().selectedText();
+        QVERIFY(!word.isEmpty());
+        QVERIFY(!word.back().isSpace());
+        QCOMPARE(word, line.mid(editor->textCursor().selectionStart(), word.size()));
+    }
+
+    // The input method's text being composed shows in a long line and is not part of the text
+    // until committed.
+    void composingInALongLine() {
+        const QString line = Markup(200000);
+        auto editor = Editor(line);
+        Place(*editor, 100000);
+        QInputMethodEvent composing(QStringLiteral("ni"), {});
+        QCoreApplication::sendEvent(editor.get(), &composing);
+        QCoreApplication::processEvents();
+        QCOMPARE(editor->toPlainText(), line);
+        QVERIFY(!editor->viewport()->grab().isNull());
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("你"));
+        QCoreApplication::sendEvent(editor.get(), &committed);
+        QCOMPARE(editor->toPlainText(), QString(line).insert(100000, QStringLiteral("你")));
+        QVERIFY(editor->viewport()->rect().contains(CaretRectangle(*editor).center()));
+    }
+
     // Home and End go to the row's ends; Up and Down keep the caret's x; PageDown and the end of
     // the line scroll it into view, however far the line goes.
     void caretMovesByRowsAndStaysInView() {
