@@ -1,7 +1,9 @@
 #include "mainwindow/page_editor.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -644,12 +646,51 @@ void PageEditor::mousePressEvent(QMouseEvent* event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    MoveTo(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    const QPoint point = event->position().toPoint();
+    const int position = PositionAt(point);
+    const QTextCursor cursor = textCursor();
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    // A third click selects the line, as in Qt.
+    if (tripleClick_.isActive() &&
+        (point - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+        tripleClick_.stop();
+        const QTextBlock block = document()->findBlock(position);
+        MoveTo(block.position(), false);
+        MoveTo(block.position() + block.length() - 1, true);
+        event->accept();
+        return;
+    }
+    // Pressed on the selection, the selection may be dragged away.
+    if (!shift && cursor.hasSelection() && position >= cursor.selectionStart() &&
+        position < cursor.selectionEnd()) {
+        dragStart_ = point;
+        maybeDragging_ = true;
+        event->accept();
+        return;
+    }
+    MoveTo(position, shift);
     dragging_ = true;
     event->accept();
 }
 
 void PageEditor::mouseMoveEvent(QMouseEvent* event) {
+    if (maybeDragging_) {
+        if ((event->position().toPoint() - dragStart_).manhattanLength() >=
+            QApplication::startDragDistance()) {
+            maybeDragging_ = false;
+            auto* drag = new QDrag(this);
+            drag->setMimeData(createMimeDataFromSelection());
+            const Qt::DropAction action =
+                drag->exec(isReadOnly() ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction);
+            // A move into this editor was made by its own drop.
+            if (action == Qt::MoveAction && drag->target() != viewport() && !isReadOnly()) {
+                const QTextCursor cursor = textCursor();
+                Remove(cursor.selectionStart(), cursor.selectionEnd());
+            }
+        }
+        event->accept();
+        return;
+    }
     if (!dragging_) {
         QPlainTextEdit::mouseMoveEvent(event);
         return;
@@ -666,6 +707,10 @@ void PageEditor::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PageEditor::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
+        return;
+    }
     if (event->timerId() != autoScroll_.timerId()) {
         QPlainTextEdit::timerEvent(event);
         return;
@@ -677,6 +722,12 @@ void PageEditor::timerEvent(QTimerEvent* event) {
 }
 
 void PageEditor::mouseReleaseEvent(QMouseEvent* event) {
+    if (maybeDragging_ && event->button() == Qt::LeftButton) {
+        maybeDragging_ = false;
+        MoveTo(PositionAt(event->position().toPoint()), false);
+        event->accept();
+        return;
+    }
     // The X11 primary selection pasted where the middle button is, not where Qt's hit test of the
     // long line's own layout would put it.
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -718,6 +769,8 @@ void PageEditor::mouseDoubleClickEvent(QMouseEvent* event) {
     MoveTo(block.position() + std::min(from, offset), false);
     MoveTo(block.position() + end, true);
     SelectionToClipboard();
+    tripleClick_.start(QApplication::doubleClickInterval(), this);
+    tripleClickPoint_ = event->position().toPoint();
     event->accept();
 }
 

@@ -83,6 +83,10 @@ class PageEditor : public QPlainTextEdit {
     bool dragging_ = false;
     QPoint dragPoint_;
     QBasicTimer autoScroll_;
+    bool maybeDragging_ = false;
+    QPoint dragStart_;
+    QBasicTimer tripleClick_;
+    QPoint tripleClickPoint_;
 };
 
 // The editor's setTextCursor and moveCursor(End), through PageEditor::ShowCaret for one.

@@ -173,6 +173,14 @@ class PageEditorLongLineTest : public QObject {
         QVERIFY(!word.isEmpty());
         QVERIFY(!word.back().isSpace());
         QCOMPARE(word, line.mid(editor->textCursor().selectionStart(), word.size()));
+        // A third click selects the whole line; a click on the selection then puts the caret
+        // where it is.
+        QTest::mousePress(&view, Qt::LeftButton, {}, start);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, start);
+        QCOMPARE(editor->textCursor().selectedText(), line);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, start);
+        QVERIFY(!editor->textCursor().hasSelection());
+        QVERIFY(editor->viewport()->rect().contains(CaretRectangle(*editor).center()));
     }
 
     // The input method's text being composed shows in a long line and is not part of the text
