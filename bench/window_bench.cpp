@@ -302,6 +302,44 @@ TARNWICK_KEYSTROKE_CASE(OneLine, End, false, "delete, one-line page, end")
 TARNWICK_KEYSTROKE_CASE(ManyLines, Middle, true, "insert, many-line page, middle")
 #undef TARNWICK_KEYSTROKE_CASE
 
+// The keys the editors answer themselves in a long line besides typing, in the middle of the page.
+void RunMovingKey(benchmark::State& state, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                  const std::string& name) {
+    TypingFixture fixture(PageShape::OneLine, Where::Middle);
+    QWidget& editor = *Controls(fixture.window).Memo1;
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(&editor, &press);
+        QApplication::sendEvent(&editor, &release);
+        QApplication::processEvents();
+        const double ms = Milliseconds(std::chrono::steady_clock::now() - started);
+        state.SetIterationTime(ms / 1000);
+        slowest = std::max(slowest, ms);
+    }
+    state.counters["slowest_ms"] = slowest;
+    Record(name, slowest, kKeystrokeTargetMs);
+}
+#define TARNWICK_MOVING_CASE(Name, key, modifiers, name)      \
+    void BM_KeystrokeMoving_##Name(benchmark::State& state) { \
+        RunMovingKey(state, key, modifiers, name);            \
+    }                                                         \
+    BENCHMARK(BM_KeystrokeMoving_##Name)                      \
+        ->Unit(benchmark::kMillisecond)                       \
+        ->UseManualTime()                                     \
+        ->Iterations(10);
+TARNWICK_MOVING_CASE(Delete, Qt::Key_Delete, Qt::NoModifier, "Delete, one-line page, middle")
+TARNWICK_MOVING_CASE(Left, Qt::Key_Left, Qt::NoModifier, "Left, one-line page, middle")
+TARNWICK_MOVING_CASE(WordRight, Qt::Key_Right, Qt::ControlModifier,
+                     "Ctrl+Right, one-line page, middle")
+TARNWICK_MOVING_CASE(ShiftDown, Qt::Key_Down, Qt::ShiftModifier,
+                     "Shift+Down, one-line page, middle")
+TARNWICK_MOVING_CASE(PageDown, Qt::Key_PageDown, Qt::NoModifier, "PageDown, one-line page, middle")
+TARNWICK_MOVING_CASE(End, Qt::Key_End, Qt::NoModifier, "End, one-line page, middle")
+#undef TARNWICK_MOVING_CASE
+
 void BM_Keystroke_HalfMegabyteLine_Middle_true(benchmark::State& state) {
     RunKeystrokes(state, PageShape::OneLine, Where::Middle, true,
                   "insert, 512 KB one-line page, middle", 512 << 10);
