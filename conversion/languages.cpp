@@ -433,7 +433,8 @@ constexpr ScriptForm kJavaScript = {
                 .shebang = Shebang::Skipped,
                 .singleDeclarations = kScriptSingleDeclarations,
                 .constantDeclarations = kScriptConstants,
-                .reservedNames = kScriptReserved},
+                .reservedNames = kScriptReserved,
+                .invokedFunctions = true},
     .signs = {.interpreters = kNode,
               .firstStatement = kScriptFirstStatements,
               .anywhere = kScriptAnywhere},
@@ -540,17 +541,23 @@ constexpr ScriptStyle kAspStyles[] = {
 constexpr Sign kAspFirstStatements[] = {
     {.text = "<script", .ignoreCase = true, .tagHolds = "runat"}};
 
+// It prints nothing; after it, a name used undeclared is an error, and no variable is read
+// here anyway.
+constexpr std::array<std::string_view, 1> kAspOpeningStatements{"Option Explicit"};
+
+// IIS fails a page whose @ command is not first (ASP 0140) or comes again (ASP 0141).
+constexpr LiteralRules AspRules() {
+    LiteralRules rules = VbRules(kAspPrinters, kAspDirectives, false);
+    rules.directiveOnlyFirst = true;
+    rules.openingStatements = kAspOpeningStatements;
+    return rules;
+}
+
 constexpr ScriptForm kAsp = {
     .name = "Asp",
     .plainName = "asp",
     .styles = kAspStyles,
-    // IIS fails a page whose @ command is not first (ASP 0140) or comes again (ASP 0141).
-    .reading =
-        [] {
-            LiteralRules reading = VbRules(kAspPrinters, kAspDirectives, false);
-            reading.directiveOnlyFirst = true;
-            return reading;
-        }(),
+    .reading = AspRules(),
     .signs = {.firstStatement = kAspFirstStatements, .opensCode = kServerCodeTags},
 };
 
@@ -657,6 +664,8 @@ constexpr Sign kPhpCodeTags[] = {
     {.text = "<?", .blankAfter = true},
 };
 
+constexpr std::array<std::string_view, 2> kPhpUnassignable{"$this", "$GLOBALS"};
+
 constexpr ScriptForm kPhpForm = {
     .name = "Php",
     .plainName = "php",
@@ -680,7 +689,8 @@ constexpr ScriptForm kPhpForm = {
                 .appendOperator = ".=",
                 .shebang = Shebang::SkippedWithBreak,
                 .echoTakesSemicolon = true,
-                .blanks = " \t"},
+                .blanks = " \t",
+                .unassignable = kPhpUnassignable},
     .signs = {.interpreters = kPhp, .opensCode = kPhpCodeTags},
 };
 
@@ -780,7 +790,8 @@ constexpr std::array<QuoteRules, 1> kJavaQuotes{{
 constexpr std::array<QuoteRules, 1> kJavaCharacters{{{.quote = '\'', .backslash = true}}};
 constexpr std::array<std::string_view, 1> kJavaComments{"//"};
 constexpr std::array<std::string_view, 1> kJspOutside{"%>"};
-// Expression language and actions run; "<\%" is the container's quoting of "<%".
+// Expression language and actions run; "<\%" is the container's quoting of "<%", "\$" and
+// "\#" of the expression markers. "#{" in template text fails the page.
 constexpr std::array<TextMarker, 11> kJspMarkers{{
     {.open = "<%--", .action = TextAction::Skip, .close = "--%>"},
     {.open = "<%=", .action = TextAction::Echo},
@@ -788,10 +799,10 @@ constexpr std::array<TextMarker, 11> kJspMarkers{{
     {.open = "<%!", .action = TextAction::Refuse, .close = "%>", .kept = true},
     {.open = "<%", .action = TextAction::Code},
     {.open = "<jsp:", .action = TextAction::Refuse, .kept = true},
-    {.open = "${", .action = TextAction::Refuse, .kept = true},
+    {.open = "${", .action = TextAction::Expression, .expressionsRead = true},
     {.open = "#{", .action = TextAction::Refuse, .kept = true},
-    {.open = "\\$", .action = TextAction::Refuse, .kept = true},
-    {.open = "\\#", .action = TextAction::Refuse, .kept = true},
+    {.open = "\\$", .action = TextAction::Writes, .writes = "$", .expressionsRead = true},
+    {.open = "\\#", .action = TextAction::Writes, .writes = "#", .expressionsRead = true},
     {.open = "<\\%", .action = TextAction::Writes, .writes = "<%"},
 }};
 constexpr std::array<std::string_view, 1> kJavaDeclarations{"String"};
@@ -866,7 +877,7 @@ constexpr std::array<DirectiveAttribute, 15> kJspPageAttributes{{
     {.name = "info"},
     {.name = "errorPage"},
     {.name = "isErrorPage", .values = kTrueOrFalse},
-    {.name = "isELIgnored", .values = kTrueOrFalse},
+    {.name = "isELIgnored", .values = kTrueOrFalse, .ignoresExpressionsWhen = "true"},
     {.name = "deferredSyntaxAllowedAsLiteral", .values = kTrueOrFalse},
     {.name = "errorOnUndeclaredNamespace", .values = kTrueOrFalse},
     {.name = "trimDirectiveWhitespaces", .values = kTrueOrFalse, .trimsBlankTextWhen = "true"},

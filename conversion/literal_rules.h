@@ -50,12 +50,13 @@ struct QuoteRules {
 
 // What a template does where one of its markers stands in its text.
 enum class TextAction {
-    Code,       // a block of statements up to the close marker
-    Echo,       // one expression, written, up to the close marker
-    Skip,       // nothing is written up to `close` (comments)
-    Directive,  // nothing is written up to `close`, if the form's table knows its attributes
-    Refuse,     // runs something that is no literal
-    Writes      // stands for `writes`
+    Code,        // a block of statements up to the close marker
+    Echo,        // one expression, written, up to the close marker
+    Skip,        // nothing is written up to `close` (comments)
+    Directive,   // nothing is written up to `close`, if the form's table knows its attributes
+    Refuse,      // runs something that is no literal
+    Writes,      // stands for `writes`
+    Expression,  // an expression of the container's: a string literal is written, nothing else read
 };
 
 struct TextMarker {
@@ -67,6 +68,9 @@ struct TextMarker {
     // What a template that keeps the code does with a marker it cannot read: copies it, up to
     // `close` where there is one (a declaration), or just the marker (actions, expressions).
     bool kept = false;
+    // Read so only while the page reads its expressions; refused where a directive turns
+    // them off, for then the marker is text as it stands.
+    bool expressionsRead = false;
 };
 
 // An attribute that a directive may carry and still leave the page as its text stands; with
@@ -84,7 +88,8 @@ struct DirectiveAttribute {
     std::string_view name;
     std::span<const std::string_view> values = {};
     bool (*accepts)(std::string_view value) = nullptr;  // a value the engine reads as meant
-    std::string_view trimsBlankTextWhen = {};  // the value that drops template text of blanks
+    std::string_view trimsBlankTextWhen = {};      // the value that drops template text of blanks
+    std::string_view ignoresExpressionsWhen = {};  // the value that makes expressions text
     // Across a page's directives an attribute may be given again only with the same value; one
     // that repeats may take another, and one given once may not be given again at all.
     enum class Repeated { SameValue, AnyValue, Never } repeated = Repeated::SameValue;
@@ -244,6 +249,13 @@ struct LiteralRules {
     std::span<const ReservedNames> reservedNames = {};
     bool declarationRequired = false;      // a variable is declared before it is assigned
     bool callsWithoutParentheses = false;  // a bare name may call a function
+    // Statements that print nothing and must come first in the page, after its directives
+    // (VBScript's Option Explicit); words are compared ignoring case, a space stands for blanks.
+    std::span<const std::string_view> openingStatements = {};
+    // A function expression called where it stands, its body read as top-level statements.
+    bool invokedFunctions = false;
+    // Variables the engine refuses to have assigned ($this, and $GLOBALS as a whole).
+    std::span<const std::string_view> unassignable = {};
 };
 
 }  // namespace tarnwick

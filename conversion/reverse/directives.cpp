@@ -23,6 +23,7 @@ struct DirectiveReading {
     std::size_t unknownAt = kNone;   // in the directive's text: what no rule reads
     std::size_t repeatedAt = kNone;  // an attribute given twice, which the engine refuses
     bool trims = false;
+    bool ignoresExpressions = false;
 };
 
 // `<%@ name attribute="value" ... %>` without its markers.
@@ -79,6 +80,10 @@ DirectiveReading ReadDirective(std::string_view text, const LiteralRules& rules,
         if (!attribute->trimsBlankTextWhen.empty()) {
             reading.trims = ascii::SameIgnoringCase(attribute->trimsBlankTextWhen, a.value);
         }
+        if (!attribute->ignoresExpressionsWhen.empty()) {
+            reading.ignoresExpressions =
+                ascii::SameIgnoringCase(attribute->ignoresExpressionsWhen, a.value);
+        }
         return true;
     });
     return reading;
@@ -102,13 +107,13 @@ bool Reverser::Directive(std::size_t opened, std::size_t close) const {
     return reading.trims;
 }
 
-bool Reverser::ReadPageDirectives() const {
+Reverser::PageDirectives Reverser::ReadPageDirectives() const {
     if (rules_.directives.empty()) {
-        return false;
+        return {};
     }
     // The container reads every directive before it writes any text: one anywhere trims the
     // whole page, and one that contradicts another fails it.
-    bool trims = false;
+    PageDirectives page;
     std::vector<Given> given;
     std::size_t wrongAt = kNone;
     // Where the one directive of a page that takes one only is not first, or another follows:
@@ -125,7 +130,8 @@ bool Reverser::ReadPageDirectives() const {
         }
         const std::size_t earlier = given.size();
         const DirectiveReading reading = ReadDirective(text, rules_, given);
-        trims = trims || reading.trims;
+        page.trims = page.trims || reading.trims;
+        page.ignoresExpressions = page.ignoresExpressions || reading.ignoresExpressions;
         if (reading.repeatedAt != kNone) {
             wrongAt = std::min(wrongAt, from + reading.repeatedAt);
         }
@@ -148,7 +154,7 @@ bool Reverser::ReadPageDirectives() const {
     if (const std::size_t at = std::min(keepCode_ ? kNone : wrongAt, outOfOrderAt); at != kNone) {
         Refuse(at, RefusalKind::WouldNotRun);
     }
-    return trims;
+    return page;
 }
 
 bool Reverser::ServerElementAt() {

@@ -176,7 +176,7 @@ bool Reverser::KeptMarker(const TextMarker& marker, std::size_t opened) {
         tail_.clear();
         return true;
     }
-    if (marker.action == TextAction::Writes ||
+    if (marker.action == TextAction::Writes || marker.action == TextAction::Expression ||
         (marker.action == TextAction::Refuse && marker.kept)) {
         KeptText(marker.open, false);
         return true;

@@ -107,6 +107,9 @@ bool Reverser::ScriptElementLine() {
     if (!open && !ascii::SameIgnoringCase(line, "</script>")) {
         return false;
     }
+    if (inFunction_) {
+        Refuse(at_, RefusalKind::WouldNotRun);  // the element ends, or "<" compares, mid-body
+    }
     inScriptElement_ = open;
     at_ = end;
     if (open) {

@@ -113,6 +113,9 @@ void Reverser::SpecialInLiteral(const QuoteRules& quote, std::size_t opened) {
         return;
     }
     if (Interpolates(quote.interpolation)) {
+        if (quote.interpolation == Interpolation::Php && InterpolatedVariable()) {
+            return;
+        }
         Refuse(at_);
     }
     if (!rules_.quotedClose.empty() && At(rules_.quotedClose)) {

@@ -106,7 +106,9 @@ void Reverser::Run() {
     }
     LineStart();
     if (!rules_.textMarkers.empty()) {
-        trimWhitespace_ = ReadPageDirectives();
+        const PageDirectives page = ReadPageDirectives();
+        trimWhitespace_ = page.trims;
+        expressionsIgnored_ = page.ignoresExpressions;
         Template();
     } else {
         Code();
@@ -143,12 +145,21 @@ void Reverser::Flush(bool holdLast) {
 
 void Reverser::Code(std::size_t opened) {
     bool separated = true;
+    afterLineEndOnly_ = false;
     for (;;) {
         if (SkipSpace(LineEnds()) && rules_.lineEndSeparates) {
+            afterLineEndOnly_ = afterLineEndOnly_ || !separated;
             separated = true;
         }
         MaybeFlush();
+        // A "}" ends the statement before it, as a semicolon would.
+        if (inFunction_ && Peek() == '}') {
+            return;
+        }
         if (AtEnd()) {
+            if (inFunction_) {
+                Refuse(at_, RefusalKind::UnterminatedString);
+            }
             if (opened != kNone && !rules_.closeTakesLineEnd) {
                 Refuse(opened, RefusalKind::UnclosedComment);
             }
@@ -184,6 +195,7 @@ void Reverser::Code(std::size_t opened) {
         if ((rules_.semicolonEnds && Eat(";")) ||
             Eat(std::string_view(&rules_.statementSeparator, 1))) {
             separated = true;
+            afterLineEndOnly_ = false;
             statementOpen_ = false;
             lineStart_ = false;
             continue;
@@ -205,10 +217,147 @@ void Reverser::Code(std::size_t opened) {
 
 void Reverser::Statement() {
     const std::size_t start = at_;
-    if ((rules_.pragmas && Pragma()) || PrintStatement() || Assignment(nullptr)) {
+    if ((rules_.pragmas && Pragma()) || OpeningStatement() || InvokedFunction() ||
+        PrintStatement() || Assignment(nullptr)) {
         return;
     }
     Refuse(start);
+}
+
+bool Reverser::OpeningStatement() {
+    const std::size_t start = at_;
+    for (std::string_view statement : rules_.openingStatements) {
+        at_ = start;
+        bool matched = true;
+        for (std::size_t from = 0; matched && from < statement.size();) {
+            const std::size_t space = std::min(statement.find(' ', from), statement.size());
+            if (from > 0) {
+                matched = isBlank_[Peek()];
+                while (isBlank_[Peek()]) {
+                    ++at_;
+                }
+            }
+            matched = matched && EatName(statement.substr(from, space - from), true);
+            from = space + 1;
+        }
+        if (matched) {
+            if (!OnlyDirectivesBefore(start)) {
+                Refuse(start, RefusalKind::WouldNotRun);  // it must be the first statement
+            }
+            return true;
+        }
+    }
+    at_ = start;
+    return false;
+}
+
+bool Reverser::OnlyDirectivesBefore(std::size_t at) const {
+    bool inBlock = false;
+    for (std::size_t from = 0; from < at;) {
+        const std::string_view rest = text_.substr(from);
+        if (IsSpace(ByteAt(from))) {
+            ++from;
+            continue;
+        }
+        if (inBlock) {
+            return false;
+        }
+        const auto directive = std::ranges::find_if(rules_.textMarkers, [&](const TextMarker& m) {
+            return m.action == TextAction::Directive && ascii::StartsWith(rest, m.open, true);
+        });
+        if (directive != rules_.textMarkers.end()) {
+            const std::size_t close = text_.find(directive->close, from);
+            if (close == kNone) {
+                return false;
+            }
+            from = close + directive->close.size();
+            continue;
+        }
+        if (!rules_.blockOpen.empty() && rest.starts_with(rules_.blockOpen)) {
+            from += rules_.blockOpen.size();
+            inBlock = true;
+            continue;
+        }
+        return false;
+    }
+    return inBlock;
+}
+
+bool Reverser::InvokedFunction() {
+    if (!rules_.invokedFunctions || (Peek() != '(' && Peek() != '!')) {
+        return false;
+    }
+    const std::size_t start = at_;
+    // After a line end alone, "(" goes on with the statement before: it calls what that gave.
+    if (Peek() == '(' && afterLineEndOnly_) {
+        Refuse(start, RefusalKind::WouldNotRun);
+    }
+    const bool negated = Eat("!");
+    if (!negated) {
+        ++at_;
+    }
+    SkipSpace();
+    bool arrow = false;
+    if (EatName("function")) {
+        SkipSpace();
+    } else if (!negated && Peek() == '(') {
+        arrow = true;
+    } else {
+        Refuse(start);
+    }
+    if (!Eat("(")) {
+        Refuse(start);  // a named function expression
+    }
+    SkipSpace();
+    if (!Eat(")")) {
+        Refuse(start);
+    }
+    SkipSpace();
+    if (arrow && !Eat("=>")) {
+        Refuse(start);
+    }
+    SkipSpace();
+    if (!Eat("{")) {
+        Refuse(start);
+    }
+    {
+        const Nested nested(*this, start);
+        const std::size_t floor = std::exchange(scopeFloor_, variables_.size());
+        const bool wasInFunction = std::exchange(inFunction_, true);
+        Code();
+        variables_.erase(variables_.begin() + static_cast<std::ptrdiff_t>(scopeFloor_),
+                         variables_.end());
+        scopeFloor_ = floor;
+        inFunction_ = wasInFunction;
+    }
+    ++at_;  // the "}"
+    const auto call = [&] {
+        SkipSpace();
+        if (!Eat("(")) {
+            Refuse(start);
+        }
+        SkipSpace();
+        if (!Eat(")")) {
+            Refuse(start);
+        }
+    };
+    if (negated) {
+        call();
+        return true;
+    }
+    SkipSpace();
+    if (Eat(")")) {
+        call();  // (function(){ ... })()
+    } else if (!arrow) {
+        call();  // (function(){ ... }())
+        SkipSpace();
+        if (!Eat(")")) {
+            Refuse(start);
+        }
+    } else {
+        Refuse(start);
+    }
+    return true;
 }
 
 const Printer* Reverser::EatPrinter() {

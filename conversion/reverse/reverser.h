@@ -56,7 +56,14 @@ struct Refused {
 struct Variable {
     std::string name;
     std::string_view declaredWith;  // the declaration word of its first statement, if any
-    std::vector<std::pair<std::size_t, std::size_t>> statements;
+    // Where each statement starts, and where the heredoc bodies of its line stood then: a
+    // second heredoc of a line has its body after the first's.
+    struct Statement {
+        std::size_t from;
+        std::size_t heredocLineEnd;
+        std::size_t heredocBodyEnd;
+    };
+    std::vector<Statement> statements;
     bool chomped = false;
 };
 
@@ -182,6 +189,10 @@ class Reverser {
     // <?= ... ?> and <%= ... %>.
     void Echo(std::size_t opened);
 
+    // ${"..."} and ${'...'}: the literal's value; any other expression is refused.
+    void ExpressionLiteral(std::size_t opened);
+    static constexpr std::size_t kLongestExpression = 8192;
+
     // Kept code (kept_code.cpp): a template that prints what the script prints. Literal prints
     // become text, every other statement is copied as it stands into a block of the form's tags.
     struct Piece {
@@ -302,7 +313,11 @@ class Reverser {
     // The page's directives all together, as the container reads them before any text: refuses
     // an attribute given twice or two that contradict each other, and gives whether any of
     // them trims blank template text, wherever it stands.
-    bool ReadPageDirectives() const;
+    struct PageDirectives {
+        bool trims = false;
+        bool ignoresExpressions = false;
+    };
+    PageDirectives ReadPageDirectives() const;
 
     // A start tag at_ that holds runat="server", in any quoting and case.
     bool ServerElementAt();
@@ -314,6 +329,12 @@ class Reverser {
     void Code(std::size_t opened = kNone);
 
     void Statement();
+    // Option Explicit and the like: nothing printed, and nothing may come before them.
+    bool OpeningStatement();
+    bool OnlyDirectivesBefore(std::size_t at) const;
+    // (function(){ ... })(), (function(){ ... }()), !function(){ ... }() and (() => { ... })():
+    // their statements read as the top level's, in a scope of their own.
+    bool InvokedFunction();
     const Printer* EatPrinter();
     bool PrintStatement();
     // A print the converter writes, read by its bytes (fast_print.cpp); none where it is not
@@ -413,6 +434,13 @@ class Reverser {
     void ReservedName(std::string_view name, std::string_view declaredWith, std::size_t at);
     void UsedModule(std::string_view module);
 
+    // Writes the variable's value by reading its statements again; at_ is left as it was.
+    void Replay(const Variable& variable);
+
+    // "$name" and "{$name}" in a Php string whose $ is at at_; false for a $ that starts
+    // no variable. Refused where the variable is undefined or more than a name is read.
+    bool InterpolatedVariable();
+
     // A "#!" line and what happens at the start of a line (perl.cpp).
     void Shebang();
 
@@ -448,7 +476,8 @@ class Reverser {
     std::size_t at_ = 0;
     std::size_t literalEnd_ = kNone;
     bool lineStart_ = true;
-    bool trimWhitespace_ = false;  // by a Jsp page directive
+    bool trimWhitespace_ = false;      // by a Jsp page directive
+    bool expressionsIgnored_ = false;  // likewise
     bool afterMarker_ = true;
     std::size_t heredocLineEnd_ = kNone;
     std::size_t heredocBodyEnd_ = kNone;
@@ -456,6 +485,9 @@ class Reverser {
     std::size_t javaBytes_ = 0;
     std::size_t javaDepth_ = 0;
     std::vector<Variable> variables_;
+    std::size_t scopeFloor_ = 0;     // the variables of the enclosing scopes, which are not read
+    bool inFunction_ = false;        // in an invoked function's body, which a "}" ends
+    bool afterLineEndOnly_ = false;  // the last statement was ended by a line end, not by ";"
     int assigning_ = 0;
     std::size_t depth_ = 0;
     std::size_t nextTagEnd_ = kNone;

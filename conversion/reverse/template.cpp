@@ -28,17 +28,19 @@ std::pair<std::size_t, bool> Utf16Units(std::string_view text, LineEncoding enco
 
 void Reverser::Template() {
     std::size_t pieceFrom = at_;
+    std::size_t shrunk = 0;  // the units fewer that the piece's quoted markers write
     const auto endPiece = [&](std::size_t next) {
         const std::size_t most = rules_.textWrittenByUnitsUpTo;
         // Four bytes a unit at most, so a longer piece needs no decoding.
-        if (most != 0 && !keepCode_ && at_ - pieceFrom <= 4 * most) {
+        if (most != 0 && !keepCode_ && at_ - pieceFrom <= 4 * most + shrunk) {
             const auto [units, astral] =
                 Utf16Units(text_.substr(pieceFrom, at_ - pieceFrom), encoding_);
-            if (astral && units <= most) {
+            if (astral && units - shrunk <= most) {
                 Refuse(pieceFrom, RefusalKind::NotModelled);
             }
         }
         pieceFrom = next;
+        shrunk = 0;
     };
     for (;;) {
         const char* from = text_.data() + at_;
@@ -86,10 +88,17 @@ void Reverser::Template() {
         if (keepCode_ && KeptMarker(*marker, opened)) {
             continue;
         }
+        if (marker->expressionsRead && expressionsIgnored_) {
+            Refuse(opened, RefusalKind::NotModelled);
+        }
         switch (marker->action) {
             case TextAction::Writes:
                 Emit(marker->writes);
+                shrunk += marker->open.size() - marker->writes.size();
                 afterMarker_ = false;  // inside a piece of text
+                break;
+            case TextAction::Expression:
+                ExpressionLiteral(opened);
                 break;
             case TextAction::Refuse:
                 // The classes that Tarnwick's exact Jsp declares, each called in turn.
@@ -153,6 +162,52 @@ bool Reverser::EatClose() {
         at_ += LineEndAt(at_);
     }
     return true;
+}
+
+void Reverser::ExpressionLiteral(std::size_t opened) {
+    const auto skipSpace = [&] {
+        while (Peek() == ' ' || Peek() == '\t' || Peek() == '\r' || Peek() == '\n') {
+            ++at_;
+        }
+    };
+    skipSpace();
+    const unsigned char quote = Peek();
+    if (quote != '"' && quote != '\'') {
+        Refuse(opened);
+    }
+    ++at_;
+    for (;;) {
+        if (AtEnd()) {
+            Refuse(opened, RefusalKind::UnterminatedString);
+        }
+        const unsigned char c = Peek();
+        if (c == quote) {
+            ++at_;
+            break;
+        }
+        if (c == '\\') {
+            // Only the quotes and the backslash are escaped; any other escape fails the page.
+            const unsigned char escaped = Peek(1);
+            if (escaped != '"' && escaped != '\'' && escaped != '\\') {
+                Refuse(at_, RefusalKind::BadEscape);
+            }
+            EmitByte(static_cast<char>(escaped));
+            at_ += 2;
+            continue;
+        }
+        // Whole characters: a GB18030 character may end in the backslash's byte.
+        const std::size_t length = c < 0x80 ? 1 : CharacterLength(text_, at_, encoding_);
+        Emit(text_.substr(at_, length));
+        at_ += length;
+    }
+    skipSpace();
+    if (!Eat("}")) {
+        Refuse(opened);
+    }
+    // The expression's text becomes a constant of the page's class, which Java bounds.
+    if (at_ - opened > kLongestExpression) {
+        Refuse(opened, RefusalKind::TooLong);
+    }
 }
 
 void Reverser::Echo(std::size_t opened) {

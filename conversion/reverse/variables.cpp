@@ -24,15 +24,18 @@ Variable* Reverser::Find(std::string_view name) {
     if (keepCode_) {
         return nullptr;  // its assignments stay code, and so do its uses
     }
-    for (Variable& variable : variables_) {
-        if (variable.name == name) {
-            return &variable;
+    // Those of the enclosing scopes are not read: a declaration further on in this scope would
+    // hide them from its start.
+    for (std::size_t at = scopeFloor_; at < variables_.size(); ++at) {
+        if (variables_[at].name == name) {
+            return &variables_[at];
         }
     }
     return nullptr;
 }
 
 bool Reverser::Assignment(const Variable* replaying) {
+    const Variable::Statement read{at_, heredocLineEnd_, heredocBodyEnd_};
     const std::size_t start = at_;
     const bool chomp = rules_.chomp && EatName("chomp");
     bool parenthesis = false;
@@ -57,6 +60,9 @@ bool Reverser::Assignment(const Variable* replaying) {
         return false;
     }
     const std::string_view name = text_.substr(nameAt, at_ - nameAt);
+    if (std::ranges::find(rules_.unassignable, name) != rules_.unassignable.end()) {
+        Refuse(nameAt, RefusalKind::WouldNotRun);
+    }
     SkipSpace(LineEnds());
     Variable* variable = Find(name);
     if (chomp && (Peek() == ')' || Peek() == ';')) {
@@ -84,6 +90,10 @@ bool Reverser::Assignment(const Variable* replaying) {
         if (variable == nullptr && declaredWith.empty() && !keepCode_ &&
             (rules_.declarationRequired || mustDeclare_)) {
             Refuse(nameAt, RefusalKind::WouldNotRun);
+        }
+        // In a function, an undeclared name is an enclosing scope's variable or a new global.
+        if (variable == nullptr && declaredWith.empty() && inFunction_) {
+            Refuse(nameAt, RefusalKind::NotModelled);
         }
         if (variable != nullptr && ((!declaredWith.empty() &&
                                      (among(rules_.singleDeclarations, declaredWith) ||
@@ -124,7 +134,7 @@ bool Reverser::Assignment(const Variable* replaying) {
     }
     if (replaying == nullptr) {
         variable->chomped = variable->chomped || chomp;
-        variable->statements.emplace_back(start, at_);
+        variable->statements.push_back(read);
     }
     return true;
 }
@@ -169,25 +179,71 @@ bool Reverser::VariableItem() {
     if (variable == nullptr || assigning_ > 0) {
         Refuse(start);
     }
+    Replay(*variable);
+    return true;
+}
+
+void Reverser::Replay(const Variable& variable) {
     const std::size_t after = at_;
     const std::size_t lineEnd = std::exchange(heredocLineEnd_, kNone);
     const std::size_t bodyEnd = heredocBodyEnd_;
     const std::size_t before = out_->size();
-    holdLastByte_ += variable->chomped ? 1 : 0;
-    for (const auto& [from, to] : variable->statements) {
-        at_ = from;
-        Assignment(variable);
-        heredocLineEnd_ = kNone;
+    holdLastByte_ += variable.chomped ? 1 : 0;
+    for (const Variable::Statement& statement : variable.statements) {
+        at_ = statement.from;
+        heredocLineEnd_ = statement.heredocLineEnd;
+        heredocBodyEnd_ = statement.heredocBodyEnd;
+        Assignment(&variable);
         MaybeFlush();
-        (void)to;
     }
-    holdLastByte_ -= variable->chomped ? 1 : 0;
-    if (variable->chomped && out_->size() > before && out_->back() == '\n') {
+    holdLastByte_ -= variable.chomped ? 1 : 0;
+    if (variable.chomped && out_->size() > before && out_->back() == '\n') {
         out_->pop_back();
     }
     at_ = after;
     heredocLineEnd_ = lineEnd;
     heredocBodyEnd_ = bodyEnd;
+}
+
+bool Reverser::InterpolatedVariable() {
+    const std::size_t dollar = at_;
+    const unsigned char first = Peek(1);
+    if (!(IsPhpLabelByte(first) && !IsDigit(first))) {
+        return false;  // "${" among them, which is refused
+    }
+    // "{$" opens an expression unless the "{" is escaped, by an odd number of backslashes.
+    std::size_t backslashes = 0;
+    while (dollar >= backslashes + 2 && ByteAt(dollar - 2 - backslashes) == '\\') {
+        ++backslashes;
+    }
+    const bool braced = dollar > 0 && ByteAt(dollar - 1) == '{' && backslashes % 2 == 0;
+    at_ = dollar + 1;
+    while (IsPhpLabelByte(Peek())) {
+        ++at_;
+    }
+    const std::string_view name = text_.substr(dollar, at_ - dollar);
+    const auto labelStartAt = [&](std::size_t ahead) {
+        return IsPhpLabelByte(Peek(ahead)) && !IsDigit(Peek(ahead));
+    };
+    // An index, a property or a call is read from the string; so is anything in braces.
+    if (Peek() == '[' || (At("->") && labelStartAt(2)) || (At("?->") && labelStartAt(3)) ||
+        (braced && Peek() != '}')) {
+        Refuse(dollar, RefusalKind::NotModelled);
+    }
+    const Variable* variable = Find(name);
+    // Undefined, it warns and reads as nothing.
+    if (variable == nullptr || assigning_ > 0) {
+        Refuse(dollar);
+    }
+    if (braced) {
+        // The "{" was written as text before its "$" was seen.
+        if (out_->empty() || out_->back() != '{') {
+            Refuse(dollar, RefusalKind::NotModelled);
+        }
+        out_->pop_back();
+        ++at_;
+    }
+    Replay(*variable);
     return true;
 }
 
