@@ -204,6 +204,39 @@ std::string PhpMarkerLikeHeredoc(Generator& g) {
 constexpr std::array<std::string_view, 8> kPhpDollarSpecials = {"$)", "$/", "$;", "$,",
                                                                 "$.", "a$", "$-", "$$"};
 
+// How a string names a variable, "N" standing for its name: read as PHP reads them, or, for
+// the last few, refused (an index, a property, the deprecated "${").
+constexpr std::array<std::string_view, 12> kPhpVariableUses = {
+    "$N",   "{$N}",      "\\{$N}", "$$N",   "$N-",   "$N->",
+    "$N?-", "<b>$N</b>", "$N ",    "$N[0]", "$N->x", "${N}"};
+
+std::string PhpVariableUse(Generator& g, const std::string& name) {
+    std::string use(g.Pick(kPhpVariableUses));
+    use.replace(use.find('N'), 1, name);
+    return use;
+}
+
+// A variable given a literal, written in strings and heredocs, given another and written again.
+std::string PhpInterpolatedVariable(Generator& g) {
+    const std::string name = g.Name("v");
+    std::string lines = Cat({"$", name, " = ", g.Expression(" . "), ";", g.eol});
+    if (g.Chance(30)) {
+        lines += Cat({"$", name, " .= ", g.Literal(), ";", g.eol});
+    }
+    std::string inString;
+    for (std::size_t n = 1 + g.Below(3); n > 0; --n) {
+        inString += g.Content("\"\\$", kPhpDoubleSpecials, 20) + PhpVariableUse(g, name);
+    }
+    lines += Cat({"echo \"", inString, g.Content("\"\\$", {}), "\";"});
+    if (g.Chance(40)) {
+        const std::string marker = g.Name("EOT");
+        lines += Cat({g.eol, "$", name, " = ", g.Literal(), ";", g.eol, "echo <<<", marker, g.eol,
+                      g.Content("", {}), PhpVariableUse(g, name), g.Content("", {}), g.eol, marker,
+                      ";"});
+    }
+    return lines;
+}
+
 constexpr Rule kPhpRules[] = {
     {{"lf", K::LineEnd}, [](Generator&) { return std::string("\n"); }},
     {{"crlf", K::LineEnd}, [](Generator&) { return std::string("\r\n"); }},
@@ -293,6 +326,11 @@ constexpr Rule kPhpRules[] = {
          return name + " = " + g.Expression(" . ") + ";" + g.eol + "echo " + name + ";";
      },
      6},
+
+    {{"variable in strings", K::Statement}, PhpInterpolatedVariable, 8},
+    {{"undefined variable in a string", K::Literal},
+     [](Generator& g) { return "\"a $" + g.Name("undefined") + " b\""; },
+     1},
 
     {{"escapes past the basics", K::Literal},
      [](Generator& g) { return "\"" + g.Content("\"\\$", kPhpOddSpecials) + "\""; },
@@ -607,14 +645,28 @@ constexpr Rule kPerlRules[] = {
          return lines + "print " + name + ";";
      },
      2},
-    {{"two heredoc assignments on a line", K::Statement,
-      "the second heredoc of a line read in an assignment gets the first's body again"},
+    {{"two heredoc assignments on a line", K::Statement},
      [](Generator& g) {
          const std::string name = "$" + g.Name("v");
          return Cat({"my ", name, " = ", PerlHeredoc(g, "\"", "", true), "; ", name,
                      " .= ", PerlHeredoc(g, "\"", "", true), "; print ", name, ";"});
      },
      2},
+    {{"heredocs of a line in two variables", K::Statement},
+     [](Generator& g) {
+         const std::string a = "$" + g.Name("v");
+         const std::string b = "$" + g.Name("v");
+         return Cat({"my ", a, " = ", PerlHeredoc(g, "\"", "", true), "; my ", b, " = ",
+                     PerlHeredoc(g, "'", "", false), "; print ", b, ", ",
+                     PerlHeredoc(g, "", "", true), ", ", a, ";"});
+     },
+     2},
+    {{"two heredocs in a list", K::Statement},
+     [](Generator& g) {
+         return Cat({"my (", "$", g.Name("v"), ", $", g.Name("v"), ") = (",
+                     PerlHeredoc(g, "\"", "", true), ", ", PerlHeredoc(g, "\"", "", true), ");"});
+     },
+     1},
     {{"statement across lines", K::Statement},
      [](Generator& g) {
          return Cat({"print", g.eol, "  ", g.Expression(" . "), ";"});
@@ -697,6 +749,24 @@ std::string JsWrite(Generator& g, std::string_view call, std::string_view end) {
 
 constexpr std::array<std::string_view, 5> kJsOddTemplateSpecials = {"\\0", "\\101", "\\\n",
                                                                     "\\u{110000}", "\\x4"};
+
+// A function expression called where it stands, its statements on lines of their own.
+std::string JsInvokedFunction(Generator& g) {
+    static constexpr std::array<std::array<std::string_view, 2>, 6> kWrappers{{
+        {"(function(){", "})();"},
+        {";(function () {", "}())"},
+        {"!function(){", "}();"},
+        {"(() => {", "})();"},
+        {"(function () {", "})()"},
+        {"(function f() {", "})();"},  // named: not read
+    }};
+    const auto& [open, close] = g.Pick(kWrappers);
+    std::string body;
+    for (std::size_t n = 1 + g.Below(4); n > 0; --n) {
+        body += "  " + g.Statement() + g.eol;
+    }
+    return Cat({std::string(open), g.eol, body, std::string(close)});
+}
 
 constexpr Rule kJavaScriptRules[] = {
     {{"lf", K::LineEnd}, [](Generator&) { return std::string("\n"); }},
@@ -904,6 +974,49 @@ constexpr Rule kJavaScriptRules[] = {
          return Cat({"document.write(", g.Literal(), g.eol, "  + ", g.Literal(), ")", g.eol});
      },
      4},
+    {{"function called where it stands", K::Statement}, JsInvokedFunction, 6},
+    {{"function building its html", K::Statement},
+     [](Generator& g) {
+         const std::string name = g.Name("html");
+         const std::string declaration = g.Chance(50) ? "var " : "let ";
+         return Cat({"(function(){",
+                     g.eol,
+                     "  ",
+                     declaration,
+                     name,
+                     " = ",
+                     g.Literal(),
+                     ";",
+                     g.eol,
+                     "  ",
+                     name,
+                     " += ",
+                     g.Expression(" + "),
+                     ";",
+                     g.eol,
+                     "  document.write(",
+                     name,
+                     ");",
+                     g.eol,
+                     "})();"});
+     },
+     6},
+    {{"variable hidden in a function", K::Statement},
+     [](Generator& g) {
+         const std::string name = g.Name("v");
+         return Cat({"var ", name, " = ", g.Literal(), ";", g.eol, "(function(){ var ", name, " = ",
+                     g.Literal(), "; document.write(", name, "); })();", g.eol, "document.write(",
+                     name, ");"});
+     },
+     3},
+    {{"enclosing variable in a function", K::Statement},
+     [](Generator& g) {
+         const std::string name = g.Name("v");
+         return Cat({"var ", name, " = ", g.Literal(), ";", g.eol, "(function(){ ",
+                     g.Chance(50) ? "document.write(" + name + ");" : name + " += \"x\";", " })();",
+                     g.eol, "document.write(", name, ");"});
+     },
+     1},
     {{"hashbang", K::Frame},
      [](Generator& g) { return "#!/usr/bin/env node" + g.eol + Statements(g, 6); },
      2},
@@ -1060,6 +1173,39 @@ constexpr Rule kJspRules[] = {
      },
      3},
     {{"el in the text", K::Text}, [](Generator& g) { return "a ${x} b" + g.eol; }, 2},
+    {{"el string in the text", K::Text},
+     [](Generator& g) {
+         static constexpr std::array<std::string_view, 10> kElSpecials = {
+             "\\\"", "\\'", "\\\\", "${x}", "#{y}", "}", "%>", "<%", "\xf0\x9f\x98\x80", "$"};
+         static constexpr std::array<std::string_view, 4> kElSpaces = {"", " ", "\t", "\r\n"};
+         const std::string quote = g.Chance(50) ? "\"" : "'";
+         return Cat({"${", std::string(g.Pick(kElSpaces)), quote, g.Content("\"'\\", kElSpecials),
+                     quote, std::string(g.Pick(kElSpaces)), "}", g.Chance(50) ? g.eol : ""});
+     },
+     8},
+    {{"el string with an escape it lacks", K::Text},
+     [](Generator& g) {
+         static constexpr std::array<std::string_view, 4> kOdd = {"\\n", "\\$", "\\u0041", "\\x"};
+         return Cat({"${\"a", std::string(g.Pick(kOdd)), "\"}", g.eol});
+     },
+     1},
+    {{"el of more than a string", K::Text},
+     [](Generator& g) {
+         static constexpr std::array<std::string_view, 3> kMore = {"${\"a\" += \"b\"}",
+                                                                   "${\"a\" \"b\"}", "${1}"};
+         return std::string(g.Pick(kMore)) + g.eol;
+     },
+     1},
+    {{"quoted el markers in the text", K::Text},
+     [](Generator& g) {
+         static constexpr std::array<std::string_view, 4> kQuoted = {"\\$x", "\\#{x}",
+                                                                     "\\\\${\"a\"}", "a\\$"};
+         return std::string(g.Pick(kQuoted)) + g.eol;
+     },
+     3},
+    {{"el ignored", K::Text},
+     [](Generator& g) { return "<%@ page isELIgnored=\"true\" %>" + g.eol; },
+     1},
     {{"taglib directive", K::Text},
      [](Generator& g) {
          return "<%@ taglib prefix=\"t\" tagdir=\"/WEB-INF/tags\" %>" + g.eol + "<t:echo/>" + g.eol;
