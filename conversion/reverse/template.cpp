@@ -195,6 +195,11 @@ void Reverser::ExpressionLiteral(std::size_t opened) {
             at_ += 2;
             continue;
         }
+        // The page's directives are found before its expressions are: one inside a literal
+        // would be taken for the page's.
+        if (c == '<' && Peek(1) == '%') {
+            Refuse(at_, RefusalKind::NotModelled);
+        }
         // Whole characters: a GB18030 character may end in the backslash's byte.
         const std::size_t length = c < 0x80 ? 1 : CharacterLength(text_, at_, encoding_);
         Emit(text_.substr(at_, length));

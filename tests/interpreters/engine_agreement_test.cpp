@@ -168,6 +168,8 @@ const EngineCase kCases[] = {
     {"jsp", "#{\"a\"}", Expect::EngineFails, "a deferred expression in text"},
     {"jsp", "${\"a\" \"b\"}", Expect::EngineFails, "two literals"},
     {"jsp", "${x}", Expect::Refused, "a variable"},
+    {"jsp", "${\"<%@ page trimDirectiveWhitespaces='true' %>\"}\n<b>", Expect::Refused,
+     "a directive's look in a literal"},
     {"jsp", "<%@ page isELIgnored=\"TRUE\" %>${\"a\"}\\$x", Expect::Refused, "text then"},
     {"jsp", "<%@ page pageEncoding=\"UTF-8\" %>\\$\xf0\x9f\x98\x80", Expect::Refused,
      "three units written one at a time"},

@@ -1176,7 +1176,8 @@ constexpr Rule kJspRules[] = {
     {{"el string in the text", K::Text},
      [](Generator& g) {
          static constexpr std::array<std::string_view, 10> kElSpecials = {
-             "\\\"", "\\'", "\\\\", "${x}", "#{y}", "}", "%>", "<%", "\xf0\x9f\x98\x80", "$"};
+             "\\\"", "\\'", "\\\\", "${x}", "#{y}", "}", "%>", "<%-- c --%>", "\xf0\x9f\x98\x80",
+             "$"};
          static constexpr std::array<std::string_view, 4> kElSpaces = {"", " ", "\t", "\r\n"};
          const std::string quote = g.Chance(50) ? "\"" : "'";
          return Cat({"${", std::string(g.Pick(kElSpaces)), quote, g.Content("\"'\\", kElSpecials),
