@@ -800,7 +800,7 @@ constexpr std::array<TextMarker, 11> kJspMarkers{{
     {.open = "<%", .action = TextAction::Code},
     {.open = "<jsp:", .action = TextAction::Refuse, .kept = true},
     {.open = "${", .action = TextAction::Expression, .expressionsRead = true},
-    {.open = "#{", .action = TextAction::Refuse, .kept = true},
+    {.open = "#{", .action = TextAction::Refuse, .kept = true, .expressionsRead = true},
     {.open = "\\$", .action = TextAction::Writes, .writes = "$", .expressionsRead = true},
     {.open = "\\#", .action = TextAction::Writes, .writes = "#", .expressionsRead = true},
     {.open = "<\\%", .action = TextAction::Writes, .writes = "<%"},

@@ -68,8 +68,8 @@ struct TextMarker {
     // What a template that keeps the code does with a marker it cannot read: copies it, up to
     // `close` where there is one (a declaration), or just the marker (actions, expressions).
     bool kept = false;
-    // Read so only while the page reads its expressions; refused where a directive turns
-    // them off, for then the marker is text as it stands.
+    // Read so only while the page reads its expressions: where a directive turns them off,
+    // the marker is text as it stands.
     bool expressionsRead = false;
 };
 

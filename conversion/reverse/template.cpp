@@ -49,6 +49,10 @@ void Reverser::Template() {
         const std::string_view run(from, static_cast<std::size_t>(stop - from));
         at_ = static_cast<std::size_t>(stop - text_.data());
         const TextMarker* marker = AtEnd() ? nullptr : MarkerAt();
+        // Text as it stands, within its piece; kept code copies the marker as it stands anyway.
+        if (marker != nullptr && marker->expressionsRead && expressionsIgnored_ && !keepCode_) {
+            marker = nullptr;
+        }
         // Jasper cuts template text before each "<" and at each marker, and drops a piece of
         // white space only when trimming.
         const bool endsPiece =
@@ -87,9 +91,6 @@ void Reverser::Template() {
         at_ += marker->open.size();
         if (keepCode_ && KeptMarker(*marker, opened)) {
             continue;
-        }
-        if (marker->expressionsRead && expressionsIgnored_) {
-            Refuse(opened, RefusalKind::NotModelled);
         }
         switch (marker->action) {
             case TextAction::Writes:

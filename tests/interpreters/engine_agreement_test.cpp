@@ -105,6 +105,9 @@ const EngineCase kCases[] = {
      Expect::Read, "an expression ends a piece of text"},
     {"jsp", "<%@ page pageEncoding=\"UTF-8\" %>${\"\xf0\x9f\x98\x80\"}\\$a\xf0\x9f\x98\x80",
      Expect::Read, "a literal is written whole"},
+    {"jsp",
+     "${\"a\"}|\\${\"b\"}|#{c}|\\#{d}|\\$x|${x.y}|<\\%<%@ page isELIgnored=\"TRUE\" %>\n  ${x}  \n",
+     Expect::Read, "expressions ignored: text as it stands"},
 
     {"perl", "use English;\nmy $ORS = \"!\";\nprint \"a\", $ORS;", Expect::Read,
      "a lexical of an English name"},
@@ -170,7 +173,7 @@ const EngineCase kCases[] = {
     {"jsp", "${x}", Expect::Refused, "a variable"},
     {"jsp", "${\"<%@ page trimDirectiveWhitespaces='true' %>\"}\n<b>", Expect::Refused,
      "a directive's look in a literal"},
-    {"jsp", "<%@ page isELIgnored=\"TRUE\" %>${\"a\"}\\$x", Expect::Refused, "text then"},
+
     {"jsp", "<%@ page pageEncoding=\"UTF-8\" %>\\$\xf0\x9f\x98\x80", Expect::Refused,
      "three units written one at a time"},
     {"jsp", "<% out.print(); %>", Expect::Refused, "no such call"},
