@@ -107,7 +107,7 @@ bool Reverser::ScriptElementLine() {
     if (!open && !ascii::SameIgnoringCase(line, "</script>")) {
         return false;
     }
-    if (inFunction_) {
+    if (functionAt_ != kNone) {
         Refuse(at_, RefusalKind::WouldNotRun);  // the element ends, or "<" compares, mid-body
     }
     inScriptElement_ = open;

@@ -153,12 +153,12 @@ void Reverser::Code(std::size_t opened) {
         }
         MaybeFlush();
         // A "}" ends the statement before it, as a semicolon would.
-        if (inFunction_ && Peek() == '}') {
+        if (functionAt_ != kNone && Peek() == '}') {
             return;
         }
         if (AtEnd()) {
-            if (inFunction_) {
-                Refuse(at_, RefusalKind::UnterminatedString);
+            if (functionAt_ != kNone) {
+                Refuse(functionAt_, RefusalKind::UnclosedComment);
             }
             if (opened != kNone && !rules_.closeTakesLineEnd) {
                 Refuse(opened, RefusalKind::UnclosedComment);
@@ -323,12 +323,12 @@ bool Reverser::InvokedFunction() {
     {
         const Nested nested(*this, start);
         const std::size_t floor = std::exchange(scopeFloor_, variables_.size());
-        const bool wasInFunction = std::exchange(inFunction_, true);
+        const std::size_t enclosing = std::exchange(functionAt_, start);
         Code();
         variables_.erase(variables_.begin() + static_cast<std::ptrdiff_t>(scopeFloor_),
                          variables_.end());
         scopeFloor_ = floor;
-        inFunction_ = wasInFunction;
+        functionAt_ = enclosing;
     }
     ++at_;  // the "}"
     const auto call = [&] {

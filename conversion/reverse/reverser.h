@@ -485,9 +485,9 @@ class Reverser {
     std::size_t javaBytes_ = 0;
     std::size_t javaDepth_ = 0;
     std::vector<Variable> variables_;
-    std::size_t scopeFloor_ = 0;     // the variables of the enclosing scopes, which are not read
-    bool inFunction_ = false;        // in an invoked function's body, which a "}" ends
-    bool afterLineEndOnly_ = false;  // the last statement was ended by a line end, not by ";"
+    std::size_t scopeFloor_ = 0;      // the variables of the enclosing scopes, which are not read
+    std::size_t functionAt_ = kNone;  // the invoked function whose body is read, which "}" ends
+    bool afterLineEndOnly_ = false;   // the last statement was ended by a line end, not by ";"
     int assigning_ = 0;
     std::size_t depth_ = 0;
     std::size_t nextTagEnd_ = kNone;

@@ -92,7 +92,7 @@ bool Reverser::Assignment(const Variable* replaying) {
             Refuse(nameAt, RefusalKind::WouldNotRun);
         }
         // In a function, an undeclared name is an enclosing scope's variable or a new global.
-        if (variable == nullptr && declaredWith.empty() && inFunction_) {
+        if (variable == nullptr && declaredWith.empty() && functionAt_ != kNone) {
             Refuse(nameAt, RefusalKind::NotModelled);
         }
         if (variable != nullptr && ((!declaredWith.empty() &&
