@@ -241,6 +241,10 @@ bool Reverser::OpeningStatement() {
             from = space + 1;
         }
         if (matched) {
+            // Whether the server takes a byte order mark for text before it is not known here.
+            if (text_.starts_with(kUtf8Mark)) {
+                Refuse(start, RefusalKind::NotModelled);
+            }
             if (!OnlyDirectivesBefore(start)) {
                 Refuse(start, RefusalKind::WouldNotRun);  // it must be the first statement
             }

@@ -253,6 +253,8 @@ const RefusedAt kRefusedAt[] = {
      "<!--#include file=\"x.inc\"-->"},
     {"asp", "<p><% Option Explicit %>", 1, 7, RefusalKind::WouldNotRun, "Option Explicit %>"},
     {"asp", "<% %><% Option Explicit %>", 1, 9, RefusalKind::WouldNotRun, "Option Explicit %>"},
+    {"asp", "\xef\xbb\xbf<% Option Explicit %>", 1, 5, RefusalKind::NotModelled,
+     "Option Explicit %>"},
     {"asp", "<% Option Explicit On %>", 1, 20, RefusalKind::NotLiteral, "On"},
     {"vbnet", "<% Option Explicit %>", 1, 4, RefusalKind::NotLiteral, "Option"},
     {"perl", "#!/usr/bin/perl -n\nprint \"a\";", 1, 17, RefusalKind::NotModelled, "-n"},
