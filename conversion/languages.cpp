@@ -206,22 +206,38 @@ constexpr QuoteRules kScriptString(char quote) {
             .backslashJoinsLines = true};
 }
 // A template literal has no octal escapes but \0.
+constexpr QuoteRules kScriptTemplate{.quote = '`',
+                                     .backslash = true,
+                                     .simpleEscapes = std::string_view("b\bf\fn\nr\rt\tv\v0\0", 14),
+                                     .refusedEscapes = "123456789",
+                                     .unknown = UnknownEscape::Dropped,
+                                     .hex = HexEscape::TwoDigits,
+                                     .unicodeFour = true,
+                                     .unicodeBraced = true,
+                                     .interpolation = Interpolation::Template,
+                                     .multiline = true,
+                                     .normalisesLineEnds = true,
+                                     .backslashJoinsLines = true,
+                                     .zeroBeforeDigitRefused = true};
+// Strict code has no octal escapes in its strings either, nor \8 and \9.
+constexpr QuoteRules kStrictScriptString(char quote) {
+    QuoteRules rules = kScriptString(quote);
+    rules.simpleEscapes = std::string_view("b\bf\fn\nr\rt\tv\v0\0", 14);
+    rules.refusedEscapes = "123456789";
+    rules.octal = OctalEscape::None;
+    rules.zeroBeforeDigitRefused = true;
+    return rules;
+}
+constexpr std::array<QuoteRules, 3> kStrictScriptQuotes{
+    {kStrictScriptString('"'), kStrictScriptString('\''), kScriptTemplate}};
+constexpr std::array<std::string_view, 2> kScriptStrictDirectives{"'use strict'", "\"use strict\""};
+constexpr std::array<std::string_view, 11> kScriptStrictReserved{
+    "implements", "interface", "let",   "package", "private",  "protected",
+    "public",     "static",    "yield", "eval",    "arguments"};
 constexpr std::array<QuoteRules, 3> kScriptQuotes{{
     kScriptString('"'),
     kScriptString('\''),
-    {.quote = '`',
-     .backslash = true,
-     .simpleEscapes = std::string_view("b\bf\fn\nr\rt\tv\v0\0", 14),
-     .refusedEscapes = "123456789",
-     .unknown = UnknownEscape::Dropped,
-     .hex = HexEscape::TwoDigits,
-     .unicodeFour = true,
-     .unicodeBraced = true,
-     .interpolation = Interpolation::Template,
-     .multiline = true,
-     .normalisesLineEnds = true,
-     .backslashJoinsLines = true,
-     .zeroBeforeDigitRefused = true},
+    kScriptTemplate,
 }};
 // "<!--" anywhere and "-->" at the start of a line are comments in a classic script.
 constexpr std::array<std::string_view, 2> kScriptComments{"//", "<!--"};
@@ -434,7 +450,10 @@ constexpr ScriptForm kJavaScript = {
                 .singleDeclarations = kScriptSingleDeclarations,
                 .constantDeclarations = kScriptConstants,
                 .reservedNames = kScriptReserved,
-                .invokedFunctions = true},
+                .invokedFunctions = true,
+                .strictDirectives = kScriptStrictDirectives,
+                .strictQuotes = kStrictScriptQuotes,
+                .strictReserved = kScriptStrictReserved},
     .signs = {.interpreters = kNode,
               .firstStatement = kScriptFirstStatements,
               .anywhere = kScriptAnywhere},

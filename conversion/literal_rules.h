@@ -254,6 +254,12 @@ struct LiteralRules {
     std::span<const std::string_view> openingStatements = {};
     // A function expression called where it stands, its body read as top-level statements.
     bool invokedFunctions = false;
+    // Directives that make the code after them strict, first in a program or a function's body,
+    // and what that changes: the quotes' escapes, and names no variable may take. An undeclared
+    // name may not be assigned either.
+    std::span<const std::string_view> strictDirectives = {};
+    std::span<const QuoteRules> strictQuotes = {};
+    std::span<const std::string_view> strictReserved = {};
     // Variables the engine refuses to have assigned ($this, and $GLOBALS as a whole).
     std::span<const std::string_view> unassignable = {};
 };

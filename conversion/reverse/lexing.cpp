@@ -111,6 +111,9 @@ bool Reverser::ScriptElementLine() {
         Refuse(at_, RefusalKind::WouldNotRun);  // the element ends, or "<" compares, mid-body
     }
     inScriptElement_ = open;
+    // Each script element is a program of its own, sloppy until its directive says otherwise.
+    strict_ = false;
+    prologue_ = true;
     at_ = end;
     if (open) {
         RefuseEscapedScriptEnd(end);

@@ -31,6 +31,9 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
     for (const QuoteRules& quote : rules_.characterQuotes) {
         AddSpecials(quote);
     }
+    for (const QuoteRules& quote : rules_.strictQuotes) {
+        AddSpecials(quote);
+    }
     for (const TextMarker& marker : rules_.textMarkers) {
         AddOnce(markerStarts_, static_cast<unsigned char>(marker.open.front()));
         for (int c = 0; c < 256; ++c) {  // as ascii::StartsWith compares, ignoring case
@@ -146,6 +149,7 @@ void Reverser::Flush(bool holdLast) {
 void Reverser::Code(std::size_t opened) {
     bool separated = true;
     afterLineEndOnly_ = false;
+    prologue_ = true;
     for (;;) {
         if (SkipSpace(LineEnds()) && rules_.lineEndSeparates) {
             afterLineEndOnly_ = afterLineEndOnly_ || !separated;
@@ -208,9 +212,14 @@ void Reverser::Code(std::size_t opened) {
         if (const FastShape* shape = FastPrint()) {
             separated = shape->endsStatement;
             statementOpen_ = !separated;
+            afterLineEndOnly_ = afterLineEndOnly_ && !separated;
+            prologue_ = false;
             continue;
         }
-        Statement();
+        if (!StrictDirective()) {
+            Statement();
+            prologue_ = false;
+        }
         separated = false;
     }
 }
@@ -222,6 +231,20 @@ void Reverser::Statement() {
         return;
     }
     Refuse(start);
+}
+
+bool Reverser::StrictDirective() {
+    if (!prologue_) {
+        return false;
+    }
+    for (std::string_view directive : rules_.strictDirectives) {
+        if (At(directive)) {
+            at_ += directive.size();
+            strict_ = true;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Reverser::OpeningStatement() {
@@ -328,7 +351,9 @@ bool Reverser::InvokedFunction() {
         const Nested nested(*this, start);
         const std::size_t floor = std::exchange(scopeFloor_, variables_.size());
         const std::size_t enclosing = std::exchange(functionAt_, start);
+        const bool enclosingStrict = strict_;
         Code();
+        strict_ = enclosingStrict;
         variables_.erase(variables_.begin() + static_cast<std::ptrdiff_t>(scopeFloor_),
                          variables_.end());
         scopeFloor_ = floor;
@@ -435,7 +460,7 @@ void Reverser::Expression() {
 void Reverser::Item() {
     const std::size_t start = at_;
     const unsigned char c = Peek();
-    for (const QuoteRules& quote : rules_.quotes) {
+    for (const QuoteRules& quote : Quotes()) {
         if (c == static_cast<unsigned char>(quote.quote) && !AtEnd()) {
             ++at_;
             Literal(quote, start, kNone);

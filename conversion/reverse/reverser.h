@@ -329,6 +329,15 @@ class Reverser {
     void Code(std::size_t opened = kNone);
 
     void Statement();
+    // 'use strict' where a directive may stand: first in a program or a function's body.
+    bool StrictDirective();
+    std::span<const QuoteRules> Quotes() const {
+        return strict_ && !rules_.strictQuotes.empty() ? rules_.strictQuotes : rules_.quotes;
+    }
+    bool StrictlyReserved(std::string_view name) const {
+        return strict_ &&
+               std::ranges::find(rules_.strictReserved, name) != rules_.strictReserved.end();
+    }
     // Option Explicit and the like: nothing printed, and nothing may come before them.
     bool OpeningStatement();
     bool OnlyDirectivesBefore(std::size_t at) const;
@@ -487,6 +496,8 @@ class Reverser {
     std::vector<Variable> variables_;
     std::size_t scopeFloor_ = 0;      // the variables of the enclosing scopes, which are not read
     std::size_t functionAt_ = kNone;  // the invoked function whose body is read, which "}" ends
+    bool strict_ = false;             // after a strictness directive, in its program or function
+    bool prologue_ = false;           // where a directive may stand
     bool afterLineEndOnly_ = false;   // the last statement was ended by a line end, not by ";"
     int assigning_ = 0;
     std::size_t depth_ = 0;

@@ -88,7 +88,10 @@ bool Reverser::Assignment(const Variable* replaying) {
         // second declaration of a name that takes one only, a constant assigned again.
         ReservedName(name, declaredWith, nameAt);
         if (variable == nullptr && declaredWith.empty() && !keepCode_ &&
-            (rules_.declarationRequired || mustDeclare_)) {
+            (rules_.declarationRequired || mustDeclare_ || strict_)) {
+            Refuse(nameAt, RefusalKind::WouldNotRun);
+        }
+        if (StrictlyReserved(name)) {
             Refuse(nameAt, RefusalKind::WouldNotRun);
         }
         // In a function, an undeclared name is an enclosing scope's variable or a new global.
@@ -175,7 +178,11 @@ bool Reverser::VariableItem() {
     if (VariableName() == kNone) {
         return false;
     }
-    Variable* variable = Find(text_.substr(start, at_ - start));
+    const std::string_view name = text_.substr(start, at_ - start);
+    if (StrictlyReserved(name)) {
+        Refuse(start, RefusalKind::WouldNotRun);
+    }
+    Variable* variable = Find(name);
     if (variable == nullptr || assigning_ > 0) {
         Refuse(start);
     }

@@ -761,7 +761,7 @@ std::string JsInvokedFunction(Generator& g) {
         {"(function f() {", "})();"},  // named: not read
     }};
     const auto& [open, close] = g.Pick(kWrappers);
-    std::string body;
+    std::string body = g.Chance(25) ? "  'use strict';" + g.eol : "";
     for (std::size_t n = 1 + g.Below(4); n > 0; --n) {
         body += "  " + g.Statement() + g.eol;
     }
@@ -778,8 +778,11 @@ constexpr Rule kJavaScriptRules[] = {
      [](Generator& g) { return JsScriptElement(g, true); }},
     {{"file of its own", K::Frame}, [](Generator& g) { return Statements(g, 6); }},
     {{"strict file", K::Frame},
-     [](Generator& g) { return "'use strict';" + g.eol + Statements(g, 6); },
-     3},
+     [](Generator& g) {
+         return std::string(g.Chance(50) ? "'use strict';" : "\"use strict\"") + g.eol +
+                Statements(g, 6);
+     },
+     10},
 
     {{"double-quoted", K::Literal},
      [](Generator& g) { return JsQuoted(g, '"', kJsQuotedSpecials); }},
@@ -975,6 +978,17 @@ constexpr Rule kJavaScriptRules[] = {
      },
      4},
     {{"function called where it stands", K::Statement}, JsInvokedFunction, 6},
+    {{"assignment without a declaration", K::Statement},
+     [](Generator& g) {
+         const std::string name = g.Name("v");
+         return Cat({name, " = ", g.Literal(), ";", g.eol, "document.write(", name, ");"});
+     },
+     2},
+    {{"strict mode's reserved word as a name", K::Statement},
+     [](Generator& g) {
+         return Cat({"var yield = ", g.Literal(), "; document.write(yield);"});
+     },
+     1},
     {{"function building its html", K::Statement},
      [](Generator& g) {
          const std::string name = g.Name("html");
