@@ -92,6 +92,9 @@ const EngineCase kCases[] = {
      "// c\n'use strict';\ndocument.write('a\\0b', `c`);\n(function () {\n  \"use strict\"\n  "
      "var h = '<b>';\n  h += 'x</b>';\n  document.write(h);\n})();",
      Expect::Read, "strict code"},
+    {"javascript",
+     "document.write(\"a\")\ndocument.write(\"b\");\n(function(){ document.write(\"c\"); })();",
+     Expect::Read, "a semicolon in a print read by its bytes ends it too"},
     {"javascript", "(function () { 'use strict'; })();\nx = 'a'; document.write(x, '\\101');",
      Expect::Read, "strict in its function only"},
     {"javascript",
