@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 
 #include "conversion/script_conversion.h"
 #include "mainwindow/after_first_paint.h"
+#include "mainwindow/banded_scroll_bar.h"
 #include "mainwindow/busy_cursor.h"
 #include "mainwindow/editor_text.h"
 #include "mainwindow/encoding_menu.h"
@@ -204,6 +206,7 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setFocusPolicy(Qt::NoFocus);
     scrollArea_->setWidgetResizable(true);
+    PaintInBands(*scrollArea_->verticalScrollBar());
     scrollArea_->setWidget(content_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -299,6 +302,7 @@ QPlainTextEdit* TForm1::MakeEditor(const char* name, const QRect& place, const Q
     editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    PaintInBands(*editor->verticalScrollBar());
     editor->setTabChangesFocus(true);
     // Only these colours are pinned; the rest follow the window's palette.
     QPalette colours;

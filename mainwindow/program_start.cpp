@@ -12,7 +12,6 @@
 #include "mainwindow/error_display.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/qt_translations.h"
-#include "mainwindow/raster_threads.h"
 
 // Outside the namespace, as Qt asks: the resource lives in a static library, which the linker
 // would otherwise leave out.
@@ -43,12 +42,10 @@ QIcon BundledIcon() {
 
 std::unique_ptr<TForm1> OpenAtStart(QApplication& application, const QString& file) {
     KeepLargeBlocksInHeap();
-    std::jthread rasterThreads = StartRasterThreads();
     // Before the window, whose shortcut names are translated too.
     InstallChineseTranslations(application);
     auto window = std::make_unique<TForm1>();
     window->show();
-    rasterThreads.join();
     // Looking the icon up in the desktop's themes reads their index files.
     AfterFirstPaint(*window, [] {
         // The desktop's installed icon where there is one, the bundled copy everywhere else.
