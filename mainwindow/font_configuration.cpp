@@ -2,19 +2,24 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <mutex>
 #include <thread>
 
 namespace tarnwick {
 namespace {
 
 struct Reading {
+    std::once_flag read;
     std::jthread reader;
+    bool handedOver = false;  // to Qt, by the window's first font
     ~Reading() {
         if (reader.joinable()) {
             reader.join();
-            // The program ended before its window asked for a font (an option it refused, say):
-            // the configuration is nobody's, so it goes with the program.
-            FcFini();
+            if (!handedOver) {
+                // The program ended before its window asked for a font (an option it refused,
+                // say): the configuration is nobody's, so it goes with the program.
+                FcFini();
+            }
         }
     }
 };
@@ -24,19 +29,28 @@ Reading& TheReading() {
     return reading;
 }
 
+void ReadOnce(Reading& reading) {
+    // Qt's own FcInit later finds the configuration made; one that came first would make a
+    // second, so the window waits for this one.
+    std::call_once(reading.read, [] { FcInit(); });
+}
+
 }  // namespace
 
 void StartReadingFontConfiguration() {
-    if (!TheReading().reader.joinable()) {
-        // Qt's own FcInit later finds the configuration made; one that came first would make a
-        // second, so the window waits for this one.
-        TheReading().reader = std::jthread([] { FcInit(); });
+    Reading& reading = TheReading();
+    if (!reading.reader.joinable()) {
+        reading.reader = std::jthread([&reading] { ReadOnce(reading); });
     }
 }
 
 void FinishReadingFontConfiguration() {
-    if (TheReading().reader.joinable()) {
-        TheReading().reader.join();  // from here on the configuration is Qt's
+    Reading& reading = TheReading();
+    if (reading.reader.joinable() && !reading.handedOver) {
+        // On a busy machine the new thread may not have had a processor yet: then the reading is
+        // done here at once rather than after it gets one, and the thread finds it done.
+        ReadOnce(reading);
+        reading.handedOver = true;  // from here on the configuration is Qt's
     }
 }
 

@@ -7,7 +7,8 @@ namespace tarnwick {
 // overlaps Qt's start and the making of the window's first controls, which need no font.
 void StartReadingFontConfiguration();
 
-// Waits for the reading started above, if any: the window does, before it asks for a font.
+// Finishes the reading started above, if any: waits for it, or reads here if its thread has not
+// begun yet. The window does, before it asks for a font.
 void FinishReadingFontConfiguration();
 
 }  // namespace tarnwick
