@@ -81,6 +81,15 @@ std::optional<CommandResult> ReverseAsFound(const Options& options, MappedScript
     if (declaration.refused) {
         return Failure(Refusal(*declaration.refused, options.scriptCharset.value_or(found)));
     }
+    const bool savedInUtf16 = script.Encoding().charset == Charset::Utf16Le ||
+                              script.Encoding().charset == Charset::Utf16Be;
+    if (savedInUtf16 && form != nullptr &&
+        (form->reading.utf16Source == Utf16Source::Bytes ||
+         (form->reading.utf16Source == Utf16Source::AnsweredInItUnnamed &&
+          !declaration.declared))) {
+        return Failure(Utf16ScriptMessage(script.Name(), QString::fromUtf8(form->plainName),
+                                          form->reading.utf16Source != Utf16Source::Bytes));
+    }
     std::optional<Charset> named = options.scriptCharset;
     if (declaration.declared) {
         // A UTF-16 script is UTF-8 here, and read so where it says UTF-16.

@@ -702,6 +702,8 @@ constexpr ScriptForm kPhpForm = {
                 .textMarkers = kPhpMarkers,
                 .closeTakesLineEnd = true,
                 .byteOrderMarkIsText = true,
+                // php has no reading of UTF-16: it finds no tag and prints the bytes.
+                .utf16Source = Utf16Source::Bytes,
                 .hashBracketRefused = true,
                 .heredoc = &kPhpHeredocRules,
                 .sigil = '$',
@@ -883,7 +885,10 @@ constexpr bool IsJspImport(std::string_view value) {
 
 constexpr std::array<DirectiveAttribute, 15> kJspPageAttributes{{
     {.name = "language", .values = kJava},
-    {.name = "contentType", .accepts = IsJspContentType, .charset = CharsetValue::ContentType},
+    {.name = "contentType",
+     .accepts = IsJspContentType,
+     .charset = CharsetValue::ContentType,
+     .sourceCharsetParameter = "charset="},
     {.name = "pageEncoding",
      .accepts = IsJavaCharsetRead,
      .repeated = DirectiveAttribute::Repeated::Never,
@@ -929,6 +934,9 @@ constexpr ScriptForm kJsp = {
                 .frameLinesAmongCode = true,
                 .textMarkers = kJspMarkers,
                 .textWrittenByUnitsUpTo = 3,
+                .byteOrderMarkNamesEncoding = true,
+                .serverChoosesUnnamedEncoding = true,
+                .utf16Source = Utf16Source::AnsweredInItUnnamed,
                 .declarations = kJavaDeclarations,
                 .appendOperator = "+=",
                 .closeNeedsSemicolon = true,

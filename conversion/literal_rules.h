@@ -94,6 +94,9 @@ struct DirectiveAttribute {
     // that repeats may take another, and one given once may not be given again at all.
     enum class Repeated { SameValue, AnyValue, Never } repeated = Repeated::SameValue;
     CharsetValue charset = CharsetValue::None;
+    // A content type's parameter, in exactly this case, that names the script's own encoding
+    // too; written otherwise it names only the output's ("charset=" for Jasper).
+    std::string_view sourceCharsetParameter = {};
 };
 
 // A directive the reverse reads: its name (empty for one of attributes only) and attributes.
@@ -127,6 +130,13 @@ enum class Shebang {
     Skipped,           // a line the lexer passes over (node)
     SkippedWithBreak,  // passed over with its line end (Php, before any text)
     Switches,          // names the interpreter, whose switches change how it runs (Perl)
+};
+
+// What the engine makes of a script saved in UTF-16.
+enum class Utf16Source {
+    Characters,           // reads its characters, whatever the page is written in
+    AnsweredInItUnnamed,  // ... and answers in UTF-16 where the script names no encoding
+    Bytes,                // reads the bytes as they stand: no code of the script's is seen
 };
 
 // A statement that writes its arguments, then writesAfter.
@@ -207,6 +217,11 @@ struct LiteralRules {
     // turns each half of a character past U+FFFF into "?".
     std::size_t textWrittenByUnitsUpTo = 0;
     bool byteOrderMarkIsText = false;
+    bool byteOrderMarkNamesEncoding = false;  // UTF-8's mark is read as naming UTF-8
+    // Where the script names no encoding to read it in, the server's configuration chooses
+    // the one its page is sent in: only ASCII is known to come out as written.
+    bool serverChoosesUnnamedEncoding = false;
+    Utf16Source utf16Source = Utf16Source::Characters;
     bool carriageReturnEndsLines = true;
     bool lineEndEndsStatements = false;
     bool underscoreJoinsLines = false;  // " _" before a line end continues the statement

@@ -119,11 +119,18 @@ EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm
                                        LineEncoding readAs) {
     const LiteralRules& rules = form.reading;
     EncodingDeclaration result;
-    const auto refuse = [&](std::size_t offset) {
+    const auto refuse = [&](std::size_t offset, RefusalKind kind = RefusalKind::NotModelled) {
         result.declared.reset();
-        result.refused = RefusalAt(script, offset, RefusalKind::NotModelled, readAs);
+        result.refused = RefusalAt(script, offset, kind, readAs);
     };
-    const auto declare = [&](std::optional<DeclaredEncoding> named, std::size_t offset) {
+    // UTF-8's mark chooses the encoding the page is read in; a pageEncoding that names
+    // another fails the page, a content type's charset only changes what it is sent in.
+    const bool marked = rules.byteOrderMarkNamesEncoding && script.starts_with(kUtf8Mark);
+    if (marked) {
+        result.declared = DeclaredEncoding{LineEncoding::Utf8, EscapedCharacters::All, "UTF-8"};
+    }
+    const auto declare = [&](std::optional<DeclaredEncoding> named, std::size_t offset,
+                             CharsetValue how) {
         if (!named) {
             refuse(offset);
         } else if (!result.declared) {
@@ -132,7 +139,8 @@ EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm
                    result.declared->escaped != named->escaped ||
                    result.declared->utf16 != named->utf16) {
             // Read in one encoding and written in another.
-            refuse(offset);
+            refuse(offset, marked && how == CharsetValue::Name ? RefusalKind::WouldNotRun
+                                                               : RefusalKind::NotModelled);
         }
     };
     const bool named = std::ranges::none_of(
@@ -154,11 +162,11 @@ EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm
                     }
                     const std::size_t offset = from + a.at;
                     if (known.charset == CharsetValue::Name) {
-                        declare(Named(a.value), offset);
+                        declare(Named(a.value), offset, known.charset);
                     } else if (known.charset == CharsetValue::ContentType) {
                         if (const std::string_view charset = ContentTypeCharset(a.value);
                             !charset.empty()) {
-                            declare(Named(charset), offset);
+                            declare(Named(charset), offset, known.charset);
                         }
                     } else {
                         std::optional<DeclaredEncoding> page;
@@ -168,7 +176,7 @@ EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm
                                                         std::string(a.value)};
                             }
                         }
-                        declare(std::move(page), offset);
+                        declare(std::move(page), offset, known.charset);
                     }
                 }
             }

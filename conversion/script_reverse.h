@@ -22,6 +22,7 @@ enum class RefusalKind {
     TooDeep,             // nested deeper than the reverse reads
     NotModelled,         // a server construct or an output setting the reverse does not read
     WouldNotRun,         // an error: the engine would refuse the script or stop there
+    EncodingUnnamed,     // text above ASCII, sent in an encoding the server's configuration picks
     NoForm,              // the text is no script of any of the forms
 };
 

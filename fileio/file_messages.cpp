@@ -244,12 +244,35 @@ QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt)
             what = FileMessageWords::tr("%1 is an error: the script would not run as written")
                        .arg(construct);
             break;
+        case RefusalKind::EncodingUnnamed:
+            what = FileMessageWords::tr(
+                       "%1 writes text that is not ASCII, and the script does not name the charset "
+                       "its server reads and sends it in, so the server's configuration picks its "
+                       "bytes: name it (in Jsp as contentType=\"text/html; charset=UTF-8\", with "
+                       "charset in "
+                       "lowercase)")
+                       .arg(construct);
+            break;
         case RefusalKind::NoForm:
             return FileMessageWords::tr("This is not a script of any of the six forms (%1)")
                 .arg(QString::fromStdString(PlainFormNames()));
     }
     return FileMessageWords::tr("Line %1, column %2: %3")
         .arg(QString::number(error.line), QString::number(error.column), what);
+}
+
+QString Utf16ScriptMessage(const QString& name, const QString& form, bool answeredInUtf16) {
+    return answeredInUtf16
+               ? QStringLiteral(
+                     "Line 1, column 1: \"%1\" is saved in UTF-16 and names no charset, so its "
+                     "%2 server sends its page in UTF-16, not the UTF-8 the reverse writes: name "
+                     "one in the script, or save it in UTF-8")
+                     .arg(name, form)
+               : QStringLiteral(
+                     "Line 1, column 1: \"%1\" is saved in UTF-16, which %2 does not read: it "
+                     "finds none of the script's code and prints the bytes as they stand; save "
+                     "it in UTF-8")
+                     .arg(name, form);
 }
 
 QString ScriptNotInGivenEncodingMessage(const QString& name, const QString& charset) {

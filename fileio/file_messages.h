@@ -65,6 +65,9 @@ QString NotUtf16TextMessage(const QString& path);
 // (decoded by the caller), followed by an ellipsis where it goes on.
 QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt);
 
+// A script saved in UTF-16, which the form's engine reads as bytes, or answers in UTF-16.
+QString Utf16ScriptMessage(const QString& name, const QString& form, bool answeredInUtf16);
+
 // The encoding given for a script does not read its bytes (or a UTF-16 script's mark).
 QString ScriptNotInGivenEncodingMessage(const QString& name, const QString& charset);
 

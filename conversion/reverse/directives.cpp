@@ -107,7 +107,7 @@ bool Reverser::Directive(std::size_t opened, std::size_t close) const {
     return reading.trims;
 }
 
-Reverser::PageDirectives Reverser::ReadPageDirectives() const {
+Reverser::PageDirectives Reverser::ReadPageDirectives() {
     if (rules_.directives.empty()) {
         return {};
     }
@@ -140,6 +140,20 @@ Reverser::PageDirectives Reverser::ReadPageDirectives() const {
         }
         return true;
     });
+    // Jasper reads the page in the encoding its mark, pageEncoding or a lowercase "charset="
+    // names, and sends it in that one unless the content type names another, which the
+    // encoding's check refuses; otherwise the server's configuration picks what it is sent in.
+    if (rules_.serverChoosesUnnamedEncoding && !keepCode_) {
+        const bool named = (rules_.byteOrderMarkNamesEncoding && text_.starts_with(kUtf8Mark)) ||
+                           std::ranges::any_of(given, [](const Given& g) {
+                               const DirectiveAttribute& a = *g.attribute;
+                               return a.charset == CharsetValue::Name ||
+                                      (a.charset == CharsetValue::ContentType &&
+                                       (a.sourceCharsetParameter.empty() ||
+                                        g.value.find(a.sourceCharsetParameter) != kNone));
+                           });
+        encodingUnnamed_ = !named;
+    }
     std::ranges::stable_sort(given, {}, &Given::attribute);
     for (std::size_t i = 1; i < given.size(); ++i) {
         const Given& first = given[i - 1];

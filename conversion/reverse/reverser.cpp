@@ -126,11 +126,28 @@ void Reverser::Run() {
     Flush();
 }
 
+void Reverser::CheckUnnamedEncoding() {
+    checkedOut_ = std::min(checkedOut_, text_out_.size());
+    const char* end = text_out_.data() + text_out_.size();
+    if (scan::FindNonAscii(text_out_.data() + checkedOut_, end, level_) != end) {
+        // Where the script holds the character, if no escape names it.
+        const char* from = text_.data() + checkedAt_;
+        const std::size_t found = static_cast<std::size_t>(
+            scan::FindNonAscii(from, text_.data() + at_, level_) - text_.data());
+        Refuse(found < at_ ? found : checkedAt_, RefusalKind::EncodingUnnamed);
+    }
+    checkedOut_ = text_out_.size();
+    checkedAt_ = at_;
+}
+
 void Reverser::Flush(bool holdLast) {
     scratch_.clear();
     if (asciiOnlyFrom_ != kNone &&
         std::ranges::any_of(text_out_, [](char c) { return (c & 0x80) != 0; })) {
         Refuse(asciiOnlyFrom_, RefusalKind::NotModelled);
+    }
+    if (encodingUnnamed_) {
+        CheckUnnamedEncoding();
     }
     if (!sink_) {
         return;
@@ -141,9 +158,11 @@ void Reverser::Flush(bool holdLast) {
         text_out_.pop_back();
         sink_(text_out_, at_);
         text_out_.push_back(last);
+        checkedOut_ = text_out_.size();
         return;
     }
     sink_(text_out_, at_);
+    checkedOut_ = text_out_.size();
 }
 
 void Reverser::Code(std::size_t opened) {

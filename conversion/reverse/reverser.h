@@ -166,10 +166,16 @@ class Reverser {
     void EmitByte(char c) { out_->push_back(c); }
 
     void MaybeFlush() {
+        if (encodingUnnamed_) {
+            CheckUnnamedEncoding();
+        }
         if (out_->size() >= kFlushBytes) {
             Flush();
         }
     }
+
+    // Text above ASCII written since the last check, where the server picks its bytes.
+    void CheckUnnamedEncoding();
 
     // holdLast keeps the last byte back, for kept code looks back at it before a closing tag.
     void Flush(bool holdLast = false);
@@ -317,7 +323,7 @@ class Reverser {
         bool trims = false;
         bool ignoresExpressions = false;
     };
-    PageDirectives ReadPageDirectives() const;
+    PageDirectives ReadPageDirectives();
 
     // A start tag at_ that holds runat="server", in any quoting and case.
     bool ServerElementAt();
@@ -505,7 +511,10 @@ class Reverser {
     std::size_t nextRunat_ = kNone;
     std::size_t lastNonAscii_ = kNone;  // one past the script's last byte above 0x7f, or 0
     std::size_t asciiOnlyFrom_ = kNone;
-    bool functionsRead_ = false;  // functions_ holds the Functions that the script declares
+    bool encodingUnnamed_ = false;  // the server's configuration picks the page's encoding
+    std::size_t checkedAt_ = 0;     // how far the script was read at the last check
+    std::size_t checkedOut_ = 0;    // and how much of text_out_ it held
+    bool functionsRead_ = false;    // functions_ holds the Functions that the script declares
     bool functionsUnknown_ = false;
     std::vector<std::string> functions_;  // an output layer that changes only other bytes
     bool inScriptElement_ = false;        // after a <script> line, before its </script>

@@ -415,13 +415,16 @@ TEST(ScriptReverse, EachEncodingReadsItsCharactersWhole) {
         ReverseText("document.write(\"" + gb + "\");", &Form("javascript"), LineEncoding::Gb18030)
             .text,
         gb);
-    EXPECT_EQ(
-        ReverseText("<% out.print(\"" + gb + "\"); %>", &Form("jsp"), LineEncoding::Gb18030).text,
-        gb);
+    const std::string gbPage = "<%@ page pageEncoding=\"GB18030\" %>";
+    EXPECT_EQ(ReverseText(gbPage + "<% out.print(\"" + gb + "\"); %>", &Form("jsp"),
+                          LineEncoding::Gb18030)
+                  .text,
+              gb);
     // Nor does it begin a \uHHHH, which Java reads in characters, not bytes.
-    EXPECT_EQ(
-        ReverseText("<% out.print(\"" + gb + "u5\"); %>", &Form("jsp"), LineEncoding::Gb18030).text,
-        gb + "u5");
+    EXPECT_EQ(ReverseText(gbPage + "<% out.print(\"" + gb + "u5\"); %>", &Form("jsp"),
+                          LineEncoding::Gb18030)
+                  .text,
+              gb + "u5");
     EXPECT_EQ(ReverseText("<?php echo \"\\x81\\x5c\";", &Form("php"), LineEncoding::Gb18030).text,
               gb);
     EXPECT_TRUE(

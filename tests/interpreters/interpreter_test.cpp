@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -337,7 +338,17 @@ TEST_P(ReverseTest, WritesWhatTheInterpreterPrints) {
         ASSERT_EQ(kept.size(), page.size());
     }
     std::cout << kept.size() << " of " << page.size() << " lines are literals\n";
-    ASSERT_GT(kept.size(), page.size() / 4);
+    // A script that names no charset is sent in the one the server is configured with (Jsp's
+    // table scripts): only its ASCII lines are known.
+    const auto ascii = [](const std::string& line) {
+        return std::ranges::none_of(line, [](char b) { return (b & 0x80) != 0; });
+    };
+    if (form.reading.serverChoosesUnnamedEncoding && c.mode == Escaping::Table) {
+        EXPECT_TRUE(std::ranges::all_of(kept, ascii));
+        ASSERT_GT(kept.size(), static_cast<std::size_t>(std::ranges::count_if(page, ascii)) / 4);
+    } else {
+        ASSERT_GT(kept.size(), page.size() / 4);
+    }
 
     const Lines script = ConvertLines(form, kept, c.mode, c.encoding);
     const ReversedText reversed = ReverseText(joined(script), &form, c.encoding);

@@ -125,6 +125,8 @@ class ChineseMessagesTest : public QObject {
             [] { return ReverseRefusalMessage(Refusal(RefusalKind::BadEscape), "x"); });
         row("reverse: too long",
             [] { return ReverseRefusalMessage(Refusal(RefusalKind::TooLong), "x"); });
+        row("reverse: encoding unnamed",
+            [] { return ReverseRefusalMessage(Refusal(RefusalKind::EncodingUnnamed), "x"); });
     }
     void everyMessageIsChinese() {
         QFETCH(std::function<QString()>, message);
