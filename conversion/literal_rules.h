@@ -243,6 +243,9 @@ struct LiteralRules {
     bool endEndsStatement = false;       // the last statement needs no semicolon
     // A semicolon may follow the expression of an echo marker (<?= "a"; ?>).
     bool echoTakesSemicolon = false;
+    // The expression of an echo marker is put in a call on its line, whose end a line comment
+    // that runs to the close marker takes too (Jasper's out.print(...);).
+    bool echoWrappedOnItsLine = false;
     // A statement ends with its semicolon before the close marker too; elsewhere the
     // marker ends it.
     bool closeNeedsSemicolon = false;
@@ -256,6 +259,9 @@ struct LiteralRules {
     bool directivesIgnoreCase = false;
     // A page has one directive at most, and it stands first: before any text or code.
     bool directiveOnlyFirst = false;
+    // The server looks for the directives that name the encoding before it parses the page,
+    // in code and its strings too (Jasper): one there is refused.
+    bool directivesScannedAnywhere = false;
     // A start tag with runat="server" is a control the server runs, not text.
     bool serverElementsRefused = false;
     // Declarations a name may have only once, and those whose variable is never assigned again.

@@ -120,7 +120,9 @@ Reverser::PageDirectives Reverser::ReadPageDirectives() {
     // refused for a template too, which would copy it and fail alike.
     std::size_t outOfOrderAt = kNone;
     std::size_t first = text_.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+    std::vector<std::size_t> directiveAt;
     directive::ForEachDirective(text_, rules_, [&](std::size_t from, std::string_view text) {
+        directiveAt.push_back(from);
         if (rules_.directiveOnlyFirst) {
             const std::size_t opened = text_.rfind('<', from);
             if (opened != first) {
@@ -143,9 +145,29 @@ Reverser::PageDirectives Reverser::ReadPageDirectives() {
     // Jasper reads the page in the encoding its mark, pageEncoding or a lowercase "charset="
     // names, and sends it in that one unless the content type names another, which the
     // encoding's check refuses; otherwise the server's configuration picks what it is sent in.
+    const bool marked = rules_.byteOrderMarkNamesEncoding && text_.starts_with(kUtf8Mark);
+    if (marked && !keepCode_) {
+        // The mark reads the page as UTF-8: a pageEncoding of another fails it, a content type
+        // of another sends it in that one.
+        for (const Given& g : given) {
+            const std::string_view value = ascii::Trimmed(
+                g.attribute->charset == CharsetValue::ContentType
+                    ? g.value.substr(std::min(ascii::FindIgnoringCase(g.value, "charset="),
+                                              g.value.size() - 8) +
+                                     8)
+                    : g.value);
+            if (g.attribute->charset != CharsetValue::None &&
+                (g.attribute->charset != CharsetValue::ContentType ||
+                 ascii::FindIgnoringCase(g.value, "charset=") != kNone) &&
+                !ascii::SameIgnoringCase(value, "UTF-8") &&
+                !ascii::SameIgnoringCase(value, "UTF8")) {
+                Refuse(g.at, g.attribute->charset == CharsetValue::Name ? RefusalKind::WouldNotRun
+                                                                        : RefusalKind::NotModelled);
+            }
+        }
+    }
     if (rules_.serverChoosesUnnamedEncoding && !keepCode_) {
-        const bool named = (rules_.byteOrderMarkNamesEncoding && text_.starts_with(kUtf8Mark)) ||
-                           std::ranges::any_of(given, [](const Given& g) {
+        const bool named = marked || std::ranges::any_of(given, [](const Given& g) {
                                const DirectiveAttribute& a = *g.attribute;
                                return a.charset == CharsetValue::Name ||
                                       (a.charset == CharsetValue::ContentType &&
@@ -153,6 +175,9 @@ Reverser::PageDirectives Reverser::ReadPageDirectives() {
                                         g.value.find(a.sourceCharsetParameter) != kNone));
                            });
         encodingUnnamed_ = !named;
+    }
+    if (rules_.directivesScannedAnywhere) {
+        RefuseScannedDirectives(directiveAt);
     }
     std::ranges::stable_sort(given, {}, &Given::attribute);
     for (std::size_t i = 1; i < given.size(); ++i) {
@@ -169,6 +194,48 @@ Reverser::PageDirectives Reverser::ReadPageDirectives() {
         Refuse(at, RefusalKind::WouldNotRun);
     }
     return page;
+}
+
+void Reverser::RefuseScannedDirectives(std::span<const std::size_t> directiveAt) const {
+    // Jasper looks for the page's encoding before it parses the page: in each "<%@ page" or
+    // "<%@ tag " outside its comments, in code and strings too, where one fails the page
+    // ("\"" is no quote there) or names the encoding.
+    const TextMarker* marker = nullptr;
+    for (const TextMarker& candidate : rules_.textMarkers) {
+        if (candidate.action == TextAction::Directive) {
+            marker = &candidate;
+        }
+    }
+    const TextMarker* comment = nullptr;
+    for (const TextMarker& candidate : rules_.textMarkers) {
+        if (candidate.action == TextAction::Skip &&
+            candidate.open.starts_with(marker->open.substr(0, 2))) {
+            comment = &candidate;
+        }
+    }
+    const std::string_view blockOpen = marker->open.substr(0, 2);
+    for (std::size_t at = text_.find(blockOpen); at != kNone; at = text_.find(blockOpen, at)) {
+        if (comment != nullptr && text_.substr(at).starts_with(comment->open)) {
+            const std::size_t end = text_.find(comment->close, at + comment->open.size());
+            if (end == kNone) {
+                return;
+            }
+            at = end + comment->close.size();
+            continue;
+        }
+        if (!text_.substr(at).starts_with(marker->open)) {
+            at += blockOpen.size();
+            continue;
+        }
+        std::size_t name = at + marker->open.size();
+        directive::SkipSpace(text_, name);
+        const std::string_view rest = text_.substr(name);
+        if ((rest.starts_with("page") || rest.starts_with("tag ")) &&
+            !std::ranges::binary_search(directiveAt, at + marker->open.size())) {
+            Refuse(at, RefusalKind::NotModelled);
+        }
+        at += marker->open.size();
+    }
 }
 
 bool Reverser::ServerElementAt() {

@@ -205,7 +205,11 @@ bool Reverser::AtLineComment() {
 void Reverser::LineComment() {
     std::size_t end = LineEndFrom(at_);
     if (!rules_.textMarkers.empty()) {
-        end = std::min(end, text_.substr(0, end).find(rules_.blockClose, at_));
+        const std::size_t close = text_.substr(0, end).find(rules_.blockClose, at_);
+        if (close != kNone && inEcho_ && rules_.echoWrappedOnItsLine) {
+            Refuse(at_, RefusalKind::WouldNotRun);  // it takes the end of the call too
+        }
+        end = std::min(end, close);
     }
     if (rules_.scriptElement || rules_.unicodeEscapesBeforeLexing) {
         RefuseOutsideLiterals(at_, end);

@@ -325,6 +325,10 @@ class Reverser {
     };
     PageDirectives ReadPageDirectives();
 
+    // A directive the server finds where the template holds none, given where those it holds
+    // start (after their open marker).
+    void RefuseScannedDirectives(std::span<const std::size_t> directiveAt) const;
+
     // A start tag at_ that holds runat="server", in any quoting and case.
     bool ServerElementAt();
 
@@ -511,6 +515,7 @@ class Reverser {
     std::size_t nextRunat_ = kNone;
     std::size_t lastNonAscii_ = kNone;  // one past the script's last byte above 0x7f, or 0
     std::size_t asciiOnlyFrom_ = kNone;
+    bool inEcho_ = false;           // in the expression of an echo marker
     bool encodingUnnamed_ = false;  // the server's configuration picks the page's encoding
     std::size_t checkedAt_ = 0;     // how far the script was read at the last check
     std::size_t checkedOut_ = 0;    // and how much of text_out_ it held

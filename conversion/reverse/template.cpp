@@ -217,10 +217,12 @@ void Reverser::ExpressionLiteral(std::size_t opened) {
 }
 
 void Reverser::Echo(std::size_t opened) {
+    inEcho_ = true;
     do {
         Expression();
         SkipSpace(LineEnds());
     } while (rules_.printers.front().takesList && Eat(","));
+    inEcho_ = false;
     if (rules_.echoTakesSemicolon && Eat(";")) {
         SkipSpace();
     }

@@ -1145,6 +1145,31 @@ constexpr Rule kJspRules[] = {
              {"<%@ page contentType=\"text/html; charset=ISO-8859-1\" %>", g.eol, JspBlocks(g)});
      },
      10},
+    // Without a charset named as Jasper reads it, the page is read in ISO-8859-1 and sent in
+    // the encoding web.xml names (UTF-8 in Debian's Tomcat): only ASCII is known.
+    {{"no directive", K::Frame}, [](Generator& g) { return JspBlocks(g); }, 8},
+    {{"content type without a charset", K::Frame},
+     [](Generator& g) {
+         return Cat({"<%@ page contentType=\"text/html\" %>", g.eol, JspBlocks(g)});
+     },
+     4},
+    {{"charset not in lowercase", K::Frame},
+     [](Generator& g) {
+         return Cat({"<%@ page contentType=\"text/html;CHARSET=UTF-8\" %>", g.eol, JspBlocks(g)});
+     },
+     3},
+    {{"byte order mark", K::Frame},
+     [](Generator& g) {
+         return Cat(
+             {"\xef\xbb\xbf", g.Chance(50) ? JspDirective(g, "") + g.eol : "", JspBlocks(g)});
+     },
+     4},
+    {{"byte order mark and a latin-1 content type", K::Frame},
+     [](Generator& g) {
+         return Cat({"\xef\xbb\xbf<%@ page contentType=\"text/html; charset=ISO-8859-1\" %>", g.eol,
+                     JspBlocks(g)});
+     },
+     1},
     {{"comment before the directive", K::Frame},
      [](Generator& g) {
          return Cat({"<%-- ", g.Content("-", {}), " --%>", g.eol,
@@ -1258,6 +1283,21 @@ constexpr Rule kJspRules[] = {
          return Cat({"<%= ", g.Literal(), " /* c */ %>", g.eol});
      },
      2},
+    {{"expression with a line comment to its end", K::Text},
+     [](Generator& g) {
+         return Cat({"<%= ", g.Literal(), " // c %>", g.eol});
+     },
+     3},
+    {{"expression with a line comment before a line end", K::Text},
+     [](Generator& g) {
+         return Cat({"<%= ", g.Literal(), " // c", g.eol, "%>", g.eol});
+     },
+     1},
+    {{"page directive in a string", K::Text},
+     [](Generator& g) {
+         return "<% out.print(\"<%@ page import=\\\"java.util.*\\\" %\\>\"); %>" + g.eol;
+     },
+     1},
     {{"declaration", K::Text},
      [](Generator& g) { return "<%! String " + g.Name("f") + "() { return \"x\"; } %>" + g.eol; },
      2},
