@@ -662,6 +662,7 @@ constexpr std::array<QuoteRules, 2> kPhpHeredocQuotes{{
 constexpr HeredocRules kPhpHeredocRules{.opener = "<<<",
                                         .quotes = kPhpHeredocQuotes,
                                         .alwaysIndented = true,
+                                        .indentationOfOneKind = true,
                                         .blanksBeforeMarker = true,
                                         .markerIsLabel = true,
                                         .endMayBeFollowed = true};

@@ -112,6 +112,7 @@ struct HeredocRules {
     std::span<const QuoteRules> quotes;  // raw, then escaped
     std::string_view indentMark = {};    // "~" after the opener: lines lose the end's indentation
     bool alwaysIndented = false;         // every body loses its end line's indentation
+    bool indentationOfOneKind = false;   // the end's indentation is all tabs or all spaces
     bool blanksBeforeMarker = false;
     // A marker is a name whose bytes above 0x7f count as letters, in quotes too; otherwise a
     // quoted marker may be any text of its line.

@@ -18,7 +18,7 @@ void Reverser::HeredocBody(const QuoteRules& quote, std::size_t opened, std::siz
             std::size_t cr = text_.find("\r\n", start);
             at_ = start;
             if (!indentation.empty() && line.end > start && !Eat(indentation)) {
-                Refuse(start);  // less indented than its end
+                Refuse(start, RefusalKind::WouldNotRun);  // less indented than its end
             }
             if (cr != kNone && cr + 2 <= after) {
                 Literal(quote, opened, cr);
@@ -35,7 +35,7 @@ void Reverser::HeredocBody(const QuoteRules& quote, std::size_t opened, std::siz
             const Line line = LineAt(start);
             at_ = start;
             if (line.end > start && !Eat(indentation)) {
-                Refuse(start);  // less indented than its end
+                Refuse(start, RefusalKind::WouldNotRun);  // less indented than its end
             }
             Literal(quote, opened, std::min(line.after, to));
             start = line.after;
@@ -127,6 +127,11 @@ bool Reverser::Heredoc(bool readBody) {
                                     !HeredocMarkerByte(ByteAt(content + tag.size()))
                               : text_.substr(content, lineEnd - content) == tag;
         if (ends) {
+            const std::string_view indentation = text_.substr(lineStart, content - lineStart);
+            if (rules.indentationOfOneKind && indentation.find(' ') != kNone &&
+                indentation.find('\t') != kNone) {
+                Refuse(lineStart, RefusalKind::WouldNotRun);  // php: tabs and spaces mixed
+            }
             std::size_t textEnd = lineStart;
             if (!rules.lastLineEndIsText && textEnd > body) {
                 textEnd -=
@@ -135,8 +140,8 @@ bool Reverser::Heredoc(bool readBody) {
                         : 1;
             }
             if (readBody) {
-                HeredocBody(rules.quotes[quote == '\'' ? 0 : 1], start, body, textEnd,
-                            text_.substr(lineStart, content - lineStart), rules_.crLfReadAsLf);
+                HeredocBody(rules.quotes[quote == '\'' ? 0 : 1], start, body, textEnd, indentation,
+                            rules_.crLfReadAsLf);
             }
             if (rules.bodyAfterLine) {
                 heredocBodyEnd_ = line.after;

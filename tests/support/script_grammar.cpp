@@ -291,6 +291,19 @@ constexpr Rule kPhpRules[] = {
          return "<<<'" + marker + "'" + g.eol + PhpHeredocBody(g, "", kPhpNowdocSpecials) + marker;
      },
      8},
+    {{"heredoc indented by tabs and spaces", K::Literal},
+     [](Generator& g) {
+         const std::string marker = g.Name("EOT");
+         return "<<<" + marker + g.eol + PhpHeredocBody(g, " \t", kPhpHeredocSpecials) + " \t" +
+                marker;
+     },
+     2},
+    {{"heredoc line less indented than its end", K::Literal},
+     [](Generator& g) {
+         const std::string marker = g.Name("EOT");
+         return "<<<" + marker + g.eol + " a" + g.eol + "  " + marker;
+     },
+     2},
     {{"number", K::Literal}, [](Generator& g) { return std::to_string(g.Below(100)); }, 1},
     {{"variable", K::Literal}, [](Generator&) { return std::string("$undefined"); }, 1},
     {{"call", K::Literal}, [](Generator&) { return std::string("strtoupper('a')"); }, 1},
