@@ -814,13 +814,14 @@ constexpr std::array<std::string_view, 1> kJavaComments{"//"};
 constexpr std::array<std::string_view, 1> kJspOutside{"%>"};
 // Expression language and actions run; "<\%" is the container's quoting of "<%", "\$" and
 // "\#" of the expression markers. "#{" in template text fails the page.
-constexpr std::array<TextMarker, 11> kJspMarkers{{
+constexpr std::array<TextMarker, 12> kJspMarkers{{
     {.open = "<%--", .action = TextAction::Skip, .close = "--%>"},
     {.open = "<%=", .action = TextAction::Echo},
     {.open = "<%@", .action = TextAction::Directive, .close = "%>"},
     {.open = "<%!", .action = TextAction::Refuse, .close = "%>", .kept = true},
     {.open = "<%", .action = TextAction::Code},
     {.open = "<jsp:", .action = TextAction::Refuse, .kept = true},
+    {.open = "</jsp:", .action = TextAction::Refuse, .kept = true},
     {.open = "${", .action = TextAction::Expression, .expressionsRead = true},
     {.open = "#{", .action = TextAction::Refuse, .kept = true, .expressionsRead = true},
     {.open = "\\$", .action = TextAction::Writes, .writes = "$", .expressionsRead = true},

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "conversion/script_reverse.h"
+#include "support/batch_runs.h"
 #include "support/require_program.h"
+#include "support/runtimes.h"
 #include "support/script_runs.h"
 
 // --keep-code: the template must print what the script prints, whatever its variables hold.
@@ -93,6 +95,35 @@ TEST(KeepCodeRuns, TheTemplatePrintsWhatTheScriptPrints) {
             // The template prints the script's variables as code, not their values.
             EXPECT_NE(kept.text.find(run.form == "php" ? "<?=" : "<%="), std::string::npos);
         }
+    }
+}
+
+// Text the script prints that Jasper would parse in the template: actions, their end tags and
+// expression language stay text there. In the real Tomcat, whose parser the runs above lack.
+TEST(KeepCodeRuns, TextJasperWouldParseStaysText) {
+    const std::vector<std::string> scripts = {
+        "<% int x = 1; out.print(\"<jsp:text>a</jsp:text>\"); %><%= x %>\n",
+        "<% int x = 1; out.print(\"a</jsp:text>${x}#{y}<jsp:x/>\" + x); %>\n",
+    };
+    std::vector<std::string> pages = scripts;
+    for (const std::string& script : scripts) {
+        const ReversedText kept = ReverseText(script, FormNamed("jsp"), LineEncoding::Utf8, nullptr,
+                                              ReverseMode::KeepCode);
+        ASSERT_FALSE(kept.error) << script;
+        pages.push_back(kept.text);
+    }
+    std::string why;
+    const std::optional<std::vector<RunResult>> runs = RunJspEach(pages, why);
+    if (!runs) {
+        if (MissingProgramFails()) {
+            FAIL() << why;
+        }
+        GTEST_SKIP() << why;
+    }
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        EXPECT_EQ((*runs)[i].exitCode, 0) << scripts[i];
+        EXPECT_EQ((*runs)[i + scripts.size()].exitCode, 0) << pages[i + scripts.size()];
+        EXPECT_EQ((*runs)[i + scripts.size()].out, (*runs)[i].out) << pages[i + scripts.size()];
     }
 }
 
