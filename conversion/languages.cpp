@@ -712,7 +712,8 @@ constexpr ScriptForm kPhpForm = {
                 .shebang = Shebang::SkippedWithBreak,
                 .echoTakesSemicolon = true,
                 .blanks = " \t",
-                .unassignable = kPhpUnassignable},
+                .unassignable = kPhpUnassignable,
+                .largestPrintedInteger = "9223372036854775807"},  // PHP_INT_MAX
     .signs = {.interpreters = kPhp, .opensCode = kPhpCodeTags},
 };
 

@@ -284,6 +284,8 @@ struct LiteralRules {
     std::span<const std::string_view> strictReserved = {};
     // Variables the engine refuses to have assigned ($this, and $GLOBALS as a whole).
     std::span<const std::string_view> unassignable = {};
+    // A decimal integer up to this one prints its digits; none where empty.
+    std::string_view largestPrintedInteger = {};
 };
 
 }  // namespace tarnwick

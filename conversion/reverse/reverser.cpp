@@ -502,6 +502,10 @@ void Reverser::Item() {
     if (rules_.heredoc != nullptr && c == '<' && Heredoc()) {
         return;
     }
+    if (!rules_.largestPrintedInteger.empty() && IsDigit(c)) {
+        DecimalInteger();
+        return;
+    }
     for (const NamedText& constant : rules_.constants) {
         if (EatName(constant.name, rules_.constantsIgnoreCase)) {
             Emit(constant.text);
@@ -513,6 +517,25 @@ void Reverser::Item() {
         return;
     }
     Refuse(start);
+}
+
+void Reverser::DecimalInteger() {
+    const std::size_t start = at_;
+    while (IsDigit(Peek())) {
+        ++at_;
+    }
+    const std::string_view digits = text_.substr(start, at_ - start);
+    const std::string_view largest = rules_.largestPrintedInteger;
+    // Octal, hex, binary, separated or past the largest integer: another number, or a float
+    // printed otherwise; ".5" after a join is a float too.
+    const unsigned char after = Peek();
+    if ((digits.size() > 1 && digits.front() == '0') || after == '.' || after == '_' ||
+        IsNameChar(after) || (start > 0 && ByteAt(start - 1) == '.') ||
+        digits.size() > largest.size() || (digits.size() == largest.size() && digits > largest)) {
+        Refuse(start);
+    }
+    Emit(digits);
+    javaBytes_ += digits.size();
 }
 
 bool Reverser::CharacterCode() {

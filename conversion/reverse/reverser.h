@@ -371,6 +371,9 @@ class Reverser {
     // Chr(n) for ASCII, ChrW(n) for any character; n in decimal or as &Hhex.
     bool CharacterCode();
 
+    // A decimal integer, written as its digits.
+    void DecimalInteger();
+
     void Character(std::uint32_t code, std::size_t escape);
 
     // Literals (literal.cpp).

@@ -305,6 +305,19 @@ constexpr Rule kPhpRules[] = {
      },
      2},
     {{"number", K::Literal}, [](Generator& g) { return std::to_string(g.Below(100)); }, 1},
+    {{"other numbers", K::Literal},
+     [](Generator& g) {
+         static constexpr std::array<std::string_view, 8> kNumbers = {"1.5",
+                                                                      "1.50",
+                                                                      "017",
+                                                                      "0x1A",
+                                                                      "1_000",
+                                                                      "1e3",
+                                                                      "9223372036854775807",
+                                                                      "9223372036854775808"};
+         return std::string(g.Pick(kNumbers));
+     },
+     3},
     {{"variable", K::Literal}, [](Generator&) { return std::string("$undefined"); }, 1},
     {{"call", K::Literal}, [](Generator&) { return std::string("strtoupper('a')"); }, 1},
     {{"interpolation", K::Literal},
