@@ -947,6 +947,7 @@ constexpr ScriptForm kJsp = {
                 .blanks = " \t\f",
                 .directives = kJspDirectives,
                 .directivesScannedAnywhere = true,
+                .tagLibraryDirective = "taglib",
                 .singleDeclarations = kJavaDeclarations,
                 .declarationRequired = true},
     .signs = {.opensCode = kServerCodeTags, .sharedTagHolds = kJspHolds},

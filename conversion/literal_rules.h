@@ -263,6 +263,8 @@ struct LiteralRules {
     // The server looks for the directives that name the encoding before it parses the page,
     // in code and its strings too (Jasper): one there is refused.
     bool directivesScannedAnywhere = false;
+    // The directive whose prefix attribute names tags the template's parser reads ("taglib").
+    std::string_view tagLibraryDirective = {};
     // A start tag with runat="server" is a control the server runs, not text.
     bool serverElementsRefused = false;
     // Declarations a name may have only once, and those whose variable is never assigned again.

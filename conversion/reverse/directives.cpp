@@ -130,6 +130,9 @@ Reverser::PageDirectives Reverser::ReadPageDirectives() {
             }
             first = kNone;
         }
+        if (!rules_.tagLibraryDirective.empty()) {
+            NoteTagPrefixes(text);
+        }
         const std::size_t earlier = given.size();
         const DirectiveReading reading = ReadDirective(text, rules_, given);
         page.trims = page.trims || reading.trims;
@@ -194,6 +197,21 @@ Reverser::PageDirectives Reverser::ReadPageDirectives() {
         Refuse(at, RefusalKind::WouldNotRun);
     }
     return page;
+}
+
+void Reverser::NoteTagPrefixes(std::string_view text) {
+    std::size_t at = 0;
+    directive::SkipSpace(text, at);
+    if (directive::Name(text, at) != rules_.tagLibraryDirective) {
+        return;
+    }
+    directive::ForEachAttribute(text, at, [&](const directive::Attribute& a) {
+        if (a.name == "prefix" && !a.value.empty()) {
+            tagOpeners_.push_back("<" + std::string(a.value) + ":");
+            tagOpeners_.push_back("</" + std::string(a.value) + ":");
+        }
+        return true;
+    });
 }
 
 void Reverser::RefuseScannedDirectives(std::span<const std::size_t> directiveAt) const {

@@ -80,16 +80,19 @@ std::string Reverser::Quoted(char c) const {
 
 bool Reverser::OpensAt(std::string_view text, std::size_t at, bool partial,
                        std::size_t longer) const {
-    return std::ranges::any_of(rules_.textMarkers, [&](const TextMarker& marker) {
+    const auto opens = [&](std::string_view open) {
         const std::string_view rest = text.substr(at);
-        if (marker.open.size() <= longer) {
+        if (open.size() <= longer) {
             return false;
         }
-        if (rest.size() >= marker.open.size()) {
-            return ascii::StartsWith(rest, marker.open, true);
+        if (rest.size() >= open.size()) {
+            return ascii::StartsWith(rest, open, true);
         }
-        return partial && ascii::StartsWith(marker.open, rest, true);
-    });
+        return partial && ascii::StartsWith(open, rest, true);
+    };
+    return std::ranges::any_of(rules_.textMarkers,
+                               [&](const TextMarker& marker) { return opens(marker.open); }) ||
+           std::ranges::any_of(tagOpeners_, opens);
 }
 
 bool Reverser::OpensAcross(std::string_view text) const {

@@ -329,6 +329,9 @@ class Reverser {
     // start (after their open marker).
     void RefuseScannedDirectives(std::span<const std::size_t> directiveAt) const;
 
+    // The prefixes a tag library directive declares, noted in tagOpeners_.
+    void NoteTagPrefixes(std::string_view text);
+
     // A start tag at_ that holds runat="server", in any quoting and case.
     bool ServerElementAt();
 
@@ -520,9 +523,12 @@ class Reverser {
     std::size_t asciiOnlyFrom_ = kNone;
     bool inEcho_ = false;           // in the expression of an echo marker
     bool encodingUnnamed_ = false;  // the server's configuration picks the page's encoding
-    std::size_t checkedAt_ = 0;     // how far the script was read at the last check
-    std::size_t checkedOut_ = 0;    // and how much of text_out_ it held
-    bool functionsRead_ = false;    // functions_ holds the Functions that the script declares
+    // "<t:" and "</t:" for each prefix a tag library directive declares: tags the template's
+    // parser reads, which kept code protects in the text it writes.
+    std::vector<std::string> tagOpeners_;
+    std::size_t checkedAt_ = 0;   // how far the script was read at the last check
+    std::size_t checkedOut_ = 0;  // and how much of text_out_ it held
+    bool functionsRead_ = false;  // functions_ holds the Functions that the script declares
     bool functionsUnknown_ = false;
     std::vector<std::string> functions_;  // an output layer that changes only other bytes
     bool inScriptElement_ = false;        // after a <script> line, before its </script>

@@ -92,6 +92,12 @@ const Kept kKept[] = {
     {"jsp", "<%@ page import=\"java.util.*\" %>\n<%! int n = 1; %>\n<p>${x}</p><% out.print(n); %>",
      "<%@ page import=\"java.util.*\" %>\n<%! int n = 1; %>\n<p>${x}</p><%= n %>"},
     {"jsp", "<% out.print(\"<%= x %\\>\" + y); %>", "<%= \"<\" %>%= x %><%= y %>"},
+    // A tag of a declared library, an action's end tag: Jasper would parse them in the template.
+    {"jsp",
+     "<%@ taglib prefix=\"t\" tagdir=\"/WEB-INF/tags\" %><% out.print(\"<t:a/></t:a>\" + y); %>",
+     "<%@ taglib prefix=\"t\" tagdir=\"/WEB-INF/tags\" %><%= \"<\" %>t:a/><%= \"<\" %>/t:a><%= y "
+     "%>"},
+    {"jsp", "<% out.print(\"<u:a/></jsp:text>\" + y); %>", "<u:a/><%= \"<\" %>/jsp:text><%= y %>"},
     {"jsp", "<%-- note --%><% char q = '\"'; out.print(q); %>",
      "<%-- note --%><% char q = '\"'; %><%= q %>"},
 };
