@@ -1,6 +1,7 @@
 #include "conversion/reverse/reverser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "conversion/directive_text.h"
@@ -209,6 +210,13 @@ void Reverser::NoteTagPrefixes(std::string_view text) {
         if (a.name == "prefix" && !a.value.empty()) {
             tagOpeners_.push_back("<" + std::string(a.value) + ":");
             tagOpeners_.push_back("</" + std::string(a.value) + ":");
+            // The prefix's first letter may now follow a marker's first byte.
+            const auto first = static_cast<unsigned char>(a.value.front());
+            if (markerSecondBytes_.count > 0 &&
+                !(markerSecondBytes_.Add(ascii::Lower(first)) &&
+                  markerSecondBytes_.Add(static_cast<unsigned char>(std::toupper(first))))) {
+                markerSecondBytes_ = {};
+            }
         }
         return true;
     });
