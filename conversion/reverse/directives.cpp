@@ -154,15 +154,13 @@ Reverser::PageDirectives Reverser::ReadPageDirectives() {
         // The mark reads the page as UTF-8: a pageEncoding of another fails it, a content type
         // of another sends it in that one.
         for (const Given& g : given) {
-            const std::string_view value = ascii::Trimmed(
-                g.attribute->charset == CharsetValue::ContentType
-                    ? g.value.substr(std::min(ascii::FindIgnoringCase(g.value, "charset="),
-                                              g.value.size() - 8) +
-                                     8)
-                    : g.value);
-            if (g.attribute->charset != CharsetValue::None &&
-                (g.attribute->charset != CharsetValue::ContentType ||
-                 ascii::FindIgnoringCase(g.value, "charset=") != kNone) &&
+            std::string_view value = g.value;
+            if (g.attribute->charset == CharsetValue::ContentType) {
+                const std::size_t charset = ascii::FindIgnoringCase(value, "charset=");
+                value = charset == kNone ? std::string_view{} : value.substr(charset + 8);
+            }
+            value = ascii::Trimmed(value);
+            if (g.attribute->charset != CharsetValue::None && !value.empty() &&
                 !ascii::SameIgnoringCase(value, "UTF-8") &&
                 !ascii::SameIgnoringCase(value, "UTF8")) {
                 Refuse(g.at, g.attribute->charset == CharsetValue::Name ? RefusalKind::WouldNotRun
