@@ -130,7 +130,9 @@ void Reverser::CheckUnnamedEncoding() {
     checkedOut_ = std::min(checkedOut_, text_out_.size());
     const char* end = text_out_.data() + text_out_.size();
     if (scan::FindNonAscii(text_out_.data() + checkedOut_, end, level_) != end) {
-        // Where the script holds the character, if no escape names it.
+        // Where the script holds the character, if no escape names it; a variable replayed
+        // reads its literal again, before where the script was.
+        checkedAt_ = std::min(checkedAt_, at_);
         const char* from = text_.data() + checkedAt_;
         const std::size_t found = static_cast<std::size_t>(
             scan::FindNonAscii(from, text_.data() + at_, level_) - text_.data());
