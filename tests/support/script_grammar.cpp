@@ -297,13 +297,13 @@ constexpr Rule kPhpRules[] = {
          return "<<<" + marker + g.eol + PhpHeredocBody(g, " \t", kPhpHeredocSpecials) + " \t" +
                 marker;
      },
-     2},
+     1},
     {{"heredoc line less indented than its end", K::Literal},
      [](Generator& g) {
          const std::string marker = g.Name("EOT");
          return "<<<" + marker + g.eol + " a" + g.eol + "  " + marker;
      },
-     2},
+     1},
     {{"number", K::Literal}, [](Generator& g) { return std::to_string(g.Below(100)); }, 1},
     {{"other numbers", K::Literal},
      [](Generator& g) {
@@ -317,7 +317,7 @@ constexpr Rule kPhpRules[] = {
                                                                       "9223372036854775808"};
          return std::string(g.Pick(kNumbers));
      },
-     3},
+     1},
     {{"variable", K::Literal}, [](Generator&) { return std::string("$undefined"); }, 1},
     {{"call", K::Literal}, [](Generator&) { return std::string("strtoupper('a')"); }, 1},
     {{"interpolation", K::Literal},
@@ -1300,7 +1300,7 @@ constexpr Rule kJspRules[] = {
      [](Generator& g) {
          return "<jsp:useBean id=\"" + g.Name("d") + "\" class=\"java.util.Date\"/>" + g.eol;
      },
-     1},
+     2},
     {{"expression with a semicolon", K::Text},
      [](Generator& g) { return "<%= \"a\"; %>" + g.eol; },
      1},
