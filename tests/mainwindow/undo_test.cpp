@@ -232,6 +232,80 @@ class UndoTest : public QObject {
         QVERIFY(output->document()->isEmpty());
     }
 
+    // Clear empties the output editor only, so each editor's Ctrl+Z and Ctrl+Y walk its own
+    // history: in the source editor a key typed before the Clear, in the output editor the Clear
+    // and then a key typed into the script before it, each one step. The page imported with
+    // CR LF keeps them throughout, and the script brought back saves as it was before the Clear.
+    void clearLeavesEachEditorsHistoryItsOwn_data() {
+        QTest::addColumn<QByteArray>("pageFile");
+        QTest::newRow("LF page") << QByteArray("<html>\n<p>one</p>\n</html>\n");
+        QTest::newRow("CR LF page") << QByteArray("<html>\r\n<p>one</p>\r\n</html>\r\n");
+    }
+    void clearLeavesEachEditorsHistoryItsOwn() {
+        QFETCH(QByteArray, pageFile);
+        const auto& controls = Controls(*window_);
+        FileCommands& files = window_->Files();
+        QTemporaryDir dir;
+        const QString path = dir.filePath("page.html");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pageFile);
+        }
+        const auto saved = [&] {
+            const QString target = dir.filePath("script.txt");
+            QFile::remove(target);
+            QFile script(target);
+            return files.SaveFile(target) && script.open(QIODevice::ReadOnly) ? script.readAll()
+                                                                              : QByteArray();
+        };
+        const auto press = [](QPlainTextEdit* editor, bool redo) {
+            QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(200, 5));
+            QTest::keyClick(editor, redo ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+        };
+        QVERIFY(files.ImportFile(path));
+        const QString page = files.SourceText();
+        QCOMPARE(page, QString::fromLatin1(pageFile));
+        controls.FlatButton1->click();
+        const QByteArray script = saved();
+        // A key typed at the start of each editor, the source's before the Convert's script.
+        controls.Memo1->setFocus();
+        controls.Memo1->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(controls.Memo1, "Y");
+        const QString typedPage = files.SourceText();
+        QCOMPARE(typedPage, u"Y"_qs + page);
+        controls.Memo2->setFocus();
+        controls.Memo2->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(controls.Memo2, "Y");
+        const QString typedScript = EditorText(*controls.Memo2);
+        const QByteArray typedScriptBytes = saved();
+        QCOMPARE(typedScriptBytes, "Y" + script);
+
+        QTest::mouseClick(controls.FlatButton4, Qt::LeftButton);
+        QVERIFY(controls.Memo2->document()->isEmpty());
+        QVERIFY(files.SourceText() == typedPage);
+
+        press(controls.Memo1, false);
+        QVERIFY(files.SourceText() == page);
+        QVERIFY(controls.Memo2->document()->isEmpty());
+        press(controls.Memo1, true);
+        QVERIFY(files.SourceText() == typedPage);
+        press(controls.Memo1, true);  // nothing more to redo there
+        QVERIFY(files.SourceText() == typedPage);
+        QVERIFY(controls.Memo2->document()->isEmpty());
+
+        press(controls.Memo2, false);  // the Clear
+        QVERIFY(EditorText(*controls.Memo2) == typedScript);
+        QCOMPARE(saved(), typedScriptBytes);
+        press(controls.Memo2, false);  // the key
+        QCOMPARE(saved(), script);
+        press(controls.Memo2, true);
+        QCOMPARE(saved(), typedScriptBytes);
+        press(controls.Memo2, true);
+        QVERIFY(controls.Memo2->document()->isEmpty());
+        QVERIFY(files.SourceText() == typedPage);
+    }
+
   private:
     std::unique_ptr<TForm1> window_;
 };
