@@ -6,6 +6,7 @@
 
 #include "conversion/ascii.h"
 #include "conversion/codec.h"
+#include "conversion/script_encoding.h"
 #include "conversion/script_forms.h"
 
 namespace tarnwick {
@@ -837,17 +838,8 @@ constexpr std::array<std::string_view, 2> kTrueOrFalse{"true", "false"};
 // Without autoFlush the container fails once the page outgrows its buffer.
 constexpr std::array<std::string_view, 1> kTrue{"true"};
 
-// The charsets whose bytes the reverse writes as the container does; another name, one Java
-// does not know among them, fails the page or prints other bytes.
-constexpr bool IsJavaCharsetRead(std::string_view name) {
-    return std::ranges::any_of(
-        std::array<std::string_view, 4>{"UTF-8", "GB18030", "ISO-8859-1", "UTF-16"},
-        [&](std::string_view known) {
-            return ascii::SameIgnoringCase(ascii::Trimmed(name), known);
-        });
-}
-// "type/subtype", and at most a charset after it.
-constexpr bool IsJspContentType(std::string_view value) {
+// "type/subtype", and at most a charset after it, one IsKnownCharsetName takes.
+bool IsJspContentType(std::string_view value) {
     const std::size_t semicolon = value.find(';');
     const std::string_view type = ascii::Trimmed(value.substr(0, semicolon));
     if (type.find('/') == std::string_view::npos || type.find(' ') != std::string_view::npos) {
@@ -857,7 +849,8 @@ constexpr bool IsJspContentType(std::string_view value) {
         return true;
     }
     const std::string_view parameter = ascii::Trimmed(value.substr(semicolon + 1));
-    return ascii::StartsWith(parameter, "charset=", true) && IsJavaCharsetRead(parameter.substr(8));
+    return ascii::StartsWith(parameter, "charset=", true) &&
+           IsKnownCharsetName(parameter.substr(8));
 }
 // "none", or a size in kilobytes.
 constexpr bool IsJspBuffer(std::string_view value) {
@@ -893,7 +886,7 @@ constexpr std::array<DirectiveAttribute, 15> kJspPageAttributes{{
      .charset = CharsetValue::ContentType,
      .sourceCharsetParameter = "charset="},
     {.name = "pageEncoding",
-     .accepts = IsJavaCharsetRead,
+     .accepts = IsKnownCharsetName,
      .repeated = DirectiveAttribute::Repeated::Never,
      .charset = CharsetValue::Name},
     {.name = "import", .accepts = IsJspImport, .repeated = DirectiveAttribute::Repeated::AnyValue},

@@ -32,14 +32,6 @@ bool AppendAscii(char32_t code, std::string& out) {
     return true;
 }
 
-// Java's and the browsers' windows-1252 have no character for the five bytes it leaves out.
-bool AppendDefinedWindows1252(char32_t code, std::string& out) {
-    if (code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D) {
-        return false;
-    }
-    return AppendWindows1252(code, out);
-}
-
 struct KnownName {
     std::string_view name;
     LineEncoding encoding;
@@ -47,24 +39,20 @@ struct KnownName {
     bool utf16 = false;
 };
 
-// The names, as Java and the browsers take them, of the encodings the reverse can read a script
-// in and write its escapes as the engine does. GBK is read as GB18030, which holds its
-// characters as the same bytes, with escapes only of ASCII characters: the two write others
-// differently.
+// The charset names, as Java takes them (ignoring case, and nothing around them), whose bytes the
+// reverse reads a script in and writes as the container does, every byte and escape alike.
+// Tomcat takes GBK, GB2312, CP936, windows-1252 and Cp1252 too, but writes "?" for bytes the
+// reverse would copy as they stand: a GB18030 character of four bytes under GBK, the five bytes
+// windows-1252 leaves out.
 constexpr KnownName kKnownNames[] = {
     {"UTF-8", LineEncoding::Utf8, EscapedCharacters::All},
     {"UTF8", LineEncoding::Utf8, EscapedCharacters::All},
     {"UTF-16", LineEncoding::Utf8, EscapedCharacters::All, true},
     {"GB18030", LineEncoding::Gb18030, EscapedCharacters::All},
-    {"GBK", LineEncoding::Gb18030, EscapedCharacters::Ascii},
-    {"GB2312", LineEncoding::Gb18030, EscapedCharacters::Ascii},
-    {"CP936", LineEncoding::Gb18030, EscapedCharacters::Ascii},
     {"ISO-8859-1", LineEncoding::Windows1252, EscapedCharacters::Latin1},
     {"ISO8859_1", LineEncoding::Windows1252, EscapedCharacters::Latin1},
     {"ISO8859-1", LineEncoding::Windows1252, EscapedCharacters::Latin1},
     {"latin1", LineEncoding::Windows1252, EscapedCharacters::Latin1},
-    {"windows-1252", LineEncoding::Windows1252, EscapedCharacters::DefinedWindows1252},
-    {"Cp1252", LineEncoding::Windows1252, EscapedCharacters::DefinedWindows1252},
 };
 
 // Windows' code pages as IIS converts with them; 1252 there maps the five bytes as Windows-1252
@@ -114,6 +102,10 @@ std::string_view ContentTypeCharset(std::string_view value) {
 }
 
 }  // namespace
+
+bool IsKnownCharsetName(std::string_view name) {
+    return Named(name).has_value();
+}
 
 EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm& form,
                                        LineEncoding readAs) {
@@ -187,14 +179,12 @@ EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm
     return result;
 }
 
-CharacterWriter WriterFor(EscapedCharacters escaped, LineEncoding encoding, CharacterWriter own) {
+CharacterWriter WriterFor(EscapedCharacters escaped, LineEncoding, CharacterWriter own) {
     switch (escaped) {
         case EscapedCharacters::Latin1:
             return AppendLatin1;
         case EscapedCharacters::Ascii:
             return AppendAscii;
-        case EscapedCharacters::DefinedWindows1252:
-            return encoding == LineEncoding::Windows1252 ? AppendDefinedWindows1252 : own;
         default:
             return own;
     }

@@ -13,8 +13,8 @@
 namespace tarnwick {
 
 // Which characters an escape may name where the engine writes them in a narrower encoding than
-// the one the reverse reads the script in: Java's ISO-8859-1 and GBK, Windows' code page 936.
-enum class EscapedCharacters { All, Latin1, DefinedWindows1252, Ascii };
+// the one the reverse reads the script in: Java's ISO-8859-1, Windows' code page 936.
+enum class EscapedCharacters { All, Latin1, Ascii };
 
 // What a script says of its own encoding where its language has a place the engine honours:
 // Jsp's page directive (pageEncoding and the contentType's charset) and classic Asp's CodePage.
@@ -31,6 +31,10 @@ struct EncodingDeclaration {
     // A name the reverse cannot read the script in, or two that disagree.
     std::optional<ReverseError> refused;
 };
+
+// Whether a charset name in a declaration is one the reverse reads as the engine does; any other
+// is refused.
+bool IsKnownCharsetName(std::string_view name);
 
 EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm& form,
                                        LineEncoding readAs);

@@ -217,12 +217,18 @@ const EngineCase kCases[] = {
     {"jsp", "<%@ page contentType=\"text/html; charset=no-such\" %>x", Expect::EngineFails,
      "a charset Java lacks"},
     {"jsp", "<%@ page pageEncoding=\"no-such\" %>x", Expect::EngineFails, "an encoding Java lacks"},
+    {"jsp", "<%@ page pageEncoding=\" UTF-8\" %>x", Expect::EngineFails, "a space in the name"},
     {"jsp", "<%@ page buffer=\"8\" %>x", Expect::EngineFails, "a size without kb"},
     {"jsp", "<%@ page import=\"no.such.Thing\" %>x", Expect::EngineFails, "a class nobody has"},
     {"jsp", "<%@ page info=\"a\" %><%@ page info=\"a\" import=\"java.util.*\" %>x", Expect::Read,
      "the same value again"},
     {"jsp", "<%@ page import=\"java.util.*, java.io.*\" %><%@ page import=\"java.text.*\" %>x",
      Expect::Read, "imports add up"},
+    {"jsp",
+     "<%@ page pageEncoding=\"latin1\" contentType=\"text/html; charset=ISO8859_1\" %>x<% "
+     "out.print(\"y\"); %>",
+     Expect::Read, "Java's other names of ISO-8859-1"},
+    {"jsp", "<%@ page pageEncoding=\"UTF8\" %>x", Expect::Read, "Java's other name of UTF-8"},
 };
 
 class EngineAgreementTest : public testing::TestWithParam<EngineCase> {};
