@@ -139,9 +139,12 @@ bool Reverser::Heredoc(bool readBody) {
                         ? 2
                         : 1;
             }
+            const QuoteRules& bodyQuote = rules.quotes[quote == '\'' ? 0 : 1];
             if (readBody) {
-                HeredocBody(rules.quotes[quote == '\'' ? 0 : 1], start, body, textEnd, indentation,
-                            rules_.crLfReadAsLf);
+                HeredocBody(bodyQuote, start, body, textEnd, indentation, rules_.crLfReadAsLf);
+            } else {
+                steppedHeredoc_ = {&bodyQuote, start,       body,
+                                   textEnd,    indentation, rules_.crLfReadAsLf};
             }
             if (rules.bodyAfterLine) {
                 heredocBodyEnd_ = line.after;

@@ -487,15 +487,12 @@ bool Reverser::KeptLiteral(Piece& piece) {
     std::string* const out = out_;
     out_ = &piece.text;
     at_ = piece.from;
-    bool literal = true;
-    javaBytes_ = 0;
-    try {
-        Item();
+    constantBytes_ = 0;
+    bool literal = TextItem();
+    if (literal) {
         SkipSpace(LineEnds());
         literal = at_ == piece.to &&
-                  (rules_.longestConstant == 0 || javaBytes_ <= rules_.longestConstant);
-    } catch (const Refused&) {
-        literal = false;
+                  (rules_.longestConstant == 0 || constantBytes_ <= rules_.longestConstant);
     }
     out_ = out;
     at_ = saved;
@@ -523,12 +520,8 @@ bool Reverser::PhpInterpolated(const Piece& piece, std::vector<Piece>& pieces) {
         std::string written;
         Reverser part(literal, form_, encoding_, write_, kNoSink);
         part.out_ = &written;
-        try {
-            part.Item();
-        } catch (const Refused&) {
-            return false;
-        }
-        if (part.at_ != literal.size()) {
+        part.keepCode_ = true;  // its text only
+        if (!part.TextItem() || part.at_ != literal.size()) {
             return false;
         }
         parts.push_back({base + run, base + end, true, std::move(written)});

@@ -105,8 +105,8 @@ LiteralToken LiteralScanner::Run(std::size_t at) const {
     }
     const std::string_view run(from, static_cast<std::size_t>(stop - from));
     LiteralToken token{LiteralTokenKind::Run, at, at + run.size()};
-    if (countsJavaBytes) {
-        token.javaBytes =
+    if (countsConstantBytes) {
+        token.constantBytes =
             run.size() +
             2 * CountLeadBytes(run, encoding == LineEncoding::Windows1252 ? 0x80 : 0xF0);
     }
@@ -121,8 +121,8 @@ LiteralToken LiteralScanner::CharacterRun(std::size_t at) const {
     // token of its own.
     while (token.to < end && !specials->is[static_cast<unsigned char>(text[token.to])]) {
         const std::size_t length = CharacterLength(body, token.to, encoding);
-        if (countsJavaBytes) {
-            token.javaBytes += JavaConstantBytes(body.substr(token.to, length), encoding);
+        if (countsConstantBytes) {
+            token.constantBytes += JavaConstantBytes(body.substr(token.to, length), encoding);
         }
         token.to += length;
     }

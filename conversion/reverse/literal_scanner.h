@@ -45,8 +45,8 @@ struct LiteralToken {
     LiteralTokenKind kind;
     std::size_t from;
     std::size_t to;
-    char value = 0;             // what a simple escape stands for
-    std::size_t javaBytes = 0;  // a run's length as a Java class file's constant holds it
+    char value = 0;                 // what a simple escape stands for
+    std::size_t constantBytes = 0;  // a run's length as a Java class file's constant holds it
 };
 
 // The scanner's whole state: the body up to `limit`, read by one quote's rules.
@@ -57,7 +57,7 @@ struct LiteralScanner {
     scan::Level level;
     LineEncoding encoding;
     bool byCharacter;  // steps over whole characters, so that no trail byte is taken for one
-    bool countsJavaBytes;
+    bool countsConstantBytes;
 
     LiteralToken Next(std::size_t at) const;
 

@@ -455,8 +455,8 @@ bool Reverser::PrintStatement() {
 
 void Reverser::Expression() {
     const std::size_t start = at_;
-    if (rules_.longestConstant != 0 && javaDepth_++ == 0) {
-        javaBytes_ = 0;
+    if (rules_.longestConstant != 0 && constantDepth_++ == 0) {
+        constantBytes_ = 0;
     }
     for (;;) {
         SkipSpace(LineEnds());
@@ -473,7 +473,8 @@ void Reverser::Expression() {
         }
         ++at_;
     }
-    if (rules_.longestConstant != 0 && --javaDepth_ == 0 && javaBytes_ > rules_.longestConstant) {
+    if (rules_.longestConstant != 0 && --constantDepth_ == 0 &&
+        constantBytes_ > rules_.longestConstant) {
         Refuse(start, RefusalKind::TooLong);
     }
 }
@@ -505,13 +506,15 @@ void Reverser::Item() {
         return;
     }
     if (!rules_.largestPrintedInteger.empty() && IsDigit(c)) {
-        DecimalInteger();
+        if (!DecimalInteger()) {
+            Refuse(start);
+        }
         return;
     }
     for (const NamedText& constant : rules_.constants) {
         if (EatName(constant.name, rules_.constantsIgnoreCase)) {
             Emit(constant.text);
-            javaBytes_ += constant.text.size();
+            constantBytes_ += constant.text.size();
             return;
         }
     }
@@ -521,7 +524,7 @@ void Reverser::Item() {
     Refuse(start);
 }
 
-void Reverser::DecimalInteger() {
+bool Reverser::DecimalInteger() {
     const std::size_t start = at_;
     while (IsDigit(Peek())) {
         ++at_;
@@ -534,10 +537,11 @@ void Reverser::DecimalInteger() {
     if ((digits.size() > 1 && digits.front() == '0') || after == '.' || after == '_' ||
         IsNameChar(after) || (start > 0 && ByteAt(start - 1) == '.') ||
         digits.size() > largest.size() || (digits.size() == largest.size() && digits > largest)) {
-        Refuse(start);
+        return false;
     }
     Emit(digits);
-    javaBytes_ += digits.size();
+    constantBytes_ += digits.size();
+    return true;
 }
 
 bool Reverser::CharacterCode() {
@@ -575,7 +579,7 @@ bool Reverser::CharacterCode() {
 }
 
 void Reverser::Character(std::uint32_t code, std::size_t escape) {
-    javaBytes_ += JavaConstantBytes(code);
+    constantBytes_ += JavaConstantBytes(code);
     if (!write_(code, *out_)) {
         Refuse(escape, RefusalKind::NoSuchCharacter);
     }

@@ -51,6 +51,27 @@ struct Refused {
     throw Refused{kind, offset};
 }
 
+// What one backslash escape of a literal stands for, read without writing or refusing.
+struct EscapeToken {
+    enum class Kind {
+        Refused,    // at `at`, for `refusal`
+        Byte,       // `value`, a byte
+        Named,      // `value`, a code point named by \x or an octal escape
+        Unicode,    // `value`, named by \u
+        Character,  // `value`, a character read before lexing (Java's \uHHHH)
+        Backslash,  // a backslash, and what follows is read again on its own
+        Raw,        // the bytes from `from` as they stand
+        Nothing,    // a line joined to the next
+        Closes,     // the closing quote, named by an escape read before lexing
+    };
+    Kind kind;
+    std::size_t to;  // past the escape
+    std::uint32_t value = 0;
+    std::size_t from = 0;
+    RefusalKind refusal = RefusalKind::BadEscape;
+    std::size_t at = 0;
+};
+
 // A variable that holds only literals: the statements that gave it its value, read again
 // where it is written, so that its value is never held.
 struct Variable {
@@ -375,7 +396,7 @@ class Reverser {
     bool CharacterCode();
 
     // A decimal integer, written as its digits.
-    void DecimalInteger();
+    bool DecimalInteger();  // false where it is no integer printed as its digits
 
     void Character(std::uint32_t code, std::size_t escape);
 
@@ -388,41 +409,49 @@ class Reverser {
     // The tokens of a literal of `quote` up to `limit`.
     LiteralScanner ScannerFor(const QuoteRules& quote, std::size_t limit) const;
 
-    void Plain(std::string_view bytes, std::size_t javaBytes);
     void RawCharacter(std::string_view character);
 
     // A literal whose opening quote is at `opened`; with an end, a heredoc's body, which has no
-    // closing quote.
+    // closing quote. Refused where ReadLiteral gives false.
     void Literal(const QuoteRules& quote, std::size_t opened, std::size_t end);
 
-    // A byte of the literal that is no run, quote or escape: a line end, a sigil, a marker.
-    void SpecialInLiteral(const QuoteRules& quote, std::size_t opened);
-
-    void RefuseEndsLiteral(std::string_view character) const;
     bool Interpolates(Interpolation interpolation) const;
 
+    static EscapeToken Refusal(std::size_t at, RefusalKind kind) {
+        return {EscapeToken::Kind::Refused, at, 0, 0, kind, at};
+    }
+
+    // The escape whose backslash is at `backslash`, in a literal opened at `opened` whose body
+    // ends at `limit`; \uHHHH read before lexing first where the language does.
+    EscapeToken ReadEscape(const QuoteRules& quote, std::size_t backslash, std::size_t opened,
+                           std::size_t limit) const;
+
+    // The escape's letter is at `at`; `unicode` where \u is still the quote's own escape.
+    EscapeToken EscapeAfterBackslash(const QuoteRules& quote, std::size_t backslash, std::size_t at,
+                                     bool unicode, std::size_t limit) const;
+
+    // {H...} from `at`: up to U+10FFFF; Perl takes \x{} for a zero byte.
+    EscapeToken Braced(std::size_t backslash, std::size_t at, EscapeToken::Kind kind,
+                       bool emptyIsZero) const;
+
+    // A backslash before `at` that the quote gives no meaning.
+    EscapeToken Unknown(const QuoteRules& quote, std::size_t at, std::size_t limit) const;
+
+    // Text read without refusing (text_items.cpp): false, and for a literal in refusal_ why,
+    // where what it writes cannot be known; at_ is past what was read and its text written.
+    // Refuses only where the script itself would be, in its spaces and comments.
+    bool Refusing(std::size_t at, RefusalKind kind = RefusalKind::NotLiteral);
+    // A literal, a parenthesised expression of them, a heredoc, a constant or a character code.
+    bool TextItem();
+    bool TextExpression();
+    bool ReadLiteral(const QuoteRules& quote, std::size_t opened, std::size_t end);
+    // A byte of the literal that is no run, quote or escape: a line end, a sigil, a marker.
+    bool ReadSpecial(const QuoteRules& quote, std::size_t opened, std::size_t limit);
+    bool CharacterCodeText();
+    bool HeredocBodyText();  // the body of the heredoc last stepped over
     // A code point from an escape: a character in the languages that read characters, a byte
-    // in the others.
-    void Named(std::uint32_t code, std::size_t escape);
-
-    // \u names a character; a language of bytes writes it in UTF-8 whatever its source is.
-    void Unicode(std::uint32_t code, std::size_t escape);
-
-    bool ReadHex(std::size_t minDigits, std::size_t maxDigits, std::uint32_t& value);
-
-    // {H...}: up to U+10FFFF; Perl takes \x{} for a zero byte.
-    void ReadBraced(std::uint32_t& value, std::size_t escape, bool emptyIsZero = false);
-
-    // Java reads \uHHHH (any number of u) before it lexes; the backslash is at `escape`.
-    std::uint32_t JavaUnicode(std::size_t escape);
-
-    // Gives true when the escape closed the literal (Java's \u0022).
-    bool Escape(const QuoteRules& quote, std::size_t opened);
-
-    bool EscapeAfterBackslash(const QuoteRules& quote, std::size_t backslash, bool unicode);
-
-    // The backslash is at at_ - 1.
-    bool Unknown(const QuoteRules& quote);
+    // in the others; \u in a language of bytes writes UTF-8 whatever its source is.
+    bool WriteCharacter(EscapeToken::Kind kind, std::uint32_t code);
 
     // Heredocs (heredoc.cpp).
     struct Line {
@@ -442,6 +471,16 @@ class Reverser {
     // <<END, <<"END" and <<'END' in the language's own marking; false, at_ where it was, where
     // the opener starts none. Without readBody, only stepped over.
     bool Heredoc(bool readBody = true);
+
+    // Where the body of the heredoc last stepped over stands.
+    struct SteppedHeredoc {
+        const QuoteRules* quote = nullptr;
+        std::size_t opened = 0;
+        std::size_t body = 0;
+        std::size_t textEnd = 0;
+        std::string_view indentation;
+        bool dropsCrBeforeLf = false;
+    };
 
     // Variables (variables.cpp).
     std::size_t VariableName();
@@ -499,7 +538,6 @@ class Reverser {
     scan::Wanted markerSecondBytes_;  // every marker's second byte, in either case, if they fit
 
     std::size_t at_ = 0;
-    std::size_t literalEnd_ = kNone;
     bool lineStart_ = true;
     bool trimWhitespace_ = false;      // by a Jsp page directive
     bool expressionsIgnored_ = false;  // likewise
@@ -507,8 +545,10 @@ class Reverser {
     std::size_t heredocLineEnd_ = kNone;
     std::size_t heredocBodyEnd_ = kNone;
     std::string_view perlLineEnd_;
-    std::size_t javaBytes_ = 0;
-    std::size_t javaDepth_ = 0;
+    std::size_t constantBytes_ = 0;
+    Refused refusal_{RefusalKind::NotLiteral, 0};  // why ReadLiteral gave false
+    SteppedHeredoc steppedHeredoc_;
+    std::size_t constantDepth_ = 0;
     std::vector<Variable> variables_;
     std::size_t scopeFloor_ = 0;      // the variables of the enclosing scopes, which are not read
     std::size_t functionAt_ = kNone;  // the invoked function whose body is read, which "}" ends

@@ -219,5 +219,77 @@ TEST(KeepCode, OnlyTemplateFormsKeepCode) {
               "only asp, php, jsp or vbnet scripts can be kept as templates; this one is perl");
 }
 
+// Kept code decides whether a piece of a print is text before reading it: it must decide as the
+// plain reverse reads the same piece, escapes, characters the encoding lacks and all.
+struct PrintShape {
+    std::string_view form;
+    std::string_view before, join, after;  // the print around the piece
+    std::string_view code;
+};
+
+struct PieceRow {
+    const PrintShape& shape;
+    std::string_view piece;
+    LineEncoding encoding = LineEncoding::Utf8;
+};
+
+TEST(KeepCode, APieceIsTextExactlyWhereThePlainReverseReadsIt) {
+    using Shape = PrintShape;
+    const Shape php{"php", "<?php echo ", " . ", "; ?>", "$x"};
+    // A Jsp page that names no encoding is read only where it writes ASCII.
+    const Shape jsp{"jsp", "<%@ page pageEncoding=\"UTF-8\" %><% out.print(", " + ", "); %>", "x"};
+    const Shape latinJsp{"jsp", "<%@ page pageEncoding=\"ISO-8859-1\" %><% out.print(", " + ",
+                         "); %>", "x"};
+    const Shape asp{"asp", "<% Response.Write ", " & ", " %>", "x"};
+    const PieceRow rows[] = {
+        {php, R"("a\x41")"},
+        {php, R"("\u{41}b")"},
+        {php, R"("\u{zz}")"},
+        {php, R"("\u{110000}")"},
+        {php, R"("\777")"},
+        {php, R"("\xg\x4")"},
+        {php, R"('it\'s\\')"},
+        {php, R"(("a" . "b"))"},
+        {php, "PHP_EOL"},
+        {php, "<<<E\n  a\\x41\n  E"},
+        {php, "<<<E\n  a\n b\n  E"},
+        {jsp, R"("\u0041")"},
+        {jsp, R"("\u005c\u005c")"},
+        {jsp, R"("\u005cn")"},
+        {jsp, R"("\u005c\u0071")"},
+        {jsp, R"("\q")"},
+        {jsp, R"("\uD800")"},
+        {jsp, R"("\uD83D\uDE00")"},
+        {jsp, R"("\u000a")"},
+        {jsp, R"("%\>")"},
+        {jsp, R"("\101\7")"},
+        {latinJsp, R"("\u00e9")", LineEncoding::Windows1252},
+        {latinJsp, R"("\u4e00")", LineEncoding::Windows1252},
+        {asp, R"("a""b")"},
+        {asp, "vbCrLf"},
+        {asp, "ChrW(&H41)"},
+        {asp, "ChrW(&HD800)"},
+        {asp, "Chr(200)"},
+        {asp, R"(("a" & "b"))"},
+        {asp, "ChrW(&H4E00)", LineEncoding::Windows1252},
+        {asp, "ChrW(&H4E00)", LineEncoding::Gb18030},
+    };
+    for (const auto& row : rows) {
+        const Shape& shape = row.shape;
+        const std::string alone =
+            std::string(shape.before) + std::string(row.piece) + std::string(shape.after);
+        const std::string joined = std::string(shape.before) + std::string(row.piece) +
+                                   std::string(shape.join) + std::string(shape.code) +
+                                   std::string(shape.after);
+        const ReversedText plain = ReverseText(alone, FormNamed(shape.form), row.encoding);
+        const ReversedText kept = ReverseText(joined, FormNamed(shape.form), row.encoding, nullptr,
+                                              ReverseMode::KeepCode);
+        ASSERT_FALSE(kept.error) << joined;
+        // Code stays as it stands; text is written as the template's own.
+        EXPECT_EQ(kept.text.find(row.piece) != std::string::npos, plain.error.has_value())
+            << joined << " gives " << kept.text;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

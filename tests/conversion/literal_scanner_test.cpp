@@ -102,7 +102,7 @@ TEST(LiteralScannerTest, CountsARunAsAJavaConstantHoldsIt) {
         const LiteralToken token = scanner.Next(0);
         EXPECT_EQ(token.kind, LiteralTokenKind::Run);
         EXPECT_EQ(token.to, c.run.size());
-        EXPECT_EQ(token.javaBytes, c.bytes) << c.run;
+        EXPECT_EQ(token.constantBytes, c.bytes) << c.run;
     }
 }
 
