@@ -35,7 +35,13 @@ void Reverser::Shebang() {
         }
         return;  // the rest of the line is a comment
     }
-    at_ = end + (rules_.shebang == Shebang::SkippedWithBreak ? LineEndAt(end) : 0);
+    if (rules_.shebang == Shebang::SkippedWithBreak) {
+        // Php's line ends only at LF: a lone CR leaves the rest of the file in it.
+        const std::size_t lf = text_.find('\n', at_);
+        at_ = lf == kNone ? text_.size() : lf + 1;
+        return;
+    }
+    at_ = end;
 }
 
 void Reverser::LineStart() {

@@ -46,6 +46,8 @@ const EngineCase kCases[] = {
      "document.write(" + std::string(200, '(') + "\"a\"" + std::string(200, ')') + ")",
      Expect::Read, "deep but not too deep"},
     {"php", "<?\necho \"hi\\n\";\n?>", Expect::Read, "a short open tag"},
+    {"php", "#!x\rA\nB<?php echo \"c\";", Expect::Read, "a shebang line ends at LF only"},
+    {"php", "#!x\r<?php echo 1; ?>\r", Expect::Read, "so a CR line end leaves none"},
     {"php", "<?php\necho <<<'HTML'\nHTML\xc3\xa9\nx\nHTML;\n", Expect::Read,
      "a marker then a byte of a longer name"},
     {"php", "<?php\necho \"\\u{00000041}\";", Expect::Read, "leading zeros"},
