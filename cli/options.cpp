@@ -62,7 +62,8 @@ std::string MakeUsage() {
            "  --exact         escape so that the script writes the page back byte for byte,\n"
            "                  line ends included\n"
            "  --reverse       write what the script's print statements write when it runs;\n"
-           "                  the form is recognised from the statements unless given\n"
+           "                  the form is the file name's (.php, .asp, .jsp...) or is\n"
+           "                  recognised from the statements, unless given\n"
            "  --keep-code     with --reverse, turn the script into a template that prints\n"
            "                  the same: literal prints become text, other statements stay\n" +
            Wrapped("code (" + KeptFormNames() + ")", 18) +

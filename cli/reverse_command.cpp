@@ -67,7 +67,10 @@ std::optional<CommandResult> ReverseAsFound(const Options& options, MappedScript
         }
         return CommandResult{};
     };
-    const ScriptForm* form = options.formChosen ? options.form : RecogniseForm(script.Bytes());
+    const ScriptForm* byName = options.input == "-" ? nullptr : FormOfFileName(options.input);
+    const ScriptForm* form = options.formChosen  ? options.form
+                             : byName != nullptr ? byName
+                                                 : RecogniseForm(script.Bytes());
     if (options.keepCode && form != nullptr && !CanKeepCode(*form)) {
         return std::unexpected(UsageFailure(
             QString::fromStdString("--keep-code: " + NoTemplateMessage(*form)), false));

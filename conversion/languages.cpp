@@ -422,6 +422,7 @@ constexpr std::array<ReservedNames, 2> kScriptReserved{{
     {.declarations = kScriptLexical, .names = kBrowserLexicalNames, .refusedAsError = true},
 }};
 constexpr std::string_view kScriptAliases[] = {"js"};
+constexpr std::string_view kScriptEndings[] = {".js"};
 constexpr std::string_view kNode[] = {"node"};
 constexpr Sign kScriptFirstStatements[] = {
     {.text = "<script", .ignoreCase = true, .tagLacks = "runat"},
@@ -455,7 +456,8 @@ constexpr ScriptForm kJavaScript = {
                 .strictDirectives = kScriptStrictDirectives,
                 .strictQuotes = kStrictScriptQuotes,
                 .strictReserved = kScriptStrictReserved},
-    .signs = {.interpreters = kNode,
+    .signs = {.fileEndings = kScriptEndings,
+              .interpreters = kNode,
               .firstStatement = kScriptFirstStatements,
               .anywhere = kScriptAnywhere},
 };
@@ -573,12 +575,15 @@ constexpr LiteralRules AspRules() {
     return rules;
 }
 
+constexpr std::string_view kAspEndings[] = {".asp"};
 constexpr ScriptForm kAsp = {
     .name = "Asp",
     .plainName = "asp",
     .styles = kAspStyles,
     .reading = AspRules(),
-    .signs = {.firstStatement = kAspFirstStatements, .opensCode = kServerCodeTags},
+    .signs = {.fileEndings = kAspEndings,
+              .firstStatement = kAspFirstStatements,
+              .opensCode = kServerCodeTags},
 };
 
 // ---- Php
@@ -677,6 +682,7 @@ constexpr std::array<TextMarker, 4> kPhpMarkers{{
 constexpr std::array<NamedText, 1> kPhpConstants{{{"PHP_EOL", "\n"}}};
 constexpr std::array<std::string_view, 2> kPhpComments{"//", "#"};
 
+constexpr std::string_view kPhpEndings[] = {".php", ".php3", ".php4", ".php5", ".phtml"};
 constexpr std::string_view kPhp[] = {"php"};
 // A short tag opens code only before a blank: "<?xml" is the page's own.
 constexpr Sign kPhpCodeTags[] = {
@@ -715,7 +721,7 @@ constexpr ScriptForm kPhpForm = {
                 .blanks = " \t",
                 .unassignable = kPhpUnassignable,
                 .largestPrintedInteger = "9223372036854775807"},  // PHP_INT_MAX
-    .signs = {.interpreters = kPhp, .opensCode = kPhpCodeTags},
+    .signs = {.fileEndings = kPhpEndings, .interpreters = kPhp, .opensCode = kPhpCodeTags},
 };
 
 // ---- Jsp
@@ -909,6 +915,8 @@ constexpr Sign kJspHolds[] = {
     {.text = "<%--"},      {.text = "<%@ taglib"}, {.text = "<%@ include"},
 };
 
+// Not .jspx, whose XML syntax is another grammar, nor .jspf, which is only ever included.
+constexpr std::string_view kJspEndings[] = {".jsp"};
 constexpr ScriptForm kJsp = {
     .name = "Jsp",
     .plainName = "jsp",
@@ -943,7 +951,9 @@ constexpr ScriptForm kJsp = {
                 .tagLibraryDirective = "taglib",
                 .singleDeclarations = kJavaDeclarations,
                 .declarationRequired = true},
-    .signs = {.opensCode = kServerCodeTags, .sharedTagHolds = kJspHolds},
+    .signs = {.fileEndings = kJspEndings,
+              .opensCode = kServerCodeTags,
+              .sharedTagHolds = kJspHolds},
 };
 
 // ---- Perl
@@ -1088,6 +1098,7 @@ constexpr std::array<ReservedNames, 1> kPerlReserved{{
     {.declarations = kPerlGlobalAssignments, .names = kEnglishNames, .module = "English"},
 }};
 
+constexpr std::string_view kPerlEndings[] = {".pl"};
 constexpr std::string_view kPerl[] = {"perl"};
 constexpr Sign kPerlFirstStatements[] = {
     {.text = "print", .wordEnds = true},
@@ -1125,7 +1136,9 @@ constexpr ScriptForm kPerlForm = {
                 .crLfReadAsLf = true,
                 .quoteLikeOperators = true,
                 .reservedNames = kPerlReserved},
-    .signs = {.interpreters = kPerl, .firstStatement = kPerlFirstStatements},
+    .signs = {.fileEndings = kPerlEndings,
+              .interpreters = kPerl,
+              .firstStatement = kPerlFirstStatements},
 };
 
 // ---- vb.net
@@ -1196,6 +1209,7 @@ constexpr auto kVbNetMarkers = [] {
 constexpr std::string_view kVbNetAliases[] = {"vb.net"};
 constexpr Sign kVbNetHolds[] = {{.text = "<%@ Page", .ignoreCase = true}};
 
+constexpr std::string_view kVbNetEndings[] = {".aspx"};
 constexpr ScriptForm kVbNet = {
     .name = "vb.net",
     .plainName = "vbnet",
@@ -1210,7 +1224,9 @@ constexpr ScriptForm kVbNet = {
             reading.byteOrderMarkIsText = false;
             return reading;
         }(),
-    .signs = {.opensCode = kServerCodeTags, .sharedTagHolds = kVbNetHolds},
+    .signs = {.fileEndings = kVbNetEndings,
+              .opensCode = kServerCodeTags,
+              .sharedTagHolds = kVbNetHolds},
 };
 #undef TARNWICK_TAILS
 

@@ -227,4 +227,16 @@ const ScriptForm* RecogniseForm(std::string_view whole) {
     return nullptr;
 }
 
+const ScriptForm* FormOfFileName(std::string_view name) {
+    for (const ScriptForm& form : ScriptForms()) {
+        if (std::ranges::any_of(form.signs.fileEndings, [&](std::string_view ending) {
+                return name.size() > ending.size() &&
+                       ascii::SameIgnoringCase(name.substr(name.size() - ending.size()), ending);
+            })) {
+            return &form;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace tarnwick

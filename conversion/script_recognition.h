@@ -23,6 +23,8 @@ struct Sign {
 // the forms that share that tag, what the script holds, then the directive's attributes and
 // the print statements of each (from its literal rules); last, what it holds anywhere.
 struct FormSigns {
+    // How a file is named that a server runs as this form; the name decides before the text does.
+    std::span<const std::string_view> fileEndings = {};
     std::span<const std::string_view> interpreters = {};  // a part of the program's name
     std::span<const Sign> firstStatement = {};
     std::span<const Sign> opensCode = {};  // a template's tags, wherever they stand
@@ -33,5 +35,8 @@ struct FormSigns {
 // The form of a script that the caller did not name: from its #! line, its first statement, or
 // the tags of a template; null when nothing tells.
 const ScriptForm* RecogniseForm(std::string_view script);
+
+// The form a server runs a file of this name as, by its ending; null when no form claims it.
+const ScriptForm* FormOfFileName(std::string_view name);
 
 }  // namespace tarnwick

@@ -616,6 +616,39 @@ TEST_F(ReverseFilesTest, ARefusedScriptLeavesTheOutputAsItWas) {
     EXPECT_EQ(Read("page.html"), "an older page\n");
 }
 
+// A server runs a file by its name's ending, so the name decides the form before the text does,
+// and --form before the name.
+TEST_F(ReverseFilesTest, TheFileNameNamesTheFormAServerRunsItAs) {
+    struct NameCase {
+        const char* name;
+        QByteArray script;
+        QStringList options;
+        int exitCode;
+        QByteArray out;
+    };
+    const QByteArray plainPage = "<html><body>\n<p>x</p>\n</body></html>\n";
+    // What vb.net's own lines look like, and a statement classic Asp's VBScript does not compile.
+    const QByteArray semicolonLine = "<%\nResponse.Write (\"a\");\n%>\n";
+    const NameCase cases[] = {
+        {"page.php", plainPage, {}, 0, plainPage},
+        {"PAGE.PHP", plainPage, {}, 0, plainPage},
+        {"page.asp", plainPage, {}, 0, plainPage},
+        {"page.html", plainPage, {}, 1, ""},
+        {"page.aspx", semicolonLine, {}, 0, "a\n"},
+        {"page.asp", semicolonLine, {}, 1, ""},
+        {"page.asp", semicolonLine, {"--form", "vbnet"}, 0, "a\n"},
+        {"page.txt", semicolonLine, {}, 0, "a\n"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.script.toStdString());
+        Write(c.name, c.script);
+        const QStringList args = QStringList{"--reverse"} + c.options + QStringList{Path(c.name)};
+        const ConvertRun run = RunConvert(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), c.out.toStdString());
+    }
+}
+
 // A refusal on the last line writes none of what came before it. Into a pipe, or a file open to
 // append, the page waits until the script's end, in memory and then in the temporary folder,
 // also when -o names standard output; a regular file that standard output writes at its end
