@@ -95,10 +95,12 @@ bool Reverser::OpensAt(std::string_view text, std::size_t at, bool partial,
            std::ranges::any_of(tagOpeners_, opens);
 }
 
-bool Reverser::OpensAcross(std::string_view text) const {
+bool Reverser::OpensAcross(std::string_view text, bool literal) const {
     std::array<char, 16> joined{};  // the tail's last eight bytes and the text's first eight
     const std::string_view start = text.substr(0, 8);
-    for (std::size_t back = 1; back <= tail_.size(); ++back) {
+    // A marker that the page's own text opens and goes on with was the same in the script.
+    const std::size_t ownBack = literal ? 0 : std::min(tailFromPage_, tail_.size());
+    for (std::size_t back = ownBack + 1; back <= tail_.size(); ++back) {
         const char first = tail_[tail_.size() - back];
         if (!mayOpenMarker_[static_cast<unsigned char>(first)]) {
             continue;
@@ -135,7 +137,7 @@ void Reverser::KeptText(std::string_view text, bool literal) {
             EmitByte('\n');  // for the one that the closing tag takes
         }
         afterClose_ = false;
-        std::size_t escape = OpensAcross(text) ? 0 : kNone;
+        std::size_t escape = OpensAcross(text, literal) ? 0 : kNone;
         if (literal && escape == kNone) {
             for (std::size_t at = MayOpenFrom(text, 0); at < text.size();
                  at = MayOpenFrom(text, at + 1)) {
@@ -149,6 +151,7 @@ void Reverser::KeptText(std::string_view text, bool literal) {
         Emit(plain);
         tail_.append(plain.substr(plain.size() - std::min<std::size_t>(plain.size(), 8)));
         tail_.erase(0, tail_.size() > 8 ? tail_.size() - 8 : 0);
+        tailFromPage_ = literal ? 0 : std::min<std::size_t>(tailFromPage_ + plain.size(), 8);
         if (escape == kNone) {
             return;
         }

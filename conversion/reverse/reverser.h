@@ -249,7 +249,7 @@ class Reverser {
     bool OpensAt(std::string_view text, std::size_t at, bool partial, std::size_t longer = 0) const;
 
     // Whether the text last written and the start of `text` make a marker together.
-    bool OpensAcross(std::string_view text) const;
+    bool OpensAcross(std::string_view text, bool literal) const;
 
     // Text for the template: the source's own (`raw`) as it stands, a literal's with every
     // place that a marker would start written by an echo of its first byte.
@@ -523,9 +523,10 @@ class Reverser {
     scan::Level level_;
     bool byCharacter_;
     bool keepCode_;
-    bool inCode_ = false;      // the template is in a block of code
-    bool afterClose_ = false;  // right after a close marker
-    std::string tail_;         // the last bytes of text written, where a marker could start
+    bool inCode_ = false;           // the template is in a block of code
+    bool afterClose_ = false;       // right after a close marker
+    std::string tail_;              // the last bytes of text written, where a marker could start
+    std::size_t tailFromPage_ = 0;  // how many of them the page's own text wrote
     std::span<const EncodedChar> extraLineEnds_;
     scan::Wanted markerStarts_;
     std::deque<Specials> specials_;          // held by the scanners

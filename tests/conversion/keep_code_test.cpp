@@ -98,6 +98,15 @@ const Kept kKept[] = {
      "<%@ taglib prefix=\"t\" tagdir=\"/WEB-INF/tags\" %><%= \"<\" %>t:a/><%= \"<\" %>/t:a><%= y "
      "%>"},
     {"jsp", "<% out.print(\"<u:a/></jsp:text>\" + y); %>", "<u:a/><%= \"<\" %>/jsp:text><%= y %>"},
+    // The page's own tags run in the script as in the template: they stay as they are, unless a
+    // printed byte is what makes one.
+    {"jsp",
+     "<%@ taglib prefix=\"t\" tagdir=\"/WEB-INF/tags\" %>\n<t:a x=\"1\"/></t:a><% out.print(y); %>",
+     "<%@ taglib prefix=\"t\" tagdir=\"/WEB-INF/tags\" %>\n<t:a x=\"1\"/></t:a><%= y %>"},
+    {"jsp",
+     "<%@ taglib prefix=\"t\" tagdir=\"/WEB-INF/tags\" %><% out.print(\"<\"); %>t:a/><% "
+     "out.print(y); %>",
+     "<%@ taglib prefix=\"t\" tagdir=\"/WEB-INF/tags\" %><%= \"<\" %>t:a/><%= y %>"},
     {"jsp", "<%-- note --%><% char q = '\"'; out.print(q); %>",
      "<%-- note --%><% char q = '\"'; %><%= q %>"},
 };
