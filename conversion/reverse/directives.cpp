@@ -206,8 +206,12 @@ void Reverser::NoteTagPrefixes(std::string_view text) {
     }
     directive::ForEachAttribute(text, at, [&](const directive::Attribute& a) {
         if (a.name == "prefix" && !a.value.empty()) {
-            tagOpeners_.push_back("<" + std::string(a.value) + ":");
-            tagOpeners_.push_back("</" + std::string(a.value) + ":");
+            // Appended piece by piece: GCC 12 at -O3 takes "<" + value for an overlapping copy.
+            for (const std::string_view open : {std::string_view("<"), std::string_view("</")}) {
+                std::string& opener = tagOpeners_.emplace_back(open);
+                opener.append(a.value);
+                opener.push_back(':');
+            }
             // The prefix's first letter may now follow a marker's first byte.
             const auto first = static_cast<unsigned char>(a.value.front());
             if (markerSecondBytes_.count > 0 &&
