@@ -258,37 +258,50 @@ int LongLineLayout::PieceAtY(qreal y) const {
     return std::max(0, int(after - pieces_.begin()) - 1);
 }
 
+// A row asked for by a number counted before the pieces after a change were laid out again may be
+// past the rows they have now: it is taken as the last.
+LongLineLayout::PieceRow LongLineLayout::RowIn(int row) const {
+    SettleUntil([row](const Piece& piece) { return piece.firstRow > row; });
+    row = std::clamp(row, 0, RowCount() - 1);
+    const Piece& piece = pieces_[std::size_t(PieceOfRow(row))];
+    return {&piece, piece.layout->lineAt(std::clamp(row - piece.firstRow, 0, piece.rows - 1))};
+}
+
+LongLineLayout::PieceRow LongLineLayout::RowAt(int* position) const {
+    *position = std::clamp(*position, 0, length_);
+    SettleThrough(*position);
+    const Piece& piece = pieces_[PieceOfPosition(*position)];
+    QTextLine line = piece.layout->lineForTextPosition(*position - piece.start);
+    if (!line.isValid()) {
+        line = piece.layout->lineAt(std::max(0, piece.rows - 1));
+    }
+    return {&piece, line};
+}
+
 int LongLineLayout::RowOf(int position) const {
-    SettleThrough(position);
-    const Piece& piece = pieces_[PieceOfPosition(position)];
-    return piece.firstRow + piece.layout->lineForTextPosition(position - piece.start).lineNumber();
+    const PieceRow row = RowAt(&position);
+    return row.piece->firstRow + row.line.lineNumber();
 }
 
 int LongLineLayout::RowStart(int row) const {
-    SettleUntil([row](const Piece& piece) { return piece.firstRow > row; });
-    const Piece& piece = pieces_[std::size_t(PieceOfRow(row))];
-    return piece.start + piece.layout->lineAt(row - piece.firstRow).textStart();
+    const PieceRow found = RowIn(row);
+    return found.piece->start + found.line.textStart();
 }
 
 int LongLineLayout::RowLength(int row) const {
-    SettleUntil([row](const Piece& piece) { return piece.firstRow > row; });
-    const Piece& piece = pieces_[std::size_t(PieceOfRow(row))];
-    return piece.layout->lineAt(row - piece.firstRow).textLength();
+    return RowIn(row).line.textLength();
 }
 
 QRectF LongLineLayout::RowRect(int row) const {
-    SettleUntil([row](const Piece& piece) { return piece.firstRow > row; });
-    const Piece& piece = pieces_[std::size_t(PieceOfRow(row))];
-    const QTextLine line = piece.layout->lineAt(row - piece.firstRow);
-    return line.rect().translated(0, piece.top);
+    const PieceRow found = RowIn(row);
+    return found.line.rect().translated(0, found.piece->top);
 }
 
 QRectF LongLineLayout::CursorRect(int position, int cursorWidth) const {
-    SettleThrough(position);
-    const Piece& piece = pieces_[PieceOfPosition(position)];
-    const int inPiece = position - piece.start;
-    const QTextLine line = piece.layout->lineForTextPosition(inPiece);
-    return QRectF(line.cursorToX(inPiece), piece.top + line.y(), cursorWidth, line.height());
+    const PieceRow row = RowAt(&position);
+    const int inPiece = position - row.piece->start;
+    return QRectF(row.line.cursorToX(inPiece), row.piece->top + row.line.y(), cursorWidth,
+                  row.line.height());
 }
 
 // A piece's layout holds the text past its end that it was cut from, so a boundary there is

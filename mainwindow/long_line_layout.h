@@ -93,6 +93,14 @@ class LongLineLayout {
         bool stale = false;
     };
 
+    struct PieceRow {
+        const Piece* piece;
+        QTextLine line;
+    };
+    // The row `row`, or the one holding `position`, each brought into range.
+    PieceRow RowIn(int row) const;
+    PieceRow RowAt(int* position) const;
+
     std::unique_ptr<QTextLayout> LaidOut(const QString& text, qreal* height) const;
     // The piece from `start`: cut at `preferredEnd` when a row starts there, else near
     // kPieceLength after `start`.

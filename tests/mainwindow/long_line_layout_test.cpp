@@ -250,6 +250,33 @@ class LongLineLayoutTest : public QObject {
         QVERIFY(std::abs(layout.PieceCount() - pieces) <= 2);
     }
 
+    // A row or position counted before the pieces after a change were laid out again may be past
+    // the rows they turn out to have: asked for, it gives the last row, as a view scrolled there
+    // by the old count needs.
+    void rowsCountedBeforeSettlingStayInRange() {
+        const QFont font = Font(false);
+        QString text = Repeated(u"abcdefghij0123456789", 600000);
+        LongLineLayout layout(font, Wrapping(), 617);
+        layout.SetText(int(text.size()), SourceOf(text));
+        text.remove(0, 200003);
+        layout.Change(0, 200003, 0, int(text.size()), SourceOf(text));
+        QVERIFY(!layout.Settled());
+        const int counted = layout.RowCount();
+        const QRectF rect = layout.RowRect(counted - 1);
+        const int start = layout.RowStart(counted - 1);
+        const int length = layout.RowLength(counted - 1);
+        QVERIFY(layout.Settled());
+        const int last = layout.RowCount() - 1;
+        QVERIFY(last < counted - 1);
+        QCOMPARE(rect, layout.RowRect(last));
+        QCOMPARE(start, layout.RowStart(last));
+        QCOMPARE(length, layout.RowLength(last));
+        QCOMPARE(layout.RowRect(-1), layout.RowRect(0));
+        QCOMPARE(layout.RowOf(int(text.size()) + 5), last);
+        QCOMPARE(layout.CursorRect(int(text.size()) + 5), layout.CursorRect(int(text.size())));
+        QCOMPARE(layout.CursorRect(-3), layout.CursorRect(0));
+    }
+
     // Typing at one place for long does not grow one piece without bound.
     void typingAtOnePlaceKeepsPiecesShort() {
         QString text = Markup(40000);
