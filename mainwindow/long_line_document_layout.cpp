@@ -60,7 +60,7 @@ QRectF LongLineDocumentLayout::blockBoundingRect(const QTextBlock& block) const 
     if (!data) {
         return QPlainTextDocumentLayout::blockBoundingRect(block);
     }
-    if (!block.isVisible()) {
+    if (!block.isVisible() || hidden_) {
         return QRectF();
     }
     const qreal margin = document()->documentMargin();

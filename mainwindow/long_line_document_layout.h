@@ -31,6 +31,10 @@ class LongLineDocumentLayout : public QPlainTextDocumentLayout {
 
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
+    // While set, a long block has no bounding rectangle: Qt's own scrolling to the caret, which
+    // would look for the caret's row in the block's own layout, then leaves it alone.
+    void HideLongBlocks(bool hidden) { hidden_ = hidden; }
+
   protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
@@ -43,6 +47,7 @@ class LongLineDocumentLayout : public QPlainTextDocumentLayout {
     void Rewrap();
 
     int blockCount_ = 1;
+    bool hidden_ = false;
     qreal laidWidth_ = 0;
 };
 

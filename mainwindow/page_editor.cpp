@@ -30,6 +30,10 @@ struct Rows {
     qreal margin;
 
     QTextLayout& Qt() const { return *block.layout(); }
+    // A row counted before a change, brought into the rows there are now.
+    QTextLine QtLine(int row) const {
+        return Qt().lineAt(std::clamp(row, 0, std::max(0, Qt().lineCount() - 1)));
+    }
     int Count() const { return pieces ? pieces->RowCount() : Qt().lineCount(); }
     int RowOf(int offset) const {
         if (pieces) {
@@ -42,13 +46,22 @@ struct Rows {
         if (pieces) {
             return pieces->RowRect(row).translated(margin, 0);
         }
-        return Qt().lineAt(row).rect();
+        const QTextLine line = QtLine(row);
+        return line.isValid() ? line.rect() : QRectF(margin, 0, 1, 1);
     }
     int Start(int row) const {
-        return pieces ? pieces->RowStart(row) : Qt().lineAt(row).textStart();
+        if (pieces) {
+            return pieces->RowStart(row);
+        }
+        const QTextLine line = QtLine(row);
+        return line.isValid() ? line.textStart() : 0;
     }
     int Length(int row) const {
-        return pieces ? pieces->RowLength(row) : Qt().lineAt(row).textLength();
+        if (pieces) {
+            return pieces->RowLength(row);
+        }
+        const QTextLine line = QtLine(row);
+        return line.isValid() ? line.textLength() : 0;
     }
     QRectF Caret(int offset, int width) const {
         if (pieces) {
@@ -64,7 +77,8 @@ struct Rows {
         if (pieces) {
             return pieces->PositionAt(QPointF(x - margin, pieces->RowRect(row).center().y()));
         }
-        return Qt().lineAt(row).xToCursor(x);
+        const QTextLine line = QtLine(row);
+        return line.isValid() ? line.xToCursor(x) : 0;
     }
     int AtPoint(QPointF point) const {
         if (pieces) {
@@ -190,6 +204,10 @@ bool PageEditor::NearLongLine() const {
     }
     const QTextCursor cursor = textCursor();
     const QTextBlock block = cursor.block();
+    // Qt would scroll to a caret in a line its own key made long through that line's own rows.
+    if (block.length() > LongLineDocumentLayout::kLongBlock - 8) {
+        return true;
+    }
     return LongLine(block) || LongLine(block.previous()) || LongLine(block.next()) ||
            LongLine(document()->findBlock(cursor.anchor()));
 }
@@ -279,8 +297,15 @@ void PageEditor::ShowCaret(const QTextCursor& cursor) {
     // Qt's setTextCursor scrolls to the caret through the long line's own rows, and fails on one
     // that starts below the view: scrolled to first, it starts in or above it.
     ScrollTo(cursor);
-    setTextCursor(cursor);
+    WithoutQtScrolling([&] { setTextCursor(cursor); });
     ScrollTo(cursor);
+}
+
+void PageEditor::WithoutQtScrolling(const std::function<void()>& action) {
+    auto* layout = static_cast<LongLineDocumentLayout*>(document()->documentLayout());
+    layout->HideLongBlocks(true);
+    action();
+    layout->HideLongBlocks(false);
 }
 
 void PageEditor::ScrollTo(const QTextCursor& cursor) {
@@ -462,16 +487,31 @@ void PageEditor::Remove(int from, int to) {
     ShowCaret(cursor);
 }
 
-void PageEditor::Insert(const QString& text) {
+void PageEditor::Insert(const QString& text, bool typed) {
     if (isReadOnly()) {
         return;
     }
     QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
+    // As Qt merges characters typed one after another into one undo step: the edit block each
+    // key needs here (so the cursor does not ask the line's own layout for its x) joins the last
+    // one while nothing else changed the text and the caret is where that one left it.
+    const bool join = typed && !cursor.hasSelection() && TypedAt() == typed_;
+    if (join) {
+        cursor.joinPreviousEditBlock();
+    } else {
+        cursor.beginEditBlock();
+    }
     cursor.insertText(text);
     cursor.endEditBlock();
     verticalX_ = -1;
     ShowCaret(cursor);
+    typed_ = typed ? TypedAt() : Typed{};
+}
+
+PageEditor::Typed PageEditor::TypedAt() const {
+    const QTextDocument& document = *this->document();
+    return {textCursor().position(), document.revision(), document.availableUndoSteps(),
+            document.availableRedoSteps()};
 }
 
 // The keys Qt would answer through the long line's own layout, or by scrolling to a row it does
@@ -600,7 +640,7 @@ bool PageEditor::HandleKey(QKeyEvent* event) {
         if (isReadOnly()) {
             return false;
         }
-        Insert(text);
+        Insert(text, true);
         return true;
     }
     return false;
@@ -860,8 +900,11 @@ void PageEditor::insertFromMimeData(const QMimeData* source) {
         ensureCursorVisible();
         return;
     }
-    // Qt scrolls to the pasted text through the long line's own rows.
-    if (NearLongLine() && !isReadOnly() && source->hasText()) {
+    // Qt scrolls to the pasted text through the long line's own rows, also when the paste is what
+    // makes the line long.
+    if ((NearLongLine() || (pieced_ && cursor.block().length() + source->text().size() >
+                                           LongLineDocumentLayout::kLongBlock - 8)) &&
+        !isReadOnly() && source->hasText()) {
         Insert(PlainPaste(source->text()));
         return;
     }
@@ -870,12 +913,35 @@ void PageEditor::insertFromMimeData(const QMimeData* source) {
 
 // Qt binds Ctrl+Y to redo only under KDE and GNOME; people used to Windows press it everywhere.
 void PageEditor::keyPressEvent(QKeyEvent* event) {
-    if (NearLongLine() && HandleKey(event)) {
+    // An undo or redo may make a line long anywhere, and Qt would then scroll to the caret
+    // through that line's own rows.
+    const bool undoing = event == QKeySequence::Undo || event == QKeySequence::Redo ||
+                         (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier);
+    if ((NearLongLine() || (pieced_ && undoing)) && HandleKey(event)) {
         event->accept();
         return;
     }
     if (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier && !isReadOnly()) {
         redo();
+        event->accept();
+        return;
+    }
+    // Qt scrolls to the caret after a paste or a cut through the rows of the line the caret is
+    // left in, which a paste may just have made long.
+    if (pieced_ && !isReadOnly() && (event == QKeySequence::Paste || event == QKeySequence::Cut)) {
+        if (event == QKeySequence::Cut) {
+            const QTextCursor cursor = textCursor();
+            if (cursor.hasSelection()) {
+                copy();
+                Remove(cursor.selectionStart(), cursor.selectionEnd());
+            }
+        } else if (const QMimeData* source = QGuiApplication::clipboard()->mimeData();
+                   source && canInsertFromMimeData(source)) {
+            insertFromMimeData(source);
+            if (NearLongLine()) {
+                ScrollToCaret();
+            }
+        }
         event->accept();
         return;
     }

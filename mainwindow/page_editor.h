@@ -69,16 +69,29 @@ class PageEditor : public QPlainTextEdit {
     int PositionAt(QPoint point) const;
     void FixScrollRange();
     void ScrollToCaret();
+    // Runs `action` (which may make Qt scroll to the caret) with long lines hidden from Qt.
+    void WithoutQtScrolling(const std::function<void()>& action);
     void ScrollTo(const QTextCursor& cursor);
     void PaintBlocks(QPaintEvent* event);
     bool HandleKey(QKeyEvent* event);
     void MoveTo(int position, bool select, bool keepX = false);
     void MoveRows(int rows, bool select);
     void Remove(int from, int to);
-    void Insert(const QString& text);
+    // `typed` by a key: joins the undo step of the characters typed just before.
+    void Insert(const QString& text, bool typed = false);
+    // What the text and caret were when a character was last typed.
+    struct Typed {
+        int position = -1;
+        int revision = -1;
+        int undoSteps = -1;
+        int redoSteps = -1;
+        bool operator==(const Typed&) const = default;
+    };
+    Typed TypedAt() const;
     void SelectionToClipboard();
 
     bool pieced_ = false;
+    Typed typed_;
     qreal verticalX_ = -1;
     bool dragging_ = false;
     QPoint dragPoint_;

@@ -56,6 +56,17 @@ void Place(PageEditor& editor, int position, int anchor = -1) {
     editor.setTextCursor(cursor);
 }
 
+// As an input method without composing, or a keyboard layout, types characters QTest has no key
+// for.
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
+
 QRect CaretRectangle(const PageEditor& editor) {
     return editor.inputMethodQuery(Qt::ImCursorRectangle).toRect();
 }
@@ -272,6 +283,179 @@ class PageEditorLongLineTest : public QObject {
         QVERIFY(below->viewport()->rect().contains(CaretRectangle(*below).center()));
         below->copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), line.right(19));
+    }
+
+    // A paste that makes a line long, onto an empty last line after short ones, the caret
+    // scrolled to through the pieces; and onto the empty line after a page that ends in a line
+    // break.
+    void pasteThatMakesALineLong() {
+        const QString line = Markup(150000);
+        const QString pages[] = {QString(), QStringLiteral("<p>a</p>\n")};
+        for (const QString& page : pages) {
+            auto editor = Editor(page);
+            QGuiApplication::clipboard()->setText(line);
+            QTest::keyClick(editor.get(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(editor.get(), Qt::Key_V, Qt::ControlModifier);
+            QGuiApplication::clipboard()->setText(QStringLiteral("short line one\nshort two\n"));
+            QTest::keyClick(editor.get(), Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(editor.get(), Qt::Key_End, Qt::ControlModifier);
+            QGuiApplication::clipboard()->setText(line);
+            QTest::keyClick(editor.get(), Qt::Key_V, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            const QString expected =
+                page + line + QStringLiteral("short line one\nshort two\n") + line;
+            QCOMPARE(editor->toPlainText(), expected);
+            QCOMPARE(editor->textCursor().position(), int(expected.size()));
+            QVERIFY(editor->viewport()->rect().contains(CaretRectangle(*editor).center()));
+            QTest::keyClick(editor.get(), Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(editor->toPlainText(), expected.chopped(line.size()));
+        }
+    }
+
+    // Undo back through edits in a 2 MB line, over the Chinese typed into a selection, the line
+    // split and joined: each step's rows are laid out before the view uses them.
+    void undoThroughEditsInAHugeLine() {
+        const QString line = Markup(2000000);
+        auto editor = Editor(line + QStringLiteral("\n"));
+        QWidget* view = editor.get();
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(view, QStringLiteral("S1"));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, QStringLiteral("E1"));
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_End);
+        QTest::keyClicks(view, QStringLiteral("M1"));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(view, Qt::Key_PageUp);
+        }
+        QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+        TypeText(view, QStringLiteral("中文输入测试"));
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(view, Qt::Key_Delete);
+        }
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        while (editor->document()->isUndoAvailable()) {
+            QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            QVERIFY(!editor->viewport()->grab().isNull());
+        }
+        QCOMPARE(editor->toPlainText(), line + QStringLiteral("\n"));
+        QVERIFY(editor->viewport()->rect().contains(CaretRectangle(*editor).center()));
+    }
+
+    // Characters typed one after another are one undo step, in a long line as in a short one;
+    // Enter, a move elsewhere or a paste begins the next.
+    void typedCharactersUndoTogether() {
+        const QString line = Markup(200000);
+        for (const QString& text : {line, QStringLiteral("<p>short</p>")}) {
+            auto editor = Editor(text);
+            QWidget* view = editor.get();
+            QTest::keyClicks(view, QStringLiteral("ABCD"));
+            QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(editor->toPlainText(), text);
+            QTest::keyClicks(view, QStringLiteral("AB"));
+            QTest::keyClick(view, Qt::Key_Return);
+            QTest::keyClicks(view, QStringLiteral("CD"));
+            QTest::keyClick(view, Qt::Key_End);
+            QTest::keyClicks(view, QStringLiteral("EF"));
+            QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(editor->toPlainText(), QStringLiteral("AB\nCD") + text);
+            QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(editor->toPlainText(), QStringLiteral("AB\n") + text);
+            QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(editor->toPlainText(), QStringLiteral("AB") + text);
+            QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(editor->toPlainText(), text);
+            QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+            QCOMPARE(editor->toPlainText(), QStringLiteral("AB") + text);
+        }
+    }
+
+    // Random keys, pastes of long and short texts, undo and redo over short lines and long ones,
+    // which joins, splits and pastes take across the lengths where a line is laid out in pieces
+    // or whole: the text is always what the keys make of it, and undoing everything gives the
+    // page back.
+    void randomKeysKeepTheText() {
+        const QString page = QStringLiteral("<p>a</p>\n") + Markup(70000, 3) +
+                             QStringLiteral("\n<b>b</b>\n\n") + Markup(40000, 4) +
+                             QStringLiteral("\n") + Markup(120000, 6) + QStringLiteral("\nend");
+        auto editor = Editor(page);
+        QWidget* view = editor.get();
+        const QString pastes[] = {Markup(30000, 8), QStringLiteral("short\npaste\n"),
+                                  QStringLiteral("x"), Markup(70000, 9) + QStringLiteral("\n")};
+        const Qt::Key moves[] = {Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,   Qt::Key_Down,
+                                 Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+        QRandomGenerator random(2027);
+        QString expected = page;
+        for (int step = 0; step < 3000; ++step) {
+            const QTextCursor cursor = editor->textCursor();
+            const int from = cursor.selectionStart();
+            const int to = cursor.selectionEnd();
+            const auto replaced = [&](const QString& text) {
+                expected.replace(from, to - from, text);
+            };
+            const int choice = int(random.bounded(100));
+            if (choice < 30) {
+                const QString typed(QChar(u'a' + char16_t(random.bounded(26))));
+                QTest::keyClick(view, typed.at(0).toLatin1());
+                replaced(typed);
+            } else if (choice < 35) {
+                QTest::keyClick(view, Qt::Key_Return);
+                replaced(QStringLiteral("\n"));
+            } else if (choice < 43) {
+                QTest::keyClick(view, Qt::Key_Backspace);
+                if (from != to) {
+                    replaced({});
+                } else if (from > 0) {
+                    expected.remove(from - 1, 1);
+                }
+            } else if (choice < 50) {
+                QTest::keyClick(view, Qt::Key_Delete);
+                if (from != to) {
+                    replaced({});
+                } else {
+                    expected.remove(from, 1);
+                }
+            } else if (choice < 55) {
+                const QString& text = pastes[random.bounded(int(std::size(pastes)))];
+                QGuiApplication::clipboard()->setText(text);
+                QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+                replaced(text);
+            } else if (choice < 63) {
+                QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+                expected = editor->toPlainText();
+            } else if (choice < 67) {
+                QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+                expected = editor->toPlainText();
+            } else {
+                const Qt::Key key = moves[random.bounded(int(std::size(moves)))];
+                const int kind = int(random.bounded(6));
+                const Qt::KeyboardModifiers modifiers =
+                    kind == 0                                                  ? Qt::ShiftModifier
+                    : kind == 1 && (key == Qt::Key_Home || key == Qt::Key_End) ? Qt::ControlModifier
+                                                                               : Qt::NoModifier;
+                QTest::keyClick(view, key, modifiers);
+            }
+            if (step % 50 == 0) {
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(editor->document()->characterCount(), int(expected.size()) + 1);
+            if (step % 100 == 0) {
+                QCOMPARE(editor->toPlainText(), expected);
+            }
+        }
+        QCOMPARE(editor->toPlainText(), expected);
+        while (editor->document()->isUndoAvailable()) {
+            QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        }
+        QCOMPARE(editor->toPlainText(), page);
     }
 
     // The view draws the long line's rows where it is scrolled to, and a short page just as Qt
