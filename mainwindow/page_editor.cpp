@@ -6,6 +6,7 @@
 #include <QDrag>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -625,13 +626,7 @@ bool PageEditor::HandleKey(QKeyEvent* event) {
         if (isReadOnly()) {
             return false;
         }
-        QTextCursor moved = textCursor();
-        if (event == QKeySequence::Undo) {
-            document()->undo(&moved);
-        } else {
-            document()->redo(&moved);
-        }
-        ShowCaret(moved);
+        UndoStep(event == QKeySequence::Undo);
         return true;
     }
     const QString text = event->text();
@@ -670,7 +665,67 @@ void PageEditor::contextMenuEvent(QContextMenuEvent* event) {
     if (event->reason() == QContextMenuEvent::Keyboard && NearLongLine()) {
         ScrollToCaret();
     }
-    QPlainTextEdit::contextMenuEvent(event);
+    if (!pieced_) {
+        QPlainTextEdit::contextMenuEvent(event);
+        return;
+    }
+    // Qt's own undo, redo, cut and paste end by scrolling to the caret through the rows of the
+    // line it is left in, which they may just have made long.
+    QMenu* menu = createStandardContextMenu(event->pos());
+    const std::pair<const char*, void (PageEditor::*)()> own[] = {
+        {"edit-undo", &PageEditor::Undo},
+        {"edit-redo", &PageEditor::Redo},
+        {"edit-cut", &PageEditor::CutSelection},
+        {"edit-paste", &PageEditor::PasteClipboard}};
+    for (QAction* action : menu->actions()) {
+        for (const auto& [name, handler] : own) {
+            if (action->objectName() == QLatin1StringView(name)) {
+                disconnect(action, &QAction::triggered, nullptr, nullptr);
+                connect(action, &QAction::triggered, this, handler);
+            }
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void PageEditor::UndoStep(bool undo) {
+    if (isReadOnly()) {
+        return;
+    }
+    QTextCursor moved = textCursor();
+    if (undo) {
+        document()->undo(&moved);
+    } else {
+        document()->redo(&moved);
+    }
+    ShowCaret(moved);
+}
+
+void PageEditor::Undo() {
+    UndoStep(true);
+}
+
+void PageEditor::Redo() {
+    UndoStep(false);
+}
+
+void PageEditor::CutSelection() {
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() && !isReadOnly()) {
+        copy();
+        Remove(cursor.selectionStart(), cursor.selectionEnd());
+    }
+}
+
+void PageEditor::PasteClipboard() {
+    if (const QMimeData* source = QGuiApplication::clipboard()->mimeData();
+        source && canInsertFromMimeData(source) && !isReadOnly()) {
+        insertFromMimeData(source);
+        if (NearLongLine()) {
+            ScrollToCaret();
+        }
+    }
 }
 
 void PageEditor::SelectionToClipboard() {
@@ -930,17 +985,9 @@ void PageEditor::keyPressEvent(QKeyEvent* event) {
     // left in, which a paste may just have made long.
     if (pieced_ && !isReadOnly() && (event == QKeySequence::Paste || event == QKeySequence::Cut)) {
         if (event == QKeySequence::Cut) {
-            const QTextCursor cursor = textCursor();
-            if (cursor.hasSelection()) {
-                copy();
-                Remove(cursor.selectionStart(), cursor.selectionEnd());
-            }
-        } else if (const QMimeData* source = QGuiApplication::clipboard()->mimeData();
-                   source && canInsertFromMimeData(source)) {
-            insertFromMimeData(source);
-            if (NearLongLine()) {
-                ScrollToCaret();
-            }
+            CutSelection();
+        } else {
+            PasteClipboard();
         }
         event->accept();
         return;

@@ -33,6 +33,13 @@ class PageEditor : public QPlainTextEdit {
     // layout, which has no rows.
     void ShowCaret(const QTextCursor& cursor);
 
+    // Undo, redo, cut and paste that scroll to the caret through a long line's pieces; Qt's own
+    // slots (undo(), paste()...) scroll through the line's own rows, which it has none of.
+    void Undo();
+    void Redo();
+    void CutSelection();
+    void PasteClipboard();
+
     // The caret and anchor rectangles of a long line from its pieces.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -89,6 +96,7 @@ class PageEditor : public QPlainTextEdit {
     };
     Typed TypedAt() const;
     void SelectionToClipboard();
+    void UndoStep(bool undo);
 
     bool pieced_ = false;
     Typed typed_;

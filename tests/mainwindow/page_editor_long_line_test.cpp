@@ -1,4 +1,5 @@
 #include <QClipboard>
+#include <QMenu>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -458,6 +459,41 @@ class PageEditorLongLineTest : public QObject {
         QCOMPARE(editor->toPlainText(), page);
     }
 
+    // The context menu's undo and redo of a cut that took a line under the length of a long one
+    // and back, with the caret in the line and the line below the view.
+    void contextMenuUndoOfALongLine() {
+        const QString line = Markup(100000);
+        auto editor = Editor(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\n") + line);
+        const int start = editor->document()->lastBlock().position();
+        QTextCursor selected(editor->document());
+        selected.setPosition(start + 10000);
+        selected.setPosition(start + 90000, QTextCursor::KeepAnchor);
+        editor->ShowCaret(selected);
+        QTest::keyClick(editor.get(), Qt::Key_Delete);
+        QTest::keyClick(editor.get(), Qt::Key_Home, Qt::ControlModifier);
+        const auto fromMenu = [&](const char* name) {
+            QMenu* menu = nullptr;
+            QTimer::singleShot(0, editor.get(), [&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                for (QAction* action : menu->actions()) {
+                    if (action->objectName() == QLatin1StringView(name)) {
+                        menu->close();
+                        action->trigger();
+                    }
+                }
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                    editor->viewport()->mapToGlobal(QPoint(20, 20)));
+            QCoreApplication::sendEvent(editor->viewport(), &event);
+            QTRY_VERIFY(menu);
+        };
+        fromMenu("edit-undo");
+        fromMenu("edit-redo");
+        fromMenu("edit-undo");
+        QCOMPARE(editor->document()->lastBlock().length(), 100001);
+        QVERIFY(editor->viewport()->rect().contains(CaretRectangle(*editor).center()));
+    }
     // The view draws the long line's rows where it is scrolled to, and a short page just as Qt
     // draws it.
     void drawsTheRowsScrolledTo() {
