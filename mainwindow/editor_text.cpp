@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "mainwindow/page_editor.h"
 #include "mainwindow/undo_budget.h"
 
 namespace tarnwick {
@@ -42,7 +43,7 @@ void ReplaceText(QPlainTextEdit& editor, const QString& text, QAbstractUndoItem*
         }
         cursor.endEditBlock();
     }
-    editor.setTextCursor(QTextCursor(editor.document()));
+    ShowCaret(editor, QTextCursor(editor.document()));
     if (replaced >= kLargeText || text.size() >= kLargeText) {
         ReturnFreedMemorySoon();
     }
