@@ -82,7 +82,12 @@ start_display 1280x900
 visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 has_window() { [ -n "$(visible_window "$1")" ]; }
 no_window() { [ -z "$(visible_window "$1")" ]; }
-is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# Active by the window manager's word and holding the X server's input focus: openbox names the
+# window active before the focus leaves a closing dialog, and a key sent between is lost.
+is_active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] &&
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
 # start_tarnwick [VARIABLE=VALUE...] [-- ARGUMENTS...]: starts the program and waits for its
 # window ($app, $window).
 start_tarnwick() {
