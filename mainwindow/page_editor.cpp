@@ -474,18 +474,24 @@ void PageEditor::MoveRows(int count, bool select) {
     MoveTo(block.position() + rows.At(row, verticalX_), select, true);
 }
 
-void PageEditor::Remove(int from, int to) {
+void PageEditor::Remove(int from, int to, bool keyed) {
     if (isReadOnly() || from == to) {
         return;
     }
     QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
+    // As Qt merges the characters that Backspace or Delete held down take into one step.
+    if (keyed && !cursor.hasSelection() && TypedAt() == removed_) {
+        cursor.joinPreviousEditBlock();
+    } else {
+        cursor.beginEditBlock();
+    }
     cursor.setPosition(std::min(from, to));
     cursor.setPosition(std::max(from, to), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.endEditBlock();
     verticalX_ = -1;
     ShowCaret(cursor);
+    removed_ = keyed ? TypedAt() : Typed{};
 }
 
 void PageEditor::Insert(const QString& text, bool typed) {
@@ -596,7 +602,8 @@ bool PageEditor::HandleKey(QKeyEvent* event) {
             if (cursor.hasSelection()) {
                 Remove(cursor.selectionStart(), cursor.selectionEnd());
             } else if (event->key() == Qt::Key_Delete) {
-                Remove(cursor.position(), std::min(next(), document()->characterCount() - 1));
+                Remove(cursor.position(), std::min(next(), document()->characterCount() - 1),
+                       !control);
             } else if (control) {
                 Remove(std::max(0, previous()), cursor.position());
             } else if (cursor.position() > 0) {
@@ -607,7 +614,7 @@ bool PageEditor::HandleKey(QKeyEvent* event) {
                             document()->characterAt(cursor.position() - 2).isHighSurrogate()
                         ? 2
                         : 1;
-                Remove(cursor.position() - size, cursor.position());
+                Remove(cursor.position() - size, cursor.position(), true);
             }
             return true;
         }

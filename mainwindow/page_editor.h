@@ -83,7 +83,8 @@ class PageEditor : public QPlainTextEdit {
     bool HandleKey(QKeyEvent* event);
     void MoveTo(int position, bool select, bool keepX = false);
     void MoveRows(int rows, bool select);
-    void Remove(int from, int to);
+    // `keyed` by one Backspace or Delete: joins the undo step of the ones pressed just before.
+    void Remove(int from, int to, bool keyed = false);
     // `typed` by a key: joins the undo step of the characters typed just before.
     void Insert(const QString& text, bool typed = false);
     // What the text and caret were when a character was last typed.
@@ -100,6 +101,7 @@ class PageEditor : public QPlainTextEdit {
 
     bool pieced_ = false;
     Typed typed_;
+    Typed removed_;  // what they were when a Backspace or Delete last took a character
     qreal verticalX_ = -1;
     bool dragging_ = false;
     QPoint dragPoint_;

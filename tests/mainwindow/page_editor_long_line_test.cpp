@@ -379,6 +379,27 @@ class PageEditorLongLineTest : public QObject {
         }
     }
 
+    // Backspace or Delete held down is undone in one step, as Qt undoes it in a short line.
+    void heldDeletionsUndoTogether() {
+        const QString line = Markup(200000);
+        for (const QString& text : {line, QStringLiteral("<p>a short line</p>")}) {
+            for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete}) {
+                auto editor = Editor(text);
+                QWidget* view = editor.get();
+                QTest::keyClick(view, Qt::Key_Right);
+                QTest::keyClick(view, Qt::Key_Right);
+                QTest::keyClick(view, Qt::Key_Right);
+                QTest::keyClick(view, Qt::Key_Right);
+                for (int i = 0; i < 3; ++i) {
+                    QTest::keyClick(view, key);
+                }
+                QCOMPARE(editor->toPlainText().size(), text.size() - 3);
+                QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+                QCOMPARE(editor->toPlainText(), text);
+            }
+        }
+    }
+
     // Random keys, pastes of long and short texts, undo and redo over short lines and long ones,
     // which joins, splits and pastes take across the lengths where a line is laid out in pieces
     // or whole: the text is always what the keys make of it, and undoing everything gives the
