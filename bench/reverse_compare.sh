@@ -43,6 +43,10 @@ for form in php jsp; do
     "$convert" --exact --form "$form" -o "exact.$form" page.html
     "$convert" --form "$form" -o "table.$form" table.html
 done
+# A table-mode Jsp script names no charset, so the server's configuration would pick the bytes of
+# its Chinese text, which the reverse refuses: a directive at the top names it, as a user's would.
+{ printf '<%%@ page contentType="text/html; charset=UTF-8" %%>'; cat table.jsp; } > named.jsp
+mv named.jsp table.jsp
 
 forward_php() { "$convert" --exact --form php page.html > out; }
 forward_jsp() { "$convert" --exact --form jsp page.html > out; }
