@@ -544,37 +544,47 @@ bool Reverser::DecimalInteger() {
     return true;
 }
 
-bool Reverser::CharacterCode() {
-    const std::size_t start = at_;
-    const bool wide = EatName("ChrW", true);
-    if (!wide && !EatName("Chr", true)) {
-        return false;
+Reverser::CharacterCall Reverser::ReadCharacterCall() {
+    CharacterCall call;
+    call.wide = EatName("ChrW", true);
+    if (!call.wide && !EatName("Chr", true)) {
+        return call;
     }
+    call.named = true;
     SkipSpace(false);
     if (!Eat("(")) {
-        Refuse(start);
+        return call;
     }
     SkipSpace(false);
-    std::uint32_t code = 0;
     std::size_t digits = 0;
     if (Eat("&H", true)) {
         for (; HexValue(Peek()) >= 0 && digits < 8; ++digits, ++at_) {
-            code = code * 16 + static_cast<std::uint32_t>(HexValue(Peek()));
+            call.code = call.code * 16 + static_cast<std::uint32_t>(HexValue(Peek()));
         }
         Eat("&");
     } else {
         for (; IsDigit(Peek()) && digits < 8; ++digits, ++at_) {
-            code = code * 10 + (Peek() - '0');
+            call.code = call.code * 10 + (Peek() - '0');
         }
     }
     SkipSpace(false);
-    if (digits == 0 || !Eat(")")) {
+    call.wellFormed = digits > 0 && Eat(")");
+    return call;
+}
+
+bool Reverser::CharacterCode() {
+    const std::size_t start = at_;
+    const CharacterCall call = ReadCharacterCall();
+    if (!call.named) {
+        return false;
+    }
+    if (!call.wellFormed) {
         Refuse(start);
     }
-    if (code > (wide ? 0xFFFFu : 0x7Fu) || IsSurrogate(code)) {
+    if (!call.Exists()) {
         Refuse(start, RefusalKind::NoSuchCharacter);
     }
-    Character(code, start);
+    Character(call.code, start);
     return true;
 }
 

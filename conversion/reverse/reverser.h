@@ -394,6 +394,15 @@ class Reverser {
 
     // Chr(n) for ASCII, ChrW(n) for any character; n in decimal or as &Hhex.
     bool CharacterCode();
+    struct CharacterCall {
+        bool named = false;       // Chr or ChrW stands at the start
+        bool wellFormed = false;  // with its number in parentheses
+        bool wide = false;
+        std::uint32_t code = 0;
+        bool Exists() const { return code <= (wide ? 0xFFFFu : 0x7Fu) && !IsSurrogate(code); }
+    };
+    // Read as far as it is well formed, for the page's reading and kept code's alike.
+    CharacterCall ReadCharacterCall();
 
     // A decimal integer, written as its digits.
     bool DecimalInteger();  // false where it is no integer printed as its digits

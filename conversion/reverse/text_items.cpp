@@ -237,32 +237,9 @@ bool Reverser::HeredocBodyText() {
 }
 
 bool Reverser::CharacterCodeText() {
-    const bool wide = EatName("ChrW", true);
-    if (!wide && !EatName("Chr", true)) {
-        return false;
-    }
-    SkipSpace(false);
-    if (!Eat("(")) {
-        return false;
-    }
-    SkipSpace(false);
-    std::uint32_t code = 0;
-    std::size_t digits = 0;
-    if (Eat("&H", true)) {
-        for (; HexValue(Peek()) >= 0 && digits < 8; ++digits, ++at_) {
-            code = code * 16 + static_cast<std::uint32_t>(HexValue(Peek()));
-        }
-        Eat("&");
-    } else {
-        for (; IsDigit(Peek()) && digits < 8; ++digits, ++at_) {
-            code = code * 10 + (Peek() - '0');
-        }
-    }
-    SkipSpace(false);
-    if (digits == 0 || !Eat(")") || code > (wide ? 0xFFFFu : 0x7Fu) || IsSurrogate(code)) {
-        return false;
-    }
-    return WriteCharacter(EscapeToken::Kind::Character, code);
+    const CharacterCall call = ReadCharacterCall();
+    return call.wellFormed && call.Exists() &&
+           WriteCharacter(EscapeToken::Kind::Character, call.code);
 }
 
 bool Reverser::WriteCharacter(EscapeToken::Kind kind, std::uint32_t code) {
