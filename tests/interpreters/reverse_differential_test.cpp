@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/script_encoding.h"
 #include "conversion/script_reverse.h"
 #include "support/batch_runs.h"
 #include "support/runtimes.h"
@@ -43,6 +44,22 @@ GrammarChoice ChoiceFromEnvironment() {
         }
     }
     return choice;
+}
+
+// The scripts are written in UTF-8; what one names itself is what its server reads it in. The
+// grammar names UTF-8 and ISO-8859-1 only, whose characters need no writer of the codecs'.
+ReversedText ReverseAsTheFrontEndsDo(std::string_view script, const ScriptForm* form) {
+    const EncodingDeclaration declaration = DeclaredEncodingOf(script, *form, LineEncoding::Utf8);
+    if (declaration.refused) {
+        return {.text = {}, .error = declaration.refused};
+    }
+    if (!declaration.declared) {
+        return ReverseText(script, form, LineEncoding::Utf8);
+    }
+    const LineEncoding encoding = declaration.declared->encoding;
+    EXPECT_NE(encoding, LineEncoding::Gb18030) << declaration.declared->name;
+    return ReverseText(script, form, encoding,
+                       WriterFor(declaration.declared->escaped, encoding, nullptr));
 }
 
 // Bytes as a C string would spell them, so that a line end or a stray byte shows.
@@ -140,7 +157,7 @@ TEST_P(ReverseDifferential, RefusesOrGivesTheEnginesBytes) {
     std::size_t wrong = 0;
     std::map<std::string_view, std::pair<int, int>> readAndRefused;
     for (std::size_t i = 0; i < scripts.size(); ++i) {
-        const ReversedText reversed = ReverseText(scripts[i], form, LineEncoding::Utf8);
+        const ReversedText reversed = ReverseAsTheFrontEndsDo(scripts[i], form);
         for (std::string_view name : generated[i].constructs) {
             ++(reversed.error ? readAndRefused[name].second : readAndRefused[name].first);
         }

@@ -1163,9 +1163,7 @@ constexpr Rule kJspRules[] = {
                      std::string(g.Pick(kJspTrimAttributes)), "%>", g.eol});
      },
      8},
-    {{"page in ISO-8859-1", K::Frame,
-      "the reverse writes UTF-8 whatever charset the directive names: Tomcat prints e9 for "
-      "\\u00e9 and ? for \\u4e2d"},
+    {{"page in ISO-8859-1", K::Frame},
      [](Generator& g) {
          return Cat(
              {"<%@ page contentType=\"text/html; charset=ISO-8859-1\" %>", g.eol, JspBlocks(g)});
@@ -1261,7 +1259,7 @@ constexpr Rule kJspRules[] = {
                                                                    "${\"a\" \"b\"}", "${1}"};
          return std::string(g.Pick(kMore)) + g.eol;
      },
-     1},
+     2},
     {{"quoted el markers in the text", K::Text},
      [](Generator& g) {
          static constexpr std::array<std::string_view, 4> kQuoted = {"\\$x", "\\#{x}",
