@@ -187,11 +187,13 @@ constexpr std::array<Printer, 2> kScriptPrinters{{
      .writesAfter = "\n",
      .needsParentheses = true,
      .takesList = true,
+     .takesTrailingComma = true,  // since ES2017
      .takesNoArguments = true},
     {.name = "document.write",
      .writesAfter = "",
      .needsParentheses = true,
      .takesList = true,
+     .takesTrailingComma = true,  // since ES2017
      .takesNoArguments = true},
 }};
 constexpr std::string_view kScriptSimple = "b\bf\fn\nr\rt\tv\v";
@@ -999,8 +1001,10 @@ constexpr ScriptStyle kPerlStyles[] = {
 };
 
 // Perl without "use utf8": bytes; an escape above \xff would make the whole string UTF-8.
-constexpr std::array<Printer, 1> kPerlPrinters{
-    {{.name = "print", .takesList = true, .parenthesesOptional = true}}};
+constexpr std::array<Printer, 1> kPerlPrinters{{{.name = "print",
+                                                 .takesList = true,
+                                                 .takesTrailingComma = true,
+                                                 .parenthesesOptional = true}}};
 constexpr std::array<QuoteRules, 2> kPerlQuotes{{
     {.quote = '"',
      .backslash = true,
@@ -1031,6 +1035,8 @@ constexpr std::array<QuoteRules, 2> kPerlHeredocQuotes{{
 constexpr HeredocRules kPerlHeredocRules{.opener = "<<",
                                          .quotes = kPerlHeredocQuotes,
                                          .indentMark = "~",
+                                         .blanksBeforeQuotedMarker = true,
+                                         .backslashQuotesMarker = true,
                                          .bodyAfterLine = true,
                                          .lastLineEndIsText = true};
 constexpr std::array<std::string_view, 2> kPerlDeclarations{"my", "our"};

@@ -114,6 +114,8 @@ struct HeredocRules {
     bool alwaysIndented = false;         // every body loses its end line's indentation
     bool indentationOfOneKind = false;   // the end's indentation is all tabs or all spaces
     bool blanksBeforeMarker = false;
+    bool blanksBeforeQuotedMarker = false;  // before a quoted one only
+    bool backslashQuotesMarker = false;     // <<\NAME, as <<'NAME'
     // A marker is a name whose bytes above 0x7f count as letters, in quotes too; otherwise a
     // quoted marker may be any text of its line.
     bool markerIsLabel = false;
@@ -145,9 +147,10 @@ struct Printer {
     std::string_view name;
     std::string_view writesAfter = {};
     bool needsParentheses = false;
-    bool takesList = false;         // arguments separated by commas
-    bool numbersAreCodes = false;   // a number argument writes the character it names
-    bool takesNoArguments = false;  // an empty call compiles and runs
+    bool takesList = false;           // arguments separated by commas
+    bool takesTrailingComma = false;  // ... and one more after the last
+    bool numbersAreCodes = false;     // a number argument writes the character it names
+    bool takesNoArguments = false;    // an empty call compiles and runs
     // Parentheses right after the name hold all the arguments (Perl's print); an empty pair
     // prints a variable.
     bool parenthesesOptional = false;

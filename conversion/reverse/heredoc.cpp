@@ -56,12 +56,20 @@ bool Reverser::Heredoc(bool readBody) {
     }
     const bool indented =
         rules.alwaysIndented || (!rules.indentMark.empty() && Eat(rules.indentMark));
-    if (rules.blanksBeforeMarker) {
-        while (IsBlank(Peek())) {
-            ++at_;
-        }
+    std::size_t marker = at_;
+    while (rules.blanksBeforeMarker ? IsBlank(ByteAt(marker))
+                                    : ByteAt(marker) == ' ' || ByteAt(marker) == '\t') {
+        ++marker;
     }
-    const char quote = Peek() == '"' || Peek() == '\'' ? static_cast<char>(Peek()) : 0;
+    const auto quoteAt = [&](std::size_t at) { return ByteAt(at) == '"' || ByteAt(at) == '\''; };
+    if (rules.blanksBeforeMarker || (rules.blanksBeforeQuotedMarker && quoteAt(marker))) {
+        at_ = marker;
+    }
+    // Only a name may follow the backslash, with no blank before it.
+    const bool backslashed =
+        rules.backslashQuotesMarker && Peek() == '\\' && (IsAlpha(Peek(1)) || Peek(1) == '_');
+    at_ += backslashed ? 1 : 0;
+    const char quote = backslashed ? '\'' : quoteAt(at_) ? static_cast<char>(Peek()) : 0;
     std::string_view tag;
     if (rules.markerIsLabel) {
         at_ += quote != 0 ? 1 : 0;
@@ -74,7 +82,7 @@ bool Reverser::Heredoc(bool readBody) {
             (quote != 0 && !Eat(std::string_view(&quote, 1)))) {
             Refuse(start);
         }
-    } else if (quote != 0) {
+    } else if (quote != 0 && !backslashed) {
         const std::size_t close = text_.find(quote, at_ + 1);
         if (close == kNone || LineEndFrom(at_ + 1) < close) {
             Refuse(start, RefusalKind::UnterminatedString);

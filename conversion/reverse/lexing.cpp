@@ -40,6 +40,9 @@ std::size_t Reverser::LineEndFrom(std::size_t at) const {
 
 bool Reverser::SkipSpaceFrom(bool lineEnds) {
     bool passed = false;
+    // Where a line may have begun for "-->": kNone once a line end or a block comment that holds
+    // one is passed, otherwise where this run of blanks and comments started.
+    std::size_t lineFrom = at_;
     for (;;) {
         if (AtEnd() || !mayStartSpace_[Peek()]) {
             return passed;
@@ -58,6 +61,7 @@ bool Reverser::SkipSpaceFrom(bool lineEnds) {
             }
             PassLineEnd(end);
             passed = true;
+            lineFrom = kNone;
             continue;
         }
         if (c == '_' && rules_.underscoreJoinsLines && at_ > 0 && IsBlank(ByteAt(at_ - 1))) {
@@ -75,10 +79,13 @@ bool Reverser::SkipSpaceFrom(bool lineEnds) {
         }
         if (rules_.blockComments && c == '/' && Peek(1) == '*') {
             // One that holds a line end stands for one.
-            passed = BlockComment() || passed;
+            if (BlockComment()) {
+                passed = true;
+                lineFrom = kNone;
+            }
             continue;
         }
-        if (AtLineComment()) {
+        if (AtLineComment(lineFrom)) {
             LineComment();
             continue;
         }
@@ -177,11 +184,24 @@ bool Reverser::BlockComment() {
     return LineEndFrom(start) < end;
 }
 
-bool Reverser::AtLineComment() {
+bool Reverser::OnlyBlanksBeforeOnLine(std::size_t at) const {
+    while (at > 0 && IsBlank(ByteAt(at - 1))) {
+        --at;
+    }
+    const std::string_view before = text_.substr(0, at);
+    return at == 0 || before == kUtf8Mark || before.ends_with('\n') ||
+           (before.ends_with('\r') && rules_.carriageReturnEndsLines) ||
+           std::ranges::any_of(extraLineEnds_, [&](const EncodedChar& e) {
+               return !In(e).empty() && before.ends_with(In(e));
+           });
+}
+
+bool Reverser::AtLineComment(std::size_t lineFrom) {
     if (rules_.hashBracketRefused && Peek() == '#' && Peek(1) == '[') {
         Refuse(at_);  // an attribute
     }
-    if (rules_.htmlCloseComment && lineStart_ && At("-->")) {
+    if (rules_.htmlCloseComment && At("-->") &&
+        (lineFrom == kNone || OnlyBlanksBeforeOnLine(lineFrom))) {
         return true;
     }
     return std::ranges::any_of(rules_.lineComments, [&](std::string_view marker) {

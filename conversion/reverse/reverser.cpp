@@ -440,10 +440,17 @@ bool Reverser::PrintStatement() {
         Refuse(at_, RefusalKind::WouldNotRun);  // no such call
     }
     if (!(call && Peek() == ')' && !printer->parenthesesOptional)) {
-        do {
+        for (;;) {
             Expression();
             SkipSpace(LineEnds());
-        } while (printer->takesList && Eat(","));
+            if (!printer->takesList || !Eat(",")) {
+                break;
+            }
+            SkipSpace(LineEnds());
+            if (printer->takesTrailingComma && (AtEnd() || Peek() == ';' || Peek() == ')')) {
+                break;
+            }
+        }
     }
     if (call && !Eat(")")) {
         Refuse(at_);

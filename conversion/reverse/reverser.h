@@ -72,8 +72,11 @@ struct EscapeToken {
     std::size_t at = 0;
 };
 
-// A variable that holds only literals: the statements that gave it its value, read again
-// where it is written, so that its value is never held.
+// A variable that holds only literals and other such variables: the statements that gave it
+// its value, read again where it is written, so that its value is never held. Each assignment
+// gives a new one of the same name, so that a variable read into another keeps the value it
+// had there: statements are numbered in reading order, and a replayed statement sees only
+// what came before it.
 struct Variable {
     std::string name;
     std::string_view declaredWith;  // the declaration word of its first statement, if any
@@ -83,9 +86,13 @@ struct Variable {
         std::size_t from;
         std::size_t heredocLineEnd;
         std::size_t heredocBodyEnd;
+        std::size_t serial;
     };
     std::vector<Statement> statements;
-    bool chomped = false;
+    std::size_t assignedAt;         // the serial of its first statement
+    std::size_t chompedAt = kNone;  // the serial of the chomp that ends it, if any
+    std::size_t bytes = 0;          // at most this many, once all its statements ran
+    bool readElsewhere = false;     // another variable's statements read it
 };
 
 class Reverser {
@@ -177,7 +184,11 @@ class Reverser {
     void RefuseOutsideLiterals(std::size_t from, std::size_t to) const;
 
     bool BlockComment();
-    bool AtLineComment();
+    // lineFrom: kNone where a line end, or a block comment that holds one, was passed since the
+    // last token; otherwise where the blanks and comments before this place start. "-->" is
+    // a comment only at the start of a line, after blanks and comments.
+    bool AtLineComment(std::size_t lineFrom);
+    bool OnlyBlanksBeforeOnLine(std::size_t at) const;
 
     // Up to the line end; in a template, the close marker ends the comment too.
     void LineComment();
@@ -509,6 +520,10 @@ class Reverser {
 
     // Writes the variable's value by reading its statements again; at_ is left as it was.
     void Replay(const Variable& variable);
+    // A variable read inside an assignment that is only checked: its value is not written,
+    // but counts towards the size of the one assigned.
+    void CountVariable(Variable& variable, std::size_t at);
+    static constexpr std::size_t kLargestVariable = std::size_t{1} << 30;
 
     // "$name" and "{$name}" in a Php string whose $ is at at_; false for a $ that starts
     // no variable. Refused where the variable is undefined or more than a name is read.
@@ -560,6 +575,10 @@ class Reverser {
     SteppedHeredoc steppedHeredoc_;
     std::size_t constantDepth_ = 0;
     std::vector<Variable> variables_;
+    std::size_t serial_ = 0;          // the next assignment's number
+    std::size_t horizon_ = kNone;     // in a replayed statement, its number: what it sees
+    std::size_t countedBytes_ = 0;    // the variables read in the assignment checked
+    std::string_view declaring_;      // the name that assignment declares, if it does
     std::size_t scopeFloor_ = 0;      // the variables of the enclosing scopes, which are not read
     std::size_t functionAt_ = kNone;  // the invoked function whose body is read, which "}" ends
     bool strict_ = false;             // after a strictness directive, in its program or function

@@ -25,17 +25,20 @@ Variable* Reverser::Find(std::string_view name) {
         return nullptr;  // its assignments stay code, and so do its uses
     }
     // Those of the enclosing scopes are not read: a declaration further on in this scope would
-    // hide them from its start.
-    for (std::size_t at = scopeFloor_; at < variables_.size(); ++at) {
-        if (variables_[at].name == name) {
-            return &variables_[at];
+    // hide them from its start. Of this scope's, the last one assigned before the statement
+    // read.
+    for (std::size_t at = variables_.size(); at > scopeFloor_; --at) {
+        Variable& variable = variables_[at - 1];
+        if (variable.name == name && (horizon_ == kNone || variable.assignedAt < horizon_)) {
+            return &variable;
         }
     }
     return nullptr;
 }
 
 bool Reverser::Assignment(const Variable* replaying) {
-    const Variable::Statement read{at_, heredocLineEnd_, heredocBodyEnd_};
+    const std::size_t serial = replaying == nullptr ? serial_++ : kNone;
+    const Variable::Statement read{at_, heredocLineEnd_, heredocBodyEnd_, serial};
     const std::size_t start = at_;
     const bool chomp = rules_.chomp && EatName("chomp");
     bool parenthesis = false;
@@ -64,15 +67,18 @@ bool Reverser::Assignment(const Variable* replaying) {
         Refuse(nameAt, RefusalKind::WouldNotRun);
     }
     SkipSpace(LineEnds());
-    Variable* variable = Find(name);
+    Variable* variable = replaying == nullptr ? Find(name) : nullptr;
     if (chomp && (Peek() == ')' || Peek() == ';')) {
+        if (replaying != nullptr) {
+            return true;  // applied by Replay
+        }
         if (variable == nullptr) {
             Refuse(nameAt);
         }
         if (parenthesis && !Eat(")")) {
             Refuse(at_);
         }
-        variable->chomped = true;
+        variable->chompedAt = std::min(variable->chompedAt, serial);
         return true;
     }
     const bool append = !rules_.appendOperator.empty() && Eat(rules_.appendOperator);
@@ -104,30 +110,33 @@ bool Reverser::Assignment(const Variable* replaying) {
                                     among(rules_.constantDeclarations, variable->declaredWith))) {
             Refuse(nameAt, RefusalKind::WouldNotRun);
         }
-        if (variable == nullptr) {
-            if (append) {
-                Refuse(nameAt);
-            }
-            variables_.push_back({std::string(name), declaredWith, {}, false});
-            variable = &variables_.back();
-        }
-        if (append && variable->chomped) {
+        if (variable == nullptr && append) {
             Refuse(nameAt);
         }
-        if (!append) {
-            variable->statements.clear();
-            variable->chomped = false;
+        if (append && variable->chompedAt != kNone) {
+            Refuse(nameAt);
         }
     }
-    // Checked without writing, and without other variables, whose value may change.
+    // Checked without writing: the variables it reads only count, and see what came before.
     std::string* const out = out_;
+    const std::size_t horizon = horizon_;
     if (replaying == nullptr) {
         out_ = &scratch_;
+        horizon_ = serial;
+        countedBytes_ = 0;
+        declaring_ = declaredWith.empty() ? std::string_view{} : name;
+        ++assigning_;
     }
-    ++assigning_;
+    SkipSpace(LineEnds());
+    const std::size_t expressionAt = at_;
     Expression();
-    --assigning_;
+    if (replaying == nullptr) {
+        --assigning_;
+    }
+    horizon_ = horizon;
     out_ = out;
+    const std::size_t bytes = scratch_.size() + countedBytes_;
+    const bool readsVariables = countedBytes_ > 0;
     scratch_.clear();
     if (chomp) {
         SkipSpace();
@@ -135,10 +144,30 @@ bool Reverser::Assignment(const Variable* replaying) {
             Refuse(at_);
         }
     }
-    if (replaying == nullptr) {
-        variable->chomped = variable->chomped || chomp;
-        variable->statements.push_back(read);
+    if (replaying != nullptr) {
+        return true;
     }
+    if (variable != nullptr) {
+        declaredWith = variable->declaredWith;  // its first statement's
+    }
+    if (append) {
+        variable->bytes += bytes;
+    } else if (variable != nullptr && !variable->readElsewhere) {
+        variable->statements.clear();
+        variable->assignedAt = serial;
+        variable->chompedAt = kNone;
+        variable->bytes = bytes;
+    } else {
+        variables_.push_back({std::string(name), declaredWith, {}, serial, kNone, bytes, false});
+        variable = &variables_.back();
+    }
+    if (readsVariables && variable->bytes > kLargestVariable) {
+        Refuse(expressionAt, RefusalKind::TooDeep);
+    }
+    if (chomp) {
+        variable->chompedAt = std::min(variable->chompedAt, serial);
+    }
+    variable->statements.push_back(read);
     return true;
 }
 
@@ -183,33 +212,58 @@ bool Reverser::VariableItem() {
         Refuse(start, RefusalKind::WouldNotRun);
     }
     Variable* variable = Find(name);
-    if (variable == nullptr || assigning_ > 0) {
+    if (variable == nullptr) {
         Refuse(start);
     }
-    Replay(*variable);
+    if (assigning_ > 0) {
+        CountVariable(*variable, start);
+    } else {
+        Replay(*variable);
+    }
     return true;
 }
 
+void Reverser::CountVariable(Variable& variable, std::size_t at) {
+    // A declaration's own name on its right reads another variable, or none yet, by each
+    // language's rules: not read.
+    if (variable.name == declaring_) {
+        Refuse(at);
+    }
+    variable.readElsewhere = true;
+    countedBytes_ += std::max<std::size_t>(variable.bytes, 1);
+    if (countedBytes_ > kLargestVariable) {
+        Refuse(at, RefusalKind::TooDeep);
+    }
+}
+
 void Reverser::Replay(const Variable& variable) {
+    const Nested nested(*this, at_);
     const std::size_t after = at_;
     const std::size_t lineEnd = std::exchange(heredocLineEnd_, kNone);
     const std::size_t bodyEnd = heredocBodyEnd_;
+    const std::size_t horizon = horizon_;
     const std::size_t before = out_->size();
-    holdLastByte_ += variable.chomped ? 1 : 0;
+    const bool chomped = variable.chompedAt < horizon;
+    holdLastByte_ += chomped ? 1 : 0;
     for (const Variable::Statement& statement : variable.statements) {
+        if (statement.serial >= horizon) {
+            break;
+        }
         at_ = statement.from;
         heredocLineEnd_ = statement.heredocLineEnd;
         heredocBodyEnd_ = statement.heredocBodyEnd;
+        horizon_ = statement.serial;
         Assignment(&variable);
         MaybeFlush();
     }
-    holdLastByte_ -= variable.chomped ? 1 : 0;
-    if (variable.chomped && out_->size() > before && out_->back() == '\n') {
+    holdLastByte_ -= chomped ? 1 : 0;
+    if (chomped && out_->size() > before && out_->back() == '\n') {
         out_->pop_back();
     }
     at_ = after;
     heredocLineEnd_ = lineEnd;
     heredocBodyEnd_ = bodyEnd;
+    horizon_ = horizon;
 }
 
 bool Reverser::InterpolatedVariable() {
@@ -237,9 +291,9 @@ bool Reverser::InterpolatedVariable() {
         (braced && Peek() != '}')) {
         Refuse(dollar, RefusalKind::NotModelled);
     }
-    const Variable* variable = Find(name);
+    Variable* variable = Find(name);
     // Undefined, it warns and reads as nothing.
-    if (variable == nullptr || assigning_ > 0) {
+    if (variable == nullptr) {
         Refuse(dollar);
     }
     if (braced) {
@@ -250,7 +304,11 @@ bool Reverser::InterpolatedVariable() {
         out_->pop_back();
         ++at_;
     }
-    Replay(*variable);
+    if (assigning_ > 0) {
+        CountVariable(*variable, dollar);
+    } else {
+        Replay(*variable);
+    }
     return true;
 }
 

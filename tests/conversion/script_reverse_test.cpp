@@ -240,8 +240,29 @@ const RefusedAt kRefusedAt[] = {
     {"javascript", "document.write(`\\01`);", 1, 17, RefusalKind::BadEscape, "\\01"},
     {"javascript", "document.write(\"a\"); --> x", 1, 22, RefusalKind::NotLiteral, "--> x"},
     {"javascript", "'<b>'+\n'x</b>'", 1, 1, RefusalKind::NotLiteral, "'<b>'"},
-    {"javascript", "var html = \"a\";\nhtml = html + \"b\";\ndocument.write(html);", 2, 8,
-     RefusalKind::NotLiteral, "html"},
+    {"javascript", "var html = \"a\";\nhtml = html + b;\ndocument.write(html);", 2, 15,
+     RefusalKind::NotLiteral, "b"},
+    // A variable read into another must be known there, and a declaration's own name on its
+    // right is another variable, or none yet.
+    {"php", "<?php\n$h = \"<p>$t</p>\";\necho $h;", 2, 10, RefusalKind::NotLiteral, "$t"},
+    {"perl", "my $t = \"a\";\nmy $t = $t . \"b\";\nprint $t;", 2, 9, RefusalKind::NotLiteral, "$t"},
+    {"javascript", "var h = h + \"x\";", 1, 9, RefusalKind::NotLiteral, "h"},
+    {"jsp", "<% String h = h + \"x\"; %>", 1, 15, RefusalKind::NotLiteral, "h"},
+    {"php",
+     "<?php\n$a = \"a\";\n$a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a;"
+     " $a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a;"
+     " $a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a;"
+     " $a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a; $a .= $a;",
+     3, 307, RefusalKind::TooDeep, "$a;"},
+    // Perl takes a blank before a quoted heredoc marker only, and a backslash before a name.
+    {"perl", "print << E;\na\nE\n", 1, 7, RefusalKind::NotLiteral, "<< E;"},
+    {"perl", "print <<\\ E;\na\nE\n", 1, 7, RefusalKind::NotLiteral, "<<\\ E;"},
+    {"perl", "print << `E`;\nls\nE\n", 1, 7, RefusalKind::NotLiteral, "<< `E`;"},
+    {"perl", "print \"a\",,\"b\";", 1, 11, RefusalKind::NotLiteral, ",\"b\";"},
+    // "-->" starts a comment only where a line does, or after a block comment that holds one.
+    {"javascript", "document.write(\"a\",\n\"b\" --> c\n);", 2, 5, RefusalKind::NotLiteral,
+     "--> c"},
+    {"javascript", "document.write(\"a\"); /* x */ --> c", 1, 30, RefusalKind::NotLiteral, "--> c"},
     {"javascript", "document.write(document.title);", 1, 16, RefusalKind::NotLiteral,
      "document.title"},
     {"jsp", "<%! int x; %>", 1, 1, RefusalKind::NotLiteral, "<%! int x; %>"},

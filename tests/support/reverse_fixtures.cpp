@@ -74,6 +74,22 @@ const Written kRealShapes[] = {
     {"javascript", "const html = `\n<p>\n`;\ndocument.write(html);", "\n<p>\n"},
     {"javascript", "var html =\n    \"a\\n\" +\n    \"\";\ndocument.write(html);", "a\n"},
     {"javascript", "var a = 'x';\ndocument.write(a);\na += 'y';\ndocument.write(a);", "xxy"},
+    // A variable read into another keeps the value it had there.
+    {"javascript",
+     "var t = 'x';\nvar h = '<p>' + t + '</p>';\nt = 'y';\nh += h;\ndocument.write(h + t);",
+     "<p>x</p><p>x</p>y"},
+    {"php", "<?php\n$t = 'x';\n$h = \"<p>$t</p>\";\n$t .= \"{$h}\";\necho $h, $t;",
+     "<p>x</p>x<p>x</p>"},
+    {"perl", "use strict;\nmy $t = \"x\\n\";\nmy $h = '<p>' . $t;\nchomp($t);\nprint $h . $t;",
+     "<p>x\nx"},
+    {"jsp", "<% String t = \"x\"; String h = \"<p>\" + t; t = h + t; out.print(h + t); %>",
+     "<p>x<p>xx"},
+    // Perl's trailing comma and heredoc markers, JavaScript's trailing comma and "-->" after a
+    // block comment that holds a line end.
+    {"perl", "print \"a\", \"b\",;\nprint(\"c\",);\nprint \"d\",", "abcd"},
+    {"perl", "print << \"E\" . <<\\F;\na\\tb\nE\n$x\\n\nF\n", "a\tb\n$x\\n\n"},
+    {"perl", "print <<~\t'E';\n  a\n  E\n", "a\n"},
+    {"javascript", "document.write('a',\n);\ndocument.write('b') /*\n*/ /* c */ --> d\n", "ab"},
 };
 
 }  // namespace

@@ -354,6 +354,20 @@ constexpr Rule kPhpRules[] = {
      6},
 
     {{"variable in strings", K::Statement}, PhpInterpolatedVariable, 8},
+    {{"variable read into another", K::Statement},
+     [](Generator& g) {
+         const std::string a = "$" + g.Name("v");
+         const std::string b = "$" + g.Name("v");
+         std::string lines = Cat({a, " = ", g.Expression(" . "), ";", g.eol});
+         lines += g.Chance(50)
+                      ? Cat({b, " = ", g.Literal(), " . ", a, " . ", g.Literal(), ";"})
+                      : Cat({b, " = \"", g.Content("\"\\$", {}), PhpVariableUse(g, a.substr(1)),
+                             g.Content("\"\\$", {}), "\";"});
+         lines += g.eol;
+         lines += g.Chance(50) ? Cat({a, " = ", g.Literal(), ";"}) : Cat({a, " .= ", b, ";"});
+         return Cat({lines, g.eol, b, " .= ", b, ";", g.eol, "echo ", b, ", ", a, ";"});
+     },
+     6},
     {{"undefined variable in a string", K::Literal},
      [](Generator& g) { return "\"a $" + g.Name("undefined") + " b\""; },
      1},
@@ -671,6 +685,25 @@ constexpr Rule kPerlRules[] = {
          return lines + "print " + name + ";";
      },
      2},
+    {{"lexical read into another", K::Statement},
+     [](Generator& g) {
+         const std::string a = "$" + g.Name("v");
+         const std::string b = "$" + g.Name("v");
+         std::string lines = Cat({"my ", a, " = ", g.Literal(), ";", g.eol, g.TakeAfterLine()});
+         lines += Cat({"my ", b, " = ", g.Literal(), " . ", a, ";", g.eol, g.TakeAfterLine()});
+         lines += Cat({a, " = ", b, " . ", a, ";", g.eol, g.TakeAfterLine()});
+         return lines + "print " + b + ", " + a + ";";
+     },
+     4},
+    {{"heredoc with a blank before its quoted marker", K::Literal},
+     [](Generator& g) {
+         const bool quoted = g.Chance(50);
+         return "<< " + PerlHeredoc(g, quoted ? "\"" : "'", "", quoted).substr(2);
+     },
+     3},
+    {{"heredoc whose marker a backslash quotes", K::Literal},
+     [](Generator& g) { return "<<\\" + PerlHeredoc(g, "", "", false).substr(2); },
+     3},
     {{"two heredoc assignments on a line", K::Statement},
      [](Generator& g) {
          const std::string name = "$" + g.Name("v");
@@ -875,6 +908,51 @@ constexpr Rule kJavaScriptRules[] = {
                 name + ");";
      },
      6},
+    {{"variable read into another", K::Statement},
+     [](Generator& g) {
+         const std::string a = g.Name("v");
+         const std::string b = g.Name("v");
+         return Cat({"var ",
+                     a,
+                     " = ",
+                     g.Literal(),
+                     ";",
+                     g.eol,
+                     "let ",
+                     b,
+                     " = ",
+                     g.Literal(),
+                     " + ",
+                     a,
+                     " + ",
+                     a,
+                     ";",
+                     g.eol,
+                     a,
+                     " = ",
+                     b,
+                     " + ",
+                     g.Literal(),
+                     ";",
+                     g.eol,
+                     b,
+                     " += ",
+                     b,
+                     ";",
+                     g.eol,
+                     "document.write(",
+                     b,
+                     ", ",
+                     a,
+                     ");"});
+     },
+     6},
+    {{"html close comment after a block comment's line end", K::Statement},
+     [](Generator& g) {
+         return Cat({JsWrite(g, "document.write", ""), " /* ", g.Content("*", {}), g.eol, " */ ",
+                     g.Chance(50) ? "/* c */ " : "", "--> ", g.Content("", {})});
+     },
+     3},
     {{"variable appended to", K::Statement},
      [](Generator& g) {
          const std::string name = g.Name("v");
@@ -1377,6 +1455,15 @@ constexpr Rule kJspRules[] = {
          const std::string name = g.Name("v");
          return "String " + name + " = " + g.Expression(" + ") + ";" + g.eol + "out.print(" + name +
                 ");";
+     },
+     3},
+    {{"local read into another", K::Statement},
+     [](Generator& g) {
+         const std::string a = g.Name("v");
+         const std::string b = g.Name("v");
+         return Cat({"String ", a,   " = ", g.Literal(),  ";", g.eol, "String ", b,
+                     " = ",     a,   " + ", g.Literal(),  ";", g.eol, a,         " += ",
+                     b,         ";", g.eol, "out.print(", b,   " + ", a,         ");"});
      },
      3},
     {{"newLine", K::Statement}, [](Generator&) { return std::string("out.newLine();"); }, 1},
