@@ -444,6 +444,7 @@ constexpr ScriptForm kJavaScript = {
                 .lineComments = kScriptComments,
                 .blockComments = true,
                 .scriptElement = true,
+                .runsInBrowser = true,
                 .outsideLiterals = kScriptOutside,
                 .lineContinuations = kScriptLineEnds,
                 .lineEndSeparates = true,

@@ -194,6 +194,7 @@ struct LiteralRules {
     std::string_view blockOpen = {};
     std::string_view blockClose = {};
     bool scriptElement = false;  // <script ...> and </script> lines
+    bool runsInBrowser = false;  // what it does not model is the browser's, not a server's
     // Texts that end the script block or element wherever they stand, or that the server
     // replaces before the language sees the line.
     std::span<const std::string_view> outsideLiterals = {};

@@ -68,7 +68,11 @@ std::optional<ReverseError> Reverse(std::string_view script, const ScriptForm*& 
         reverser.Run();
     } catch (const reverse::Refused& refused) {
         std::string none;
-        return RefusalAt(script, refused.offset, refused.kind, encoding, [&](std::size_t read) {
+        const RefusalKind kind =
+            refused.kind == RefusalKind::NotModelled && form->reading.runsInBrowser
+                ? RefusalKind::NotModelledInBrowser
+                : refused.kind;
+        return RefusalAt(script, refused.offset, kind, encoding, [&](std::size_t read) {
             if (sink) {
                 sink(none, read);
             }

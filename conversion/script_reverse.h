@@ -13,17 +13,18 @@
 namespace tarnwick {
 
 enum class RefusalKind {
-    NotLiteral,          // its output depends on something not written in the script
-    UnclosedComment,     // a comment, directive or server block runs to the end
-    UnterminatedString,  // a literal or a heredoc runs past its line or the end
-    NoSuchCharacter,     // an escape names no character (\u{110000}, a lone surrogate)
-    BadEscape,           // an escape the language refuses
-    TooLong,             // longer than the language takes (a Java string constant)
-    TooDeep,             // nested deeper than the reverse reads
-    NotModelled,         // a server construct or an output setting the reverse does not read
-    WouldNotRun,         // an error: the engine would refuse the script or stop there
-    EncodingUnnamed,     // text above ASCII, sent in an encoding the server's configuration picks
-    NoForm,              // the text is no script of any of the forms
+    NotLiteral,            // its output depends on something not written in the script
+    UnclosedComment,       // a comment, directive or server block runs to the end
+    UnterminatedString,    // a literal or a heredoc runs past its line or the end
+    NoSuchCharacter,       // an escape names no character (\u{110000}, a lone surrogate)
+    BadEscape,             // an escape the language refuses
+    TooLong,               // longer than the language takes (a Java string constant)
+    TooDeep,               // nested deeper than the reverse reads
+    NotModelled,           // a server construct or an output setting the reverse does not read
+    NotModelledInBrowser,  // a name or markup the browser gives a meaning the reverse does not read
+    WouldNotRun,           // an error: the engine would refuse the script or stop there
+    EncodingUnnamed,       // text above ASCII, sent in an encoding the server's configuration picks
+    NoForm,                // the text is no script of any of the forms
 };
 
 // The first place whose output cannot be known without running the script.

@@ -240,6 +240,12 @@ QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt)
                        "the reverse does not read")
                        .arg(construct);
             break;
+        case RefusalKind::NotModelledInBrowser:
+            what = FileMessageWords::tr(
+                       "%1 has a meaning of its own in the browser, which changes the output in "
+                       "a way the reverse does not read")
+                       .arg(construct);
+            break;
         case RefusalKind::WouldNotRun:
             what = FileMessageWords::tr("%1 is an error: the script would not run as written")
                        .arg(construct);

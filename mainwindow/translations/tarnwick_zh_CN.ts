@@ -196,6 +196,10 @@ Save it in UTF-8 instead?</source>
         <translation>%1 在服务器上运行代码，或以还原无法读懂的方式改变输出</translation>
     </message>
     <message>
+        <source>%1 has a meaning of its own in the browser, which changes the output in a way the reverse does not read</source>
+        <translation>%1 在浏览器中另有含义，会以还原无法读懂的方式改变输出</translation>
+    </message>
+    <message>
         <source>%1 writes text that is not ASCII, and the script does not name the charset its server reads and sends it in, so the server&apos;s configuration picks its bytes: name it (in Jsp as contentType=&quot;text/html; charset=UTF-8&quot;, with charset in lowercase)</source>
         <translation>%1 写出非 ASCII 的文字，而脚本没有写明服务器读取和发送它所用的字符集，其字节由服务器的配置决定：请写明字符集（Jsp 中写作 contentType=&quot;text/html; charset=UTF-8&quot;，charset 用小写）</translation>
     </message>

@@ -59,6 +59,21 @@ const ReverseCase kReverseCases[] = {
      1,
      "",
      "Line 1, column 12: strtoupper(\"" + QByteArray(68, 'a') + "\u2026 is not a literal.\n"},
+    // What the reverse does not read is the server's in a template, the browser's in JavaScript.
+    {"a server construct",
+     {"--form", "jsp"},
+     "<%@ include file=\"a.jspf\" %>",
+     1,
+     "",
+     "Line 1, column 1: <%@ include file=\"a.jspf\" %> runs on the server or changes the output "
+     "in a way the reverse does not read.\n"},
+    {"a name the browser keeps",
+     {"--form", "javascript"},
+     "var top = \"b\";\ndocument.write(top);",
+     1,
+     "",
+     "Line 1, column 5: top = \"b\"; has a meaning of its own in the browser, which changes the "
+     "output in a way the reverse does not read.\n"},
     {"a script in no form",
      {},
      "\n\nx = 1\n",

@@ -125,6 +125,10 @@ class ChineseMessagesTest : public QObject {
             [] { return ReverseRefusalMessage(Refusal(RefusalKind::BadEscape), "x"); });
         row("reverse: too long",
             [] { return ReverseRefusalMessage(Refusal(RefusalKind::TooLong), "x"); });
+        row("reverse: not modelled",
+            [] { return ReverseRefusalMessage(Refusal(RefusalKind::NotModelled), "x"); });
+        row("reverse: not modelled in the browser",
+            [] { return ReverseRefusalMessage(Refusal(RefusalKind::NotModelledInBrowser), "x"); });
         row("reverse: encoding unnamed",
             [] { return ReverseRefusalMessage(Refusal(RefusalKind::EncodingUnnamed), "x"); });
     }
@@ -169,6 +173,17 @@ class ChineseMessagesTest : public QObject {
         QVERIFY2(HasChinese(refused.error().message) &&
                      refused.error().message.contains(QStringLiteral("$who")),
                  qPrintable(refused.error().message));
+
+        // What a browser script does otherwise is the browser's doing, not a server's.
+        Controls(window).Memo1->setPlainText(
+            QStringLiteral("var top = \"b\";\ndocument.write(top);"));
+        const FileResult<> browser = window.MenuItem1Click();
+        QVERIFY(!browser);
+        QVERIFY2(
+            browser.error().message.startsWith(QStringLiteral("第 1 行，第 5 列：top = \"b\"; ")) &&
+                browser.error().message.contains(QStringLiteral("在浏览器中另有含义")) &&
+                !browser.error().message.contains(QStringLiteral("服务器")),
+            qPrintable(browser.error().message));
     }
 
   private:
