@@ -458,7 +458,10 @@ constexpr ScriptForm kJavaScript = {
                 .invokedFunctions = true,
                 .strictDirectives = kScriptStrictDirectives,
                 .strictQuotes = kStrictScriptQuotes,
-                .strictReserved = kScriptStrictReserved},
+                .strictReserved = kScriptStrictReserved,
+                // Above 2^53 a number is printed as the nearest double.
+                .largestPrintedInteger = "9007199254740991",
+                .joinAddsNumbers = true},
     .signs = {.fileEndings = kScriptEndings,
               .interpreters = kNode,
               .firstStatement = kScriptFirstStatements,
@@ -839,7 +842,8 @@ constexpr std::array<TextMarker, 12> kJspMarkers{{
     {.open = "\\#", .action = TextAction::Writes, .writes = "#", .expressionsRead = true},
     {.open = "<\\%", .action = TextAction::Writes, .writes = "<%"},
 }};
-constexpr std::array<std::string_view, 1> kJavaDeclarations{"String"};
+constexpr std::array<std::string_view, 2> kJavaDeclarations{"String", "int"};
+constexpr std::array<std::string_view, 1> kJavaNumberDeclarations{"int"};
 // The page directive's attributes that leave the text as it stands; taglib, include, tag and
 // extends bring in code the reverse does not read.
 constexpr std::array<std::string_view, 1> kJava{"java"};
@@ -953,7 +957,10 @@ constexpr ScriptForm kJsp = {
                 .directivesScannedAnywhere = true,
                 .tagLibraryDirective = "taglib",
                 .singleDeclarations = kJavaDeclarations,
-                .declarationRequired = true},
+                .declarationRequired = true,
+                .largestPrintedInteger = "2147483647",  // an int
+                .joinAddsNumbers = true,
+                .numberDeclarations = kJavaNumberDeclarations},
     .signs = {.fileEndings = kJspEndings,
               .opensCode = kServerCodeTags,
               .sharedTagHolds = kJspHolds},
@@ -1142,7 +1149,8 @@ constexpr ScriptForm kPerlForm = {
                 .endEndsStatement = true,
                 .crLfReadAsLf = true,
                 .quoteLikeOperators = true,
-                .reservedNames = kPerlReserved},
+                .reservedNames = kPerlReserved,
+                .largestPrintedInteger = "18446744073709551615"},  // an unsigned integer
     .signs = {.fileEndings = kPerlEndings,
               .interpreters = kPerl,
               .firstStatement = kPerlFirstStatements},

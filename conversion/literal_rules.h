@@ -292,6 +292,10 @@ struct LiteralRules {
     std::span<const std::string_view> unassignable = {};
     // A decimal integer up to this one prints its digits; none where empty.
     std::string_view largestPrintedInteger = {};
+    // The join adds two numbers (+ in JavaScript and Java): a number is text only after a text.
+    bool joinAddsNumbers = false;
+    // The declarations of a variable that holds a number (Java's int); the others hold texts.
+    std::span<const std::string_view> numberDeclarations = {};
 };
 
 }  // namespace tarnwick

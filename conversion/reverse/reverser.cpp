@@ -441,7 +441,11 @@ bool Reverser::PrintStatement() {
     }
     if (!(call && Peek() == ')' && !printer->parenthesesOptional)) {
         for (;;) {
+            const std::size_t argumentAt = at_;
             Expression();
+            if (printer->numbersAreCodes && expressionIsNumber_) {
+                Refuse(argumentAt, RefusalKind::NotModelled);  // it writes the character
+            }
             SkipSpace(LineEnds());
             if (!printer->takesList || !Eat(",")) {
                 break;
@@ -465,13 +469,25 @@ void Reverser::Expression() {
     if (rules_.longestConstant != 0 && constantDepth_++ == 0) {
         constantBytes_ = 0;
     }
-    for (;;) {
+    bool number = true;  // every item so far gives a number
+    for (bool first = true;; first = false) {
         SkipSpace(LineEnds());
+        const std::size_t itemAt = at_;
+        const unsigned char c = Peek();
+        variableIsNumber_ = false;
         Item();
+        const bool itemIsNumber =
+            IsDigit(c) || (c == '(' ? expressionIsNumber_
+                                    : (IsAlpha(c) || c == '_' || c == '$') && variableIsNumber_);
+        // Two numbers joined are added.
+        if (rules_.joinAddsNumbers && !first && number && itemIsNumber) {
+            Refuse(itemAt);
+        }
+        number = number && itemIsNumber;
         const std::size_t after = at_;
         SkipSpace(LineEnds());
-        const unsigned char c = Peek();
-        if (AtEnd() || !joins_[c] || Peek(1) == '=' || Peek(1) == c) {
+        const unsigned char join = Peek();
+        if (AtEnd() || !joins_[join] || Peek(1) == '=' || Peek(1) == join) {
             // A line end there may end the statement (JavaScript inserts its semicolon).
             if (rules_.lineEndSeparates) {
                 at_ = after;
@@ -480,6 +496,7 @@ void Reverser::Expression() {
         }
         ++at_;
     }
+    expressionIsNumber_ = number;
     if (rules_.longestConstant != 0 && --constantDepth_ == 0 &&
         constantBytes_ > rules_.longestConstant) {
         Refuse(start, RefusalKind::TooLong);

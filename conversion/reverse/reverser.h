@@ -93,6 +93,7 @@ struct Variable {
     std::size_t chompedAt = kNone;  // the serial of the chomp that ends it, if any
     std::size_t bytes = 0;          // at most this many, once all its statements ran
     bool readElsewhere = false;     // another variable's statements read it
+    bool holdsNumber = false;       // a number, which the join would add to another
 };
 
 class Reverser {
@@ -575,10 +576,14 @@ class Reverser {
     SteppedHeredoc steppedHeredoc_;
     std::size_t constantDepth_ = 0;
     std::vector<Variable> variables_;
-    std::size_t serial_ = 0;          // the next assignment's number
-    std::size_t horizon_ = kNone;     // in a replayed statement, its number: what it sees
-    std::size_t countedBytes_ = 0;    // the variables read in the assignment checked
-    std::string_view declaring_;      // the name that assignment declares, if it does
+
+    std::size_t serial_ = 0;           // the next assignment's number
+    std::size_t horizon_ = kNone;      // in a replayed statement, its number: what it sees
+    std::size_t countedBytes_ = 0;     // the variables read in the assignment checked
+    std::string_view declaring_;       // the name that assignment declares, if it does
+    bool expressionIsNumber_ = false;  // the last expression read gives a number
+    bool variableIsNumber_ = false;    // the last variable read holds one
+
     std::size_t scopeFloor_ = 0;      // the variables of the enclosing scopes, which are not read
     std::size_t functionAt_ = kNone;  // the invoked function whose body is read, which "}" ends
     bool strict_ = false;             // after a strictness directive, in its program or function

@@ -44,7 +44,8 @@ bool Reverser::TextItem() {
             return HeredocBodyText();
         }
     }
-    if (!rules_.largestPrintedInteger.empty() && IsDigit(c)) {
+    // Where the join adds numbers, kept code keeps them as code.
+    if (!rules_.largestPrintedInteger.empty() && !rules_.joinAddsNumbers && IsDigit(c)) {
         return DecimalInteger();
     }
     for (const NamedText& constant : rules_.constants) {

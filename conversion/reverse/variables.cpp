@@ -135,6 +135,7 @@ bool Reverser::Assignment(const Variable* replaying) {
     }
     horizon_ = horizon;
     out_ = out;
+    const bool number = expressionIsNumber_;
     const std::size_t bytes = scratch_.size() + countedBytes_;
     const bool readsVariables = countedBytes_ > 0;
     scratch_.clear();
@@ -150,6 +151,16 @@ bool Reverser::Assignment(const Variable* replaying) {
     if (variable != nullptr) {
         declaredWith = variable->declaredWith;  // its first statement's
     }
+    // A declared type takes only its own values; elsewhere the value decides, and a number
+    // added to is not read.
+    const bool declaredNumber = std::ranges::find(rules_.numberDeclarations, declaredWith) !=
+                                rules_.numberDeclarations.end();
+    if (!append && !rules_.numberDeclarations.empty() && number != declaredNumber) {
+        Refuse(expressionAt, RefusalKind::WouldNotRun);
+    }
+    if (append && rules_.joinAddsNumbers && variable->holdsNumber) {
+        Refuse(expressionAt);
+    }
     if (append) {
         variable->bytes += bytes;
     } else if (variable != nullptr && !variable->readElsewhere) {
@@ -157,8 +168,10 @@ bool Reverser::Assignment(const Variable* replaying) {
         variable->assignedAt = serial;
         variable->chompedAt = kNone;
         variable->bytes = bytes;
+        variable->holdsNumber = number;
     } else {
-        variables_.push_back({std::string(name), declaredWith, {}, serial, kNone, bytes, false});
+        variables_.push_back(
+            {std::string(name), declaredWith, {}, serial, kNone, bytes, false, number});
         variable = &variables_.back();
     }
     if (readsVariables && variable->bytes > kLargestVariable) {
@@ -220,6 +233,7 @@ bool Reverser::VariableItem() {
     } else {
         Replay(*variable);
     }
+    variableIsNumber_ = variable->holdsNumber;
     return true;
 }
 

@@ -155,7 +155,15 @@ const Refused kRefused[] = {
     // Inside a script element "</script>" ends it; in a file of its own it is text.
     {"javascript", "<script>\ndocument.write(\"</script>\");", 2},
     {"javascript", "document.write(\"a\") document.write(\"b\")", 1},
-    {"javascript", "document.write(\"a\" + 1);", 1},
+    // Two numbers joined are added, in JavaScript and Java; a number alone or after a text is
+    // printed as its digits.
+    {"javascript", "document.write(1 + 1);", 1},
+    {"javascript", "var n = 1;\ndocument.write(\"a\", (n + 1));", 2},
+    {"javascript", "var n = 1;\nn += 1;", 2},
+    {"javascript", "document.write(9007199254740993);", 1},
+    {"jsp", "<% int i = 0; %>\n<%= i+1 %>", 2},
+    {"jsp", "int i = 0;\ni += 1;", 2},
+    {"jsp", "out.print(2147483648);", 1},
     {"javascript", "document.write(`a`);\n/* open\n\n", 2},
     {"javascript", "document.write(\"\\1\", `\\1`);", 1},
     {"asp", "Response.Write \"a\" & name", 1},
@@ -259,6 +267,11 @@ const RefusedAt kRefusedAt[] = {
     {"perl", "print <<\\ E;\na\nE\n", 1, 7, RefusalKind::NotLiteral, "<<\\ E;"},
     {"perl", "print << `E`;\nls\nE\n", 1, 7, RefusalKind::NotLiteral, "<< `E`;"},
     {"perl", "print \"a\",,\"b\";", 1, 11, RefusalKind::NotLiteral, ",\"b\";"},
+    // Java's types: out.write of an int writes a character, and each declaration takes its own.
+    {"jsp", "<% int i = 65; out.write(i); %>", 1, 26, RefusalKind::NotModelled, "i); %>"},
+    {"jsp", "<% String s = 1; %>", 1, 15, RefusalKind::WouldNotRun, "1; %>"},
+    {"jsp", "<% int i = \"1\"; %>", 1, 12, RefusalKind::WouldNotRun, "\"1\"; %>"},
+    {"perl", "print 18446744073709551616;", 1, 7, RefusalKind::NotLiteral, "18446744073709551616"},
     // "-->" starts a comment only where a line does, or after a block comment that holds one.
     {"javascript", "document.write(\"a\",\n\"b\" --> c\n);", 2, 5, RefusalKind::NotLiteral,
      "--> c"},

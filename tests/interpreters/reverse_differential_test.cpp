@@ -122,7 +122,7 @@ const Differential kDifferentials[] = {
     {"php", OfProgram<RunPhpEach>("php"), 1000, 300},
     {"perl", OfProgram<RunPerlEach>("perl"), 2000, 500},
     {"javascript", OfProgram<RunNodeEach>("node"), 3000, 600},
-    {"jsp", RunJspEach, 4000, 200},
+    {"jsp", RunJspEach, 4000, 300},
 };
 
 class ReverseDifferential : public testing::TestWithParam<Differential> {};

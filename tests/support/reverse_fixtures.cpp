@@ -89,6 +89,13 @@ const Written kRealShapes[] = {
     {"perl", "print \"a\", \"b\",;\nprint(\"c\",);\nprint \"d\",", "abcd"},
     {"perl", "print << \"E\" . <<\\F;\na\\tb\nE\n$x\\n\nF\n", "a\tb\n$x\\n\n"},
     {"perl", "print <<~\t'E';\n  a\n  E\n", "a\n"},
+    // Numbers, where nothing adds them.
+    {"javascript",
+     "var n = 5;\ndocument.write(n, 1, \"a\" + n + 1, 2 + \"b\" + 3, 9007199254740991);",
+     "51a512b39007199254740991"},
+    {"perl", "my $n = 5;\nprint $n . 1, 0, 18446744073709551615;", "51018446744073709551615"},
+    {"jsp", "<% int i = 7; String s = i + \"a\" + i; out.println(i); %><%= s %><%= 2147483647 %>",
+     "7\n7a72147483647"},
     {"javascript", "document.write('a',\n);\ndocument.write('b') /*\n*/ /* c */ --> d\n", "ab"},
 };
 

@@ -947,6 +947,14 @@ constexpr Rule kJavaScriptRules[] = {
                      ");"});
      },
      6},
+    {{"variable holding a number", K::Statement},
+     [](Generator& g) {
+         const std::string name = g.Name("n");
+         return Cat({"var ", name, " = ", std::to_string(g.Below(1000)), ";", g.eol,
+                     "document.write(", name, ", ", g.Literal(), " + ", name, ", ", name, " + ",
+                     g.Literal(), ");"});
+     },
+     3},
     {{"html close comment after a block comment's line end", K::Statement},
      [](Generator& g) {
          return Cat({JsWrite(g, "document.write", ""), " /* ", g.Content("*", {}), g.eol, " */ ",
@@ -1457,15 +1465,26 @@ constexpr Rule kJspRules[] = {
                 ");";
      },
      3},
+    {{"int local", K::Statement},
+     [](Generator& g) {
+         const std::string name = g.Name("i");
+         const std::string number = std::to_string(g.Below(2147483647));
+         return Cat({"int ",       name, " = ", number,      ";",          g.eol,
+                     "out.print(", name, ");",  g.eol,       "out.print(", g.Literal(),
+                     " + ",        name, " + ", g.Literal(), ");",         g.eol,
+                     "out.print(", name, " + ", g.Literal(), ");"});
+     },
+     1},
     {{"local read into another", K::Statement},
      [](Generator& g) {
          const std::string a = g.Name("v");
          const std::string b = g.Name("v");
-         return Cat({"String ", a,   " = ", g.Literal(),  ";", g.eol, "String ", b,
-                     " = ",     a,   " + ", g.Literal(),  ";", g.eol, a,         " += ",
-                     b,         ";", g.eol, "out.print(", b,   " + ", a,         ");"});
+         std::string lines = "String " + a + " = " + g.Literal() + ";" + g.eol;
+         lines += "String " + b + " = " + a + " + " + g.Literal() + ";" + g.eol;
+         lines += a + " += " + b + ";" + g.eol;
+         return lines + "out.print(" + b + " + " + a + ");";
      },
-     3},
+     1},
     {{"newLine", K::Statement}, [](Generator&) { return std::string("out.newLine();"); }, 1},
     {{"out.append", K::Statement}, [](Generator& g) { return JspPrint(g, "append"); }, 1},
     {{"unicode escapes in the code", K::Statement},
