@@ -75,8 +75,8 @@ struct EscapeToken {
 // A variable that holds only literals and other such variables: the statements that gave it
 // its value, read again where it is written, so that its value is never held. Each assignment
 // gives a new one of the same name, so that a variable read into another keeps the value it
-// had there: statements are numbered in reading order, and a replayed statement sees only
-// what came before it.
+// had there: statements are read in the order they stand, and a replayed statement sees only
+// what stands before it.
 struct Variable {
     std::string name;
     std::string_view declaredWith;  // the declaration word of its first statement, if any
@@ -86,11 +86,10 @@ struct Variable {
         std::size_t from;
         std::size_t heredocLineEnd;
         std::size_t heredocBodyEnd;
-        std::size_t serial;
     };
     std::vector<Statement> statements;
-    std::size_t assignedAt;         // the serial of its first statement
-    std::size_t chompedAt = kNone;  // the serial of the chomp that ends it, if any
+    std::size_t assignedAt;         // where its first statement starts
+    std::size_t chompedAt = kNone;  // where the chomp that ends it starts, if any
     std::size_t bytes = 0;          // at most this many, once all its statements ran
     bool readElsewhere = false;     // another variable's statements read it
     bool holdsNumber = false;       // a number, which the join would add to another
@@ -520,10 +519,13 @@ class Reverser {
     void UsedModule(std::string_view module);
 
     // Writes the variable's value by reading its statements again; at_ is left as it was.
-    void Replay(const Variable& variable);
+    void Replay(const Variable& variable, std::size_t at);
     // A variable read inside an assignment that is only checked: its value is not written,
     // but counts towards the size of the one assigned.
     void CountVariable(Variable& variable, std::size_t at);
+    // After "=", the assigned name and a join: "$h = $h . ..." adds to $h as ".=" does, and
+    // is read so, which keeps a long run of them from nesting.
+    bool SkipOwnNameAndJoin(std::string_view name);
     static constexpr std::size_t kLargestVariable = std::size_t{1} << 30;
 
     // "$name" and "{$name}" in a Php string whose $ is at at_; false for a $ that starts
@@ -577,8 +579,7 @@ class Reverser {
     std::size_t constantDepth_ = 0;
     std::vector<Variable> variables_;
 
-    std::size_t serial_ = 0;           // the next assignment's number
-    std::size_t horizon_ = kNone;      // in a replayed statement, its number: what it sees
+    std::size_t horizon_ = kNone;      // in a replayed statement, its start: what it sees
     std::size_t countedBytes_ = 0;     // the variables read in the assignment checked
     std::string_view declaring_;       // the name that assignment declares, if it does
     bool expressionIsNumber_ = false;  // the last expression read gives a number

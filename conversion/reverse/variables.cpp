@@ -37,8 +37,8 @@ Variable* Reverser::Find(std::string_view name) {
 }
 
 bool Reverser::Assignment(const Variable* replaying) {
-    const std::size_t serial = replaying == nullptr ? serial_++ : kNone;
-    const Variable::Statement read{at_, heredocLineEnd_, heredocBodyEnd_, serial};
+    const std::size_t serial = at_;
+    const Variable::Statement read{at_, heredocLineEnd_, heredocBodyEnd_};
     const std::size_t start = at_;
     const bool chomp = rules_.chomp && EatName("chomp");
     bool parenthesis = false;
@@ -81,11 +81,16 @@ bool Reverser::Assignment(const Variable* replaying) {
         variable->chompedAt = std::min(variable->chompedAt, serial);
         return true;
     }
-    const bool append = !rules_.appendOperator.empty() && Eat(rules_.appendOperator);
+    bool append = !rules_.appendOperator.empty() && Eat(rules_.appendOperator);
     if (!append && !(Peek() == '=' && Peek(1) != '=')) {
         Refuse(nameAt);
     }
     at_ += append ? 0 : 1;
+    // Only a name already assigned and not declared again is read so, when it is checked, so
+    // that replayed it is read so again.
+    if (!append && (replaying != nullptr || (variable != nullptr && declaredWith.empty()))) {
+        append = SkipOwnNameAndJoin(name);
+    }
     if (replaying == nullptr) {
         const auto among = [](std::span<const std::string_view> words, std::string_view word) {
             return !word.empty() && std::ranges::find(words, word) != words.end();
@@ -231,10 +236,26 @@ bool Reverser::VariableItem() {
     if (assigning_ > 0) {
         CountVariable(*variable, start);
     } else {
-        Replay(*variable);
+        Replay(*variable, start);
     }
     variableIsNumber_ = variable->holdsNumber;
     return true;
+}
+
+bool Reverser::SkipOwnNameAndJoin(std::string_view name) {
+    const std::size_t start = at_;
+    SkipSpace(LineEnds());
+    const std::size_t nameAt = VariableName();
+    if (nameAt != kNone && text_.substr(nameAt, at_ - nameAt) == name) {
+        SkipSpace(LineEnds());
+        const unsigned char join = Peek();
+        if (!AtEnd() && joins_[join] && Peek(1) != '=' && Peek(1) != join) {
+            ++at_;
+            return true;
+        }
+    }
+    at_ = start;
+    return false;
 }
 
 void Reverser::CountVariable(Variable& variable, std::size_t at) {
@@ -250,8 +271,8 @@ void Reverser::CountVariable(Variable& variable, std::size_t at) {
     }
 }
 
-void Reverser::Replay(const Variable& variable) {
-    const Nested nested(*this, at_);
+void Reverser::Replay(const Variable& variable, std::size_t at) {
+    const Nested nested(*this, at);
     const std::size_t after = at_;
     const std::size_t lineEnd = std::exchange(heredocLineEnd_, kNone);
     const std::size_t bodyEnd = heredocBodyEnd_;
@@ -260,13 +281,13 @@ void Reverser::Replay(const Variable& variable) {
     const bool chomped = variable.chompedAt < horizon;
     holdLastByte_ += chomped ? 1 : 0;
     for (const Variable::Statement& statement : variable.statements) {
-        if (statement.serial >= horizon) {
+        if (statement.from >= horizon) {
             break;
         }
         at_ = statement.from;
         heredocLineEnd_ = statement.heredocLineEnd;
         heredocBodyEnd_ = statement.heredocBodyEnd;
-        horizon_ = statement.serial;
+        horizon_ = statement.from;
         Assignment(&variable);
         MaybeFlush();
     }
@@ -321,7 +342,7 @@ bool Reverser::InterpolatedVariable() {
     if (assigning_ > 0) {
         CountVariable(*variable, dollar);
     } else {
-        Replay(*variable);
+        Replay(*variable, dollar);
     }
     return true;
 }

@@ -383,6 +383,22 @@ INSTANTIATE_TEST_SUITE_P(Forms, RefusedAtTest, testing::ValuesIn(kRefusedAt),
                              return std::string(info.param.form) + std::to_string(info.index);
                          });
 
+// A variable read into one read into another... nests, and is refused past a depth, at a
+// variable; "$h = $h . ..." adds to $h and does not nest, however often it stands.
+TEST(ScriptReverse, AChainOfVariablesIsRefusedWhereItNestsTooDeeply) {
+    std::string chain = "<?php\n$v0 = 'a';\n";
+    std::string same = "<?php\n$v = '';\n";
+    for (int i = 1; i <= 300; ++i) {
+        chain += "$v" + std::to_string(i) + " = $v" + std::to_string(i - 1) + ";\n";
+        same += "$v = $v . 'a';\n";
+    }
+    const ReversedText chained = ReverseText(chain + "echo $v300;", &Form("php"));
+    ASSERT_TRUE(chained.error);
+    EXPECT_EQ(chained.error->kind, RefusalKind::TooDeep);
+    EXPECT_TRUE(chained.error->excerpt.starts_with("$v")) << chained.error->excerpt;
+    EXPECT_EQ(ReverseText(same + "echo $v;", &Form("php")).text, std::string(300, 'a'));
+}
+
 TEST(ScriptReverse, TheExcerptIsTheLineTrimmedAndCutAtACharacter) {
     const std::string line = "  echo \"" + std::string(30, 'x') + "\u4e2d\u4e2d\u4e2d" +
                              std::string(60, 'y') + " $name\";  ";

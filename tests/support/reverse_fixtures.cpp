@@ -3,6 +3,14 @@
 namespace tarnwick {
 namespace {
 
+std::string Repeated(std::string_view text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
 const Written kRealShapes[] = {
     // Text outside the tags is written as it stands; Php takes one line end after "?>".
     {"php", "<html>\n<?php\necho \"a\\n\";\n?>\n<footer>x</footer>\n",
@@ -84,6 +92,11 @@ const Written kRealShapes[] = {
      "<p>x\nx"},
     {"jsp", "<% String t = \"x\"; String h = \"<p>\" + t; t = h + t; out.print(h + t); %>",
      "<p>x<p>xx"},
+    // "$h = $h . ..." adds to $h, however many times.
+    {"php", "<?php\n$h = '';\n" + Repeated("$h = $h . \"<p>x</p>\\n\";\n", 300) + "echo $h;",
+     Repeated("<p>x</p>\n", 300)},
+    {"javascript",
+     "var h = 'a';\nvar g = h;\nh = h + g + 'b';\nh = h\n  + h;\ndocument.write(g, h);", "aaabaab"},
     // Perl's trailing comma and heredoc markers, JavaScript's trailing comma and "-->" after a
     // block comment that holds a line end.
     {"perl", "print \"a\", \"b\",;\nprint(\"c\",);\nprint \"d\",", "abcd"},

@@ -365,7 +365,8 @@ constexpr Rule kPhpRules[] = {
                              g.Content("\"\\$", {}), "\";"});
          lines += g.eol;
          lines += g.Chance(50) ? Cat({a, " = ", g.Literal(), ";"}) : Cat({a, " .= ", b, ";"});
-         return Cat({lines, g.eol, b, " .= ", b, ";", g.eol, "echo ", b, ", ", a, ";"});
+         lines += g.eol + b + (g.Chance(50) ? " .= " + b : " = " + b + " . " + g.Literal());
+         return Cat({lines, ";", g.eol, "echo ", b, ", ", a, ";"});
      },
      6},
     {{"undefined variable in a string", K::Literal},
@@ -912,39 +913,11 @@ constexpr Rule kJavaScriptRules[] = {
      [](Generator& g) {
          const std::string a = g.Name("v");
          const std::string b = g.Name("v");
-         return Cat({"var ",
-                     a,
-                     " = ",
-                     g.Literal(),
-                     ";",
-                     g.eol,
-                     "let ",
-                     b,
-                     " = ",
-                     g.Literal(),
-                     " + ",
-                     a,
-                     " + ",
-                     a,
-                     ";",
-                     g.eol,
-                     a,
-                     " = ",
-                     b,
-                     " + ",
-                     g.Literal(),
-                     ";",
-                     g.eol,
-                     b,
-                     " += ",
-                     b,
-                     ";",
-                     g.eol,
-                     "document.write(",
-                     b,
-                     ", ",
-                     a,
-                     ");"});
+         std::string lines = "var " + a + " = " + g.Literal() + ";" + g.eol;
+         lines += "let " + b + " = " + g.Literal() + " + " + a + " + " + a + ";" + g.eol;
+         lines += a + " = " + b + " + " + g.Literal() + ";" + g.eol;
+         lines += b + (g.Chance(50) ? " += " + b : " = " + b + " + " + g.Literal()) + ";" + g.eol;
+         return lines + "document.write(" + b + ", " + a + ");";
      },
      6},
     {{"variable holding a number", K::Statement},
