@@ -528,9 +528,10 @@ class Reverser {
     bool SkipOwnNameAndJoin(std::string_view name);
     static constexpr std::size_t kLargestVariable = std::size_t{1} << 30;
 
-    // "$name" and "{$name}" in a Php string whose $ is at at_; false for a $ that starts
+    // "$name" in a string whose $ is at at_, and Php's "{$name}"; false for a $ that starts
     // no variable. Refused where the variable is undefined or more than a name is read.
-    bool InterpolatedVariable();
+    bool InterpolatedVariable(Interpolation interpolation);
+    bool PerlInterpolatedVariable();
 
     // A "#!" line and what happens at the start of a line (perl.cpp).
     void Shebang();

@@ -184,7 +184,7 @@ bool Reverser::ReadSpecial(const QuoteRules& quote, std::size_t opened, std::siz
     }
     if (Interpolates(quote.interpolation)) {
         // Kept code records no variables: there an interpolation stays code.
-        if (quote.interpolation == Interpolation::Php && !keepCode_ && InterpolatedVariable()) {
+        if (!keepCode_ && InterpolatedVariable(quote.interpolation)) {
             return true;
         }
         return Refusing(at_);

@@ -301,7 +301,40 @@ void Reverser::Replay(const Variable& variable, std::size_t at) {
     horizon_ = horizon;
 }
 
-bool Reverser::InterpolatedVariable() {
+bool Reverser::PerlInterpolatedVariable() {
+    const std::size_t dollar = at_;
+    if (Peek() != '$' || !(IsAlpha(Peek(1)) || Peek(1) == '_')) {
+        return false;
+    }
+    at_ = dollar + 1;
+    while (IsAlpha(Peek()) || IsDigit(Peek()) || Peek() == '_') {
+        ++at_;
+    }
+    // An element, a dereference or a package's name ("::", or the old "'") reads on.
+    if (Peek() == '[' || Peek() == '{' || At("->") || At("::") ||
+        (Peek() == '\'' && (IsAlpha(Peek(1)) || Peek(1) == '_'))) {
+        Refuse(dollar, RefusalKind::NotModelled);
+    }
+    const std::string_view name = text_.substr(dollar, at_ - dollar);
+    Variable* variable = Find(name);
+    if (variable == nullptr) {
+        Refuse(dollar);
+    }
+    if (assigning_ > 0) {
+        CountVariable(*variable, dollar);
+    } else {
+        Replay(*variable, dollar);
+    }
+    return true;
+}
+
+bool Reverser::InterpolatedVariable(Interpolation interpolation) {
+    if (interpolation == Interpolation::Perl) {
+        return PerlInterpolatedVariable();
+    }
+    if (interpolation != Interpolation::Php) {
+        return false;
+    }
     const std::size_t dollar = at_;
     const unsigned char first = Peek(1);
     if (!(IsPhpLabelByte(first) && !IsDigit(first))) {

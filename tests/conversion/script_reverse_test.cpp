@@ -267,6 +267,12 @@ const RefusedAt kRefusedAt[] = {
     {"perl", "print <<\\ E;\na\nE\n", 1, 7, RefusalKind::NotLiteral, "<<\\ E;"},
     {"perl", "print << `E`;\nls\nE\n", 1, 7, RefusalKind::NotLiteral, "<< `E`;"},
     {"perl", "print \"a\",,\"b\";", 1, 11, RefusalKind::NotLiteral, ",\"b\";"},
+    // Perl reads on after a name into an element, a dereference or a package's name.
+    {"perl", "my $t = 'x';\nprint \"$t[0]\";", 2, 8, RefusalKind::NotModelled, "$t[0]\";"},
+    {"perl", "my $t = 'x';\nprint \"$t's\";", 2, 8, RefusalKind::NotModelled, "$t's\";"},
+    {"perl", "my $t = 'x';\nprint \"$t::a\";", 2, 8, RefusalKind::NotModelled, "$t::a\";"},
+    {"perl", "my $t = 'x';\nprint \"$t->{a}\";", 2, 8, RefusalKind::NotModelled, "$t->{a}\";"},
+    {"perl", "my $t = 'x';\nprint \"$tt\";", 2, 8, RefusalKind::NotLiteral, "$tt"},
     // Java's types: out.write of an int writes a character, and each declaration takes its own.
     {"jsp", "<% int i = 65; out.write(i); %>", 1, 26, RefusalKind::NotModelled, "i); %>"},
     {"jsp", "<% String s = 1; %>", 1, 15, RefusalKind::WouldNotRun, "1; %>"},

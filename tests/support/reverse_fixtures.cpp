@@ -92,6 +92,11 @@ const Written kRealShapes[] = {
      "<p>x\nx"},
     {"jsp", "<% String t = \"x\"; String h = \"<p>\" + t; t = h + t; out.print(h + t); %>",
      "<p>x<p>xx"},
+    // A lexical in a Perl string, a heredoc and qq.
+    {"perl",
+     "use strict;\nmy $t = 'x';\nmy $h = \"<p>$t</p>\";\n$t = 'y';\nprint \"$h$t'\", <<\"E\", "
+     "qq{[$t]};\n-$t:\nE\n",
+     "<p>x</p>y'-y:\n[y]"},
     // "$h = $h . ..." adds to $h, however many times.
     {"php", "<?php\n$h = '';\n" + Repeated("$h = $h . \"<p>x</p>\\n\";\n", 300) + "echo $h;",
      Repeated("<p>x</p>\n", 300)},

@@ -686,6 +686,16 @@ constexpr Rule kPerlRules[] = {
          return lines + "print " + name + ";";
      },
      2},
+    {{"lexical in a string", K::Statement},
+     [](Generator& g) {
+         const std::string name = "$" + g.Name("v");
+         std::string lines = "my " + name + " = " + g.Literal() + ";" + g.eol + g.TakeAfterLine();
+         lines += "my " + name + "_s = \"" + g.Content("\"\\$@", kPerlDoubleSpecials) + name +
+                  (g.Chance(50) ? "" : " ") + g.Content("\"\\$@", kPerlDoubleSpecials) + "\";" +
+                  g.eol;
+         return lines + "print \"<" + name + ">\", " + name + "_s, qq{" + name + "};";
+     },
+     3},
     {{"lexical read into another", K::Statement},
      [](Generator& g) {
          const std::string a = "$" + g.Name("v");
