@@ -1,7 +1,8 @@
 #pragma once
 
 // The reverse's reader, one class whose members are split by concern across this folder:
-// lexing, templates, kept code, literals, heredocs, variables and Perl's own statements.
+// lexing, templates, kept code, literals, heredocs, variables, a shebang line, line starts,
+// pragmas and quote-like literals.
 
 #include <algorithm>
 #include <array>
@@ -367,7 +368,7 @@ class Reverser {
     // A start tag at_ that holds runat="server", in any quoting and case.
     bool ServerElementAt();
 
-    // q and qq with any delimiter (Perl).
+    // q and qq with any delimiter (quote_like.cpp).
     bool QuoteLike();
 
     // Statements (reverser.cpp) up to the close marker of a template's block, or to the end.
@@ -533,13 +534,13 @@ class Reverser {
     bool InterpolatedVariable(Interpolation interpolation);
     bool PerlInterpolatedVariable();
 
-    // A "#!" line and what happens at the start of a line (perl.cpp).
+    // A "#!" line (shebang.cpp).
     void Shebang();
 
-    // Documentation blocks and the end of the code, at the start of a line.
+    // Documentation blocks and the end of the code, at the start of a line (line_start.cpp).
     void LineStart();
 
-    // use and no, exit, a final 1;, binmode on the output and $| = 1.
+    // use and no, exit, a final 1;, binmode on the output and $| = 1 (pragmas.cpp).
     bool Pragma();
 
     std::string_view text_;
