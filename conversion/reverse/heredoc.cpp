@@ -7,48 +7,11 @@ Reverser::Line Reverser::LineAt(std::size_t start) const {
     return {start, end, end + LineEndAt(end)};
 }
 
-void Reverser::HeredocBody(const QuoteRules& quote, std::size_t opened, std::size_t from,
-                           std::size_t to, std::string_view indentation, bool dropsCrBeforeLf) {
-    const std::size_t saved = at_;
-    if (dropsCrBeforeLf) {
-        // Perl reads a CR LF in a heredoc as LF.
-        for (std::size_t start = from; start < to;) {
-            const Line line = LineAt(start);
-            const std::size_t after = std::min(line.after, to);
-            std::size_t cr = text_.find("\r\n", start);
-            at_ = start;
-            if (!indentation.empty() && line.end > start && !Eat(indentation)) {
-                Refuse(start, RefusalKind::WouldNotRun);  // less indented than its end
-            }
-            if (cr != kNone && cr + 2 <= after) {
-                Literal(quote, opened, cr);
-                at_ = cr + 1;
-            }
-            Literal(quote, opened, after);
-            start = after;
-        }
-    } else if (indentation.empty()) {
-        at_ = from;
-        Literal(quote, opened, to);
-    } else {
-        for (std::size_t start = from; start < to;) {
-            const Line line = LineAt(start);
-            at_ = start;
-            if (line.end > start && !Eat(indentation)) {
-                Refuse(start, RefusalKind::WouldNotRun);  // less indented than its end
-            }
-            Literal(quote, opened, std::min(line.after, to));
-            start = line.after;
-        }
-    }
-    at_ = saved;
-}
-
 bool Reverser::HeredocMarkerByte(unsigned char c) const {
     return rules_.heredoc->markerIsLabel ? IsPhpLabelByte(c) : IsNameChar(c) && c != '$';
 }
 
-bool Reverser::Heredoc(bool readBody) {
+bool Reverser::Heredoc() {
     const HeredocRules& rules = *rules_.heredoc;
     const std::size_t start = at_;
     if (!Eat(rules.opener)) {
@@ -148,12 +111,7 @@ bool Reverser::Heredoc(bool readBody) {
                         : 1;
             }
             const QuoteRules& bodyQuote = rules.quotes[quote == '\'' ? 0 : 1];
-            if (readBody) {
-                HeredocBody(bodyQuote, start, body, textEnd, indentation, rules_.crLfReadAsLf);
-            } else {
-                steppedHeredoc_ = {&bodyQuote, start,       body,
-                                   textEnd,    indentation, rules_.crLfReadAsLf};
-            }
+            steppedHeredoc_ = {&bodyQuote, start, body, textEnd, indentation, rules_.crLfReadAsLf};
             if (rules.bodyAfterLine) {
                 heredocBodyEnd_ = line.after;
             } else {

@@ -366,14 +366,22 @@ bool Reverser::KeptArgument(std::vector<Piece>& pieces) {
     for (;;) {
         SkipSpace(LineEnds());
         const std::size_t from = at_;
-        if (!KeptOperand(join)) {
-            return false;
+        Piece piece{from, from, false, {}};
+        const std::size_t textEnd = KeptLiteral(piece);
+        if (textEnd != kNone && OperandEndsAt(textEnd, join)) {
+            at_ = piece.to = textEnd;
+            piece.literal = true;
+        } else {
+            // Code, or text that goes on in code: the operand is stepped over as code.
+            if (!KeptOperand(join) || at_ == from) {
+                return false;
+            }
+            piece.to = at_;
+            piece.literal = textEnd == at_;
+            if (!piece.literal) {
+                piece.text.clear();
+            }
         }
-        if (at_ == from) {
-            return false;
-        }
-        Piece piece{from, at_, false, {}};
-        piece.literal = KeptLiteral(piece);
         if (piece.literal || !PhpInterpolated(piece, pieces)) {
             pieces.push_back(std::move(piece));
         }
@@ -485,24 +493,44 @@ bool Reverser::NamesAFunction(const Piece& piece) {
     });
 }
 
-bool Reverser::KeptLiteral(Piece& piece) {
+std::size_t Reverser::KeptLiteral(Piece& piece) {
     const std::size_t saved = at_;
     std::string* const out = out_;
     out_ = &piece.text;
     at_ = piece.from;
     constantBytes_ = 0;
-    bool literal = TextItem();
-    if (literal) {
+    readUnicodeFirst_ = false;
+    std::size_t end = kNone;
+    if (ReadItem()) {
         SkipSpace(LineEnds());
-        literal = at_ == piece.to &&
-                  (rules_.longestConstant == 0 || constantBytes_ <= rules_.longestConstant);
+        if (rules_.longestConstant == 0 || constantBytes_ <= rules_.longestConstant) {
+            end = at_;
+        }
     }
     out_ = out;
     at_ = saved;
-    if (!literal) {
-        piece.text.clear();
-    }
-    return literal;
+    return end;
+}
+
+bool Reverser::OperandEndsAt(std::size_t at, char join) {
+    const std::size_t saved = std::exchange(at_, at);
+    // Java reads \uHHHH before it lexes, where stepping over code does not: the literal's end
+    // is taken only where both agree.
+    const bool ends =
+        !readUnicodeFirst_ &&
+        (AtEnd() || At(rules_.blockClose) ||
+         (rules_.lineEndEndsStatements && LineEndAt(at_) != 0) || Peek() == ')' || Peek() == ']' ||
+         Peek() == '}' || Peek() == ',' || Peek() == ';' ||
+         Peek() == static_cast<unsigned char>(rules_.statementSeparator) || JoinsAt(join));
+    at_ = saved;
+    return ends;
+}
+
+bool Reverser::JoinsAt(char join) const {
+    const unsigned char c = Peek();
+    return c == static_cast<unsigned char>(join) && Peek(1) != '=' && Peek(1) != c &&
+           !(join == '.' && IsDigit(Peek(1)) && at_ > 0 && IsDigit(ByteAt(at_ - 1))) &&
+           !(join == '&' && (Peek(1) == 'H' || Peek(1) == 'h' || Peek(1) == 'O' || Peek(1) == 'o'));
 }
 
 bool Reverser::PhpInterpolated(const Piece& piece, std::vector<Piece>& pieces) {
@@ -524,7 +552,7 @@ bool Reverser::PhpInterpolated(const Piece& piece, std::vector<Piece>& pieces) {
         Reverser part(literal, form_, encoding_, write_, kNoSink);
         part.out_ = &written;
         part.keepCode_ = true;  // its text only
-        if (!part.TextItem() || part.at_ != literal.size()) {
+        if (!part.ReadItem() || part.at_ != literal.size()) {
             return false;
         }
         parts.push_back({base + run, base + end, true, std::move(written)});
@@ -602,10 +630,7 @@ bool Reverser::KeptOperand(char join) {
                 c == static_cast<unsigned char>(rules_.statementSeparator)) {
                 return true;
             }
-            if (c == static_cast<unsigned char>(join) && Peek(1) != '=' && Peek(1) != c &&
-                !(join == '.' && IsDigit(Peek(1)) && at_ > 0 && IsDigit(ByteAt(at_ - 1))) &&
-                !(join == '&' &&
-                  (Peek(1) == 'H' || Peek(1) == 'h' || Peek(1) == 'O' || Peek(1) == 'o'))) {
+            if (JoinsAt(join)) {
                 return true;
             }
             if ((c == '-' && Peek(1) == '>') || (c == ':' && Peek(1) == ':')) {
@@ -648,7 +673,7 @@ bool Reverser::SkipCodeToken() {
             return true;
         }
     }
-    if (rules_.heredoc != nullptr && At(rules_.heredoc->opener) && Heredoc(false)) {
+    if (rules_.heredoc != nullptr && At(rules_.heredoc->opener) && Heredoc()) {
         return true;
     }
     return false;

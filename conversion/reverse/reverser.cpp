@@ -464,90 +464,6 @@ bool Reverser::PrintStatement() {
     return true;
 }
 
-void Reverser::Expression() {
-    const std::size_t start = at_;
-    if (rules_.longestConstant != 0 && constantDepth_++ == 0) {
-        constantBytes_ = 0;
-    }
-    bool number = true;  // every item so far gives a number
-    for (bool first = true;; first = false) {
-        SkipSpace(LineEnds());
-        const std::size_t itemAt = at_;
-        const unsigned char c = Peek();
-        variableIsNumber_ = false;
-        Item();
-        const bool itemIsNumber =
-            IsDigit(c) || (c == '(' ? expressionIsNumber_
-                                    : (IsAlpha(c) || c == '_' || c == '$') && variableIsNumber_);
-        // Two numbers joined are added.
-        if (rules_.joinAddsNumbers && !first && number && itemIsNumber) {
-            Refuse(itemAt);
-        }
-        number = number && itemIsNumber;
-        const std::size_t after = at_;
-        SkipSpace(LineEnds());
-        const unsigned char join = Peek();
-        if (AtEnd() || !joins_[join] || Peek(1) == '=' || Peek(1) == join) {
-            // A line end there may end the statement (JavaScript inserts its semicolon).
-            if (rules_.lineEndSeparates) {
-                at_ = after;
-            }
-            break;
-        }
-        ++at_;
-    }
-    expressionIsNumber_ = number;
-    if (rules_.longestConstant != 0 && --constantDepth_ == 0 &&
-        constantBytes_ > rules_.longestConstant) {
-        Refuse(start, RefusalKind::TooLong);
-    }
-}
-
-void Reverser::Item() {
-    const std::size_t start = at_;
-    const unsigned char c = Peek();
-    for (const QuoteRules& quote : Quotes()) {
-        if (c == static_cast<unsigned char>(quote.quote) && !AtEnd()) {
-            ++at_;
-            Literal(quote, start, kNone);
-            return;
-        }
-    }
-    if (c == '(') {
-        const Nested nested(*this, start);
-        ++at_;
-        Expression();
-        SkipSpace(LineEnds());
-        if (!Eat(")")) {
-            Refuse(at_);
-        }
-        return;
-    }
-    if (rules_.quoteLikeOperators && QuoteLike()) {
-        return;
-    }
-    if (rules_.heredoc != nullptr && c == '<' && Heredoc()) {
-        return;
-    }
-    if (!rules_.largestPrintedInteger.empty() && IsDigit(c)) {
-        if (!DecimalInteger()) {
-            Refuse(start);
-        }
-        return;
-    }
-    for (const NamedText& constant : rules_.constants) {
-        if (EatName(constant.name, rules_.constantsIgnoreCase)) {
-            Emit(constant.text);
-            constantBytes_ += constant.text.size();
-            return;
-        }
-    }
-    if ((rules_.characterCodes && CharacterCode()) || VariableItem()) {
-        return;
-    }
-    Refuse(start);
-}
-
 bool Reverser::DecimalInteger() {
     const std::size_t start = at_;
     while (IsDigit(Peek())) {
@@ -594,29 +510,6 @@ Reverser::CharacterCall Reverser::ReadCharacterCall() {
     SkipSpace(false);
     call.wellFormed = digits > 0 && Eat(")");
     return call;
-}
-
-bool Reverser::CharacterCode() {
-    const std::size_t start = at_;
-    const CharacterCall call = ReadCharacterCall();
-    if (!call.named) {
-        return false;
-    }
-    if (!call.wellFormed) {
-        Refuse(start);
-    }
-    if (!call.Exists()) {
-        Refuse(start, RefusalKind::NoSuchCharacter);
-    }
-    Character(call.code, start);
-    return true;
-}
-
-void Reverser::Character(std::uint32_t code, std::size_t escape) {
-    constantBytes_ += JavaConstantBytes(code);
-    if (!write_(code, *out_)) {
-        Refuse(escape, RefusalKind::NoSuchCharacter);
-    }
 }
 
 }  // namespace tarnwick::reverse

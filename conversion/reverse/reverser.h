@@ -292,7 +292,14 @@ class Reverser {
     // it is one.
     bool KeptArgument(std::vector<Piece>& pieces);
 
-    bool KeptLiteral(Piece& piece);
+    // The operand at piece.from read as text into piece.text: where it and the spaces after it
+    // end, or kNone where it is no text. at_ is left as it was.
+    std::size_t KeptLiteral(Piece& piece);
+
+    // Whether stepping over the operand as code would stop at `at`, before the join or the
+    // argument's end.
+    bool OperandEndsAt(std::size_t at, char join);
+    bool JoinsAt(char join) const;
 
     // Whether a piece of code calls anything: name(...), (...)(...), and in VB a bare name
     // that the script declares a Function, or any name once a file is included.
@@ -399,13 +406,10 @@ class Reverser {
     // The same in kept code, as KeptPrint writes it.
     bool FastKeptPrint();
 
-    // Texts joined by the language's concatenation.
+    // Texts joined by the language's concatenation; refused where ReadExpression gives false.
     void Expression();
 
-    void Item();
-
     // Chr(n) for ASCII, ChrW(n) for any character; n in decimal or as &Hhex.
-    bool CharacterCode();
     struct CharacterCall {
         bool named = false;       // Chr or ChrW stands at the start
         bool wellFormed = false;  // with its number in parentheses
@@ -413,13 +417,11 @@ class Reverser {
         std::uint32_t code = 0;
         bool Exists() const { return code <= (wide ? 0xFFFFu : 0x7Fu) && !IsSurrogate(code); }
     };
-    // Read as far as it is well formed, for the page's reading and kept code's alike.
+    // Read as far as it is well formed.
     CharacterCall ReadCharacterCall();
 
     // A decimal integer, written as its digits.
     bool DecimalInteger();  // false where it is no integer printed as its digits
-
-    void Character(std::uint32_t code, std::size_t escape);
 
     // Literals (literal.cpp).
     static void AddOnce(scan::Wanted& wanted, unsigned char byte);
@@ -458,17 +460,19 @@ class Reverser {
     // A backslash before `at` that the quote gives no meaning.
     EscapeToken Unknown(const QuoteRules& quote, std::size_t at, std::size_t limit) const;
 
-    // Text read without refusing (text_items.cpp): false, and for a literal in refusal_ why,
-    // where what it writes cannot be known; at_ is past what was read and its text written.
-    // Refuses only where the script itself would be, in its spaces and comments.
+    // Text, read once for the page and for kept code alike (text_items.cpp): false, and in
+    // refusal_ why, where what it writes cannot be known; at_ is past what was read and its
+    // text written. The page refuses there, kept code keeps the piece as code. Refuses only
+    // where the script itself would be, in its spaces and comments, and where a variable that
+    // the page replays would be.
     bool Refusing(std::size_t at, RefusalKind kind = RefusalKind::NotLiteral);
-    // A literal, a parenthesised expression of them, a heredoc, a constant or a character code.
-    bool TextItem();
-    bool TextExpression();
+    bool ReadExpression();
+    // A literal, a parenthesised expression of them, a heredoc, a number, a constant, a
+    // character code, and for the page a variable given only literals.
+    bool ReadItem();
     bool ReadLiteral(const QuoteRules& quote, std::size_t opened, std::size_t end);
     // A byte of the literal that is no run, quote or escape: a line end, a sigil, a marker.
     bool ReadSpecial(const QuoteRules& quote, std::size_t opened, std::size_t limit);
-    bool CharacterCodeText();
     bool HeredocBodyText();  // the body of the heredoc last stepped over
     // A code point from an escape: a character in the languages that read characters, a byte
     // in the others; \u in a language of bytes writes UTF-8 whatever its source is.
@@ -483,15 +487,11 @@ class Reverser {
 
     Line LineAt(std::size_t start) const;
 
-    // The body's lines, each without the indentation, through the quote's rules.
-    void HeredocBody(const QuoteRules& quote, std::size_t opened, std::size_t from, std::size_t to,
-                     std::string_view indentation, bool dropsCrBeforeLf = false);
-
     bool HeredocMarkerByte(unsigned char c) const;
 
-    // <<END, <<"END" and <<'END' in the language's own marking; false, at_ where it was, where
-    // the opener starts none. Without readBody, only stepped over.
-    bool Heredoc(bool readBody = true);
+    // <<END, <<"END" and <<'END' in the language's own marking, stepped over, its body noted
+    // in steppedHeredoc_; false, at_ where it was, where the opener starts none.
+    bool Heredoc();
 
     // Where the body of the heredoc last stepped over stands.
     struct SteppedHeredoc {
@@ -577,6 +577,7 @@ class Reverser {
     std::string_view perlLineEnd_;
     std::size_t constantBytes_ = 0;
     Refused refusal_{RefusalKind::NotLiteral, 0};  // why ReadLiteral gave false
+    bool readUnicodeFirst_ = false;  // a literal read since held a \uHHHH read before lexing
     SteppedHeredoc steppedHeredoc_;
     std::size_t constantDepth_ = 0;
     std::vector<Variable> variables_;

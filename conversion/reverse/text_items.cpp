@@ -9,7 +9,58 @@
 
 namespace tarnwick::reverse {
 
-bool Reverser::TextItem() {
+void Reverser::Expression() {
+    if (!ReadExpression()) {
+        Refuse(refusal_.offset, refusal_.kind);
+    }
+}
+
+bool Reverser::ReadExpression() {
+    const std::size_t start = at_;
+    const bool counted = rules_.longestConstant != 0;
+    if (counted && constantDepth_++ == 0) {
+        constantBytes_ = 0;
+    }
+    bool text = true;
+    bool number = true;  // every item so far gives a number
+    for (bool first = true;; first = false) {
+        SkipSpace(LineEnds());
+        const std::size_t itemAt = at_;
+        const unsigned char c = Peek();
+        variableIsNumber_ = false;
+        if (!ReadItem()) {
+            text = false;
+            break;
+        }
+        const bool itemIsNumber =
+            IsDigit(c) || (c == '(' ? expressionIsNumber_
+                                    : (IsAlpha(c) || c == '_' || c == '$') && variableIsNumber_);
+        // Two numbers joined are added.
+        if (rules_.joinAddsNumbers && !first && number && itemIsNumber) {
+            text = Refusing(itemAt);
+            break;
+        }
+        number = number && itemIsNumber;
+        const std::size_t after = at_;
+        SkipSpace(LineEnds());
+        const unsigned char join = Peek();
+        if (AtEnd() || !joins_[join] || Peek(1) == '=' || Peek(1) == join) {
+            // A line end there may end the statement (JavaScript inserts its semicolon).
+            if (rules_.lineEndSeparates) {
+                at_ = after;
+            }
+            break;
+        }
+        ++at_;
+    }
+    expressionIsNumber_ = number;
+    if (counted && --constantDepth_ == 0 && text && constantBytes_ > rules_.longestConstant) {
+        return Refusing(start, RefusalKind::TooLong);
+    }
+    return text;
+}
+
+bool Reverser::ReadItem() {
     const std::size_t start = at_;
     const unsigned char c = Peek();
     for (const QuoteRules& quote : Quotes()) {
@@ -20,33 +71,27 @@ bool Reverser::TextItem() {
     }
     if (c == '(') {
         if (depth_ + 1 > kMostNesting) {
-            return false;
+            return Refusing(start, RefusalKind::TooDeep);
         }
         ++depth_;
         ++at_;
-        bool text = TextExpression();
+        bool text = ReadExpression();
         if (text) {
             SkipSpace(LineEnds());
-            text = Eat(")");
+            text = Eat(")") || Refusing(at_);
         }
         --depth_;
         return text;
     }
-    // No template language has q and qq, or heredocs whose bodies follow their line.
-    if (rules_.quoteLikeOperators && c == 'q') {
-        return false;
+    if (rules_.quoteLikeOperators && QuoteLike()) {
+        return true;
     }
-    if (rules_.heredoc != nullptr && c == '<') {
-        if (rules_.heredoc->bodyAfterLine) {
-            return false;
-        }
-        if (Heredoc(false)) {
-            return HeredocBodyText();
-        }
+    if (rules_.heredoc != nullptr && c == '<' && Heredoc()) {
+        return HeredocBodyText();
     }
-    // Where the join adds numbers, kept code keeps them as code.
-    if (!rules_.largestPrintedInteger.empty() && !rules_.joinAddsNumbers && IsDigit(c)) {
-        return DecimalInteger();
+    if (!rules_.largestPrintedInteger.empty() && IsDigit(c)) {
+        // Where the join adds numbers, kept code keeps them as code.
+        return (!(keepCode_ && rules_.joinAddsNumbers) && DecimalInteger()) || Refusing(start);
     }
     for (const NamedText& constant : rules_.constants) {
         if (EatName(constant.name, rules_.constantsIgnoreCase)) {
@@ -55,27 +100,20 @@ bool Reverser::TextItem() {
             return true;
         }
     }
-    // Anything else is a variable, and kept code records none.
-    return rules_.characterCodes && CharacterCodeText();
-}
-
-bool Reverser::TextExpression() {
-    for (;;) {
-        SkipSpace(LineEnds());
-        if (!TextItem()) {
-            return false;
-        }
-        const std::size_t after = at_;
-        SkipSpace(LineEnds());
-        const unsigned char c = Peek();
-        if (AtEnd() || !joins_[c] || Peek(1) == '=' || Peek(1) == c) {
-            if (rules_.lineEndSeparates) {
-                at_ = after;
+    if (rules_.characterCodes) {
+        const CharacterCall call = ReadCharacterCall();
+        if (call.named) {
+            if (!call.wellFormed) {
+                return Refusing(start);
+            }
+            if (!call.Exists() || !WriteCharacter(EscapeToken::Kind::Character, call.code)) {
+                return Refusing(start, RefusalKind::NoSuchCharacter);
             }
             return true;
         }
-        ++at_;
     }
+    // Kept code records no variables: there a variable is code.
+    return (!keepCode_ && VariableItem()) || Refusing(start);
 }
 
 bool Reverser::Refusing(std::size_t at, RefusalKind kind) {
@@ -111,6 +149,8 @@ bool Reverser::ReadLiteral(const QuoteRules& quote, std::size_t opened, std::siz
                 break;
             case LiteralTokenKind::Escape: {
                 const std::size_t backslash = at_;
+                readUnicodeFirst_ =
+                    readUnicodeFirst_ || (rules_.unicodeEscapesBeforeLexing && Peek(1) == 'u');
                 const EscapeToken escape = ReadEscape(quote, backslash, opened, scanner.limit);
                 switch (escape.kind) {
                     case EscapeToken::Kind::Refused:
@@ -214,33 +254,35 @@ bool Reverser::ReadSpecial(const QuoteRules& quote, std::size_t opened, std::siz
 }
 
 bool Reverser::HeredocBodyText() {
-    const SteppedHeredoc& heredoc = steppedHeredoc_;
-    if (heredoc.dropsCrBeforeLf) {
-        return false;  // no template language reads its heredocs so
-    }
+    // By value: a variable replayed in the body steps over heredocs of its own.
+    const SteppedHeredoc heredoc = steppedHeredoc_;
     const std::size_t saved = at_;
     bool text = true;
-    if (heredoc.indentation.empty()) {
+    if (heredoc.indentation.empty() && !heredoc.dropsCrBeforeLf) {
         at_ = heredoc.body;
         text = ReadLiteral(*heredoc.quote, heredoc.opened, heredoc.textEnd);
     } else {
         for (std::size_t start = heredoc.body; text && start < heredoc.textEnd;) {
             const Line line = LineAt(start);
+            const std::size_t after = std::min(line.after, heredoc.textEnd);
             at_ = start;
-            text =
-                (line.end <= start || Eat(heredoc.indentation)) &&
-                ReadLiteral(*heredoc.quote, heredoc.opened, std::min(line.after, heredoc.textEnd));
-            start = line.after;
+            if (!heredoc.indentation.empty() && line.end > start && !Eat(heredoc.indentation)) {
+                text = Refusing(start, RefusalKind::WouldNotRun);  // less indented than its end
+                break;
+            }
+            // Perl reads a CR LF in a heredoc as LF.
+            const std::size_t cr =
+                heredoc.dropsCrBeforeLf ? text_.substr(0, after).find("\r\n", start) : kNone;
+            if (cr != kNone) {
+                text = ReadLiteral(*heredoc.quote, heredoc.opened, cr);
+                at_ = cr + 1;
+            }
+            text = text && ReadLiteral(*heredoc.quote, heredoc.opened, after);
+            start = after;
         }
     }
     at_ = saved;
     return text;
-}
-
-bool Reverser::CharacterCodeText() {
-    const CharacterCall call = ReadCharacterCall();
-    return call.wellFormed && call.Exists() &&
-           WriteCharacter(EscapeToken::Kind::Character, call.code);
 }
 
 bool Reverser::WriteCharacter(EscapeToken::Kind kind, std::uint32_t code) {
