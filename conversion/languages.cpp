@@ -495,6 +495,14 @@ constexpr std::array<TextMarker, 8> kAspMarkers{{
     {.open = "<!-- #", .action = TextAction::Refuse, .kept = true},
 }};
 
+// A default member runs wherever its object's value is printed; an included file may declare
+// anything. Components from outside the script are taken to print nothing when read.
+constexpr std::string_view kVbAnyValueWith[] = {"#include", "default property", "default function",
+                                                "default sub"};
+constexpr std::string_view kVbWordsRun[] = {"new"};
+constexpr std::string_view kVbDeclaredBy[] = {"function", "property"};
+constexpr std::string_view kVbAccessors[] = {"get", "let", "set"};
+
 // VBScript has no semicolon: one ends nothing, and the page does not compile. The vb.net form's
 // own default lines end in one, and it reads them back.
 constexpr LiteralRules VbRules(std::span<const Printer> printers,
@@ -520,7 +528,10 @@ constexpr LiteralRules VbRules(std::span<const Printer> printers,
             .directives = directives,
             .directivesIgnoreCase = true,
             .serverElementsRefused = true,
-            .callsWithoutParentheses = true};
+            .implicitCode = {.anyValueWith = kVbAnyValueWith,
+                             .wordsRun = kVbWordsRun,
+                             .declaredBy = kVbDeclaredBy,
+                             .accessors = kVbAccessors}};
 }
 
 // ---- Asp
@@ -699,6 +710,14 @@ constexpr Sign kPhpCodeTags[] = {
 
 constexpr std::array<std::string_view, 2> kPhpUnassignable{"$this", "$GLOBALS"};
 
+// An object's conversion to text, a property or index read are code only where a class declares
+// them, in the script or in what it includes or loads; the built-in classes print nothing.
+constexpr std::string_view kPhpAnyValueWith[] = {
+    "__toString",   "__get",   "offsetGet",    "include",
+    "include_once", "require", "require_once", "spl_autoload_register",
+    "__autoload",   "eval"};
+constexpr std::string_view kPhpWordsRun[] = {"new", "clone", "exit", "die", "yield", "throw"};
+
 constexpr ScriptForm kPhpForm = {
     .name = "Php",
     .plainName = "php",
@@ -725,6 +744,7 @@ constexpr ScriptForm kPhpForm = {
                 .shebang = Shebang::SkippedWithBreak,
                 .echoTakesSemicolon = true,
                 .blanks = " \t",
+                .implicitCode = {.anyValueWith = kPhpAnyValueWith, .wordsRun = kPhpWordsRun},
                 .unassignable = kPhpUnassignable,
                 .largestPrintedInteger = "9223372036854775807"},  // PHP_INT_MAX
     .signs = {.fileEndings = kPhpEndings, .interpreters = kPhp, .opensCode = kPhpCodeTags},
@@ -844,6 +864,14 @@ constexpr std::array<TextMarker, 12> kJspMarkers{{
 }};
 constexpr std::array<std::string_view, 2> kJavaDeclarations{"String", "int"};
 constexpr std::array<std::string_view, 1> kJavaNumberDeclarations{"int"};
+// Joining any other object calls its toString, which may be the web application's and print.
+constexpr std::string_view kJavaPrintedPlainly[] = {
+    "String",  "int",  "long",  "short", "byte",      "char",    "boolean", "float", "double",
+    "Integer", "Long", "Short", "Byte",  "Character", "Boolean", "Float",   "Double"};
+constexpr std::string_view kJavaPlainValues[] = {"true", "false", "null"};
+constexpr std::string_view kJavaWordsBeforeValues[] = {
+    "return", "throw", "case",  "new",      "else",    "instanceof", "assert",
+    "yield",  "do",    "break", "continue", "default", "goto"};
 // The page directive's attributes that leave the text as it stands; taglib, include, tag and
 // extends bring in code the reverse does not read.
 constexpr std::array<std::string_view, 1> kJava{"java"};
@@ -958,6 +986,9 @@ constexpr ScriptForm kJsp = {
                 .tagLibraryDirective = "taglib",
                 .singleDeclarations = kJavaDeclarations,
                 .declarationRequired = true,
+                .implicitCode = {.typesPrintedPlainly = kJavaPrintedPlainly,
+                                 .namesPrintedPlainly = kJavaPlainValues,
+                                 .wordsBeforeValues = kJavaWordsBeforeValues},
                 .largestPrintedInteger = "2147483647",  // an int
                 .joinAddsNumbers = true,
                 .numberDeclarations = kJavaNumberDeclarations},

@@ -172,6 +172,26 @@ struct NamedText {
     std::string_view text;
 };
 
+// What makes printing a value run the script's own code besides a call, which would print
+// before the rest of its statement: kept code keeps such a print whole.
+struct ImplicitCode {
+    // Any value, once the script holds one of these words (a conversion to text, a property or
+    // index read that it declares, a file that it includes).
+    std::span<const std::string_view> anyValueWith = {};
+    // Words that run code where they stand among a print's pieces.
+    std::span<const std::string_view> wordsRun = {};
+    // Names the script declares after one of these words, named bare (a Function, a Property
+    // Get: the name after its accessor's).
+    std::span<const std::string_view> declaredBy = {};
+    std::span<const std::string_view> accessors = {};
+    // Where names have types: any name the script does not declare with one of these types only,
+    // whose values print without running code, but for the names of plain values. Words that
+    // stand before values, never types.
+    std::span<const std::string_view> typesPrintedPlainly = {};
+    std::span<const std::string_view> namesPrintedPlainly = {};
+    std::span<const std::string_view> wordsBeforeValues = {};
+};
+
 // How a language writes text: its print statements, literals and the rest of what a line of a
 // script may hold, as the language's own lexer reads it.
 struct LiteralRules {
@@ -275,8 +295,8 @@ struct LiteralRules {
     std::span<const std::string_view> singleDeclarations = {};
     std::span<const std::string_view> constantDeclarations = {};
     std::span<const ReservedNames> reservedNames = {};
-    bool declarationRequired = false;      // a variable is declared before it is assigned
-    bool callsWithoutParentheses = false;  // a bare name may call a function
+    bool declarationRequired = false;  // a variable is declared before it is assigned
+    ImplicitCode implicitCode = {};
     // Statements that print nothing and must come first in the page, after its directives
     // (VBScript's Option Explicit); words are compared ignoring case, a space stands for blanks.
     std::span<const std::string_view> openingStatements = {};

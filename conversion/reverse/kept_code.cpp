@@ -1,6 +1,8 @@
 #include "conversion/reverse/reverser.h"
 
 #include <array>
+#include <optional>
+#include <tuple>
 
 #include "conversion/reverse/java_source.h"
 
@@ -423,20 +425,17 @@ bool Reverser::KeptArgument(std::vector<Piece>& pieces) {
             pieces[first].literal = false;  // a char or a number before any string
         }
     }
-    // The whole argument is worked out before it is printed: a call among its pieces may
+    // The whole argument is worked out before it is printed: code that a piece runs may
     // print first, so the statement stays code.
     if (pieces.size() > first + 1 &&
         std::any_of(pieces.begin() + static_cast<std::ptrdiff_t>(first), pieces.end(),
-                    [&](const Piece& piece) { return !piece.literal && CallsIn(piece); })) {
+                    [&](const Piece& piece) { return !piece.literal && RunsCodeIn(piece); })) {
         return false;
     }
     return true;
 }
 
-bool Reverser::CallsIn(const Piece& piece) {
-    if (rules_.callsWithoutParentheses && NamesAFunction(piece)) {
-        return true;
-    }
+bool Reverser::CallsIn(const Piece& piece) const {
     for (std::size_t at = piece.from; at < piece.to; ++at) {
         if (text_[at] != '(') {
             continue;
@@ -453,44 +452,298 @@ bool Reverser::CallsIn(const Piece& piece) {
     return false;
 }
 
-bool Reverser::NamesAFunction(const Piece& piece) {
-    const std::string_view source = ascii::Trimmed(text_.substr(piece.from, piece.to - piece.from));
-    if (source.empty() || !std::ranges::all_of(source, [](char c) {
-            return IsNameChar(static_cast<unsigned char>(c)) || c == '.';
-        })) {
-        return false;
-    }
-    if (!functionsRead_) {
-        functionsRead_ = true;
-        // An included file may declare any function.
-        functionsUnknown_ = FindIgnoringCase("#include", 0, text_.size()) != kNone;
-        for (std::size_t at = FindIgnoringCase("function", 0, text_.size()); at != kNone;
-             at = FindIgnoringCase("function", at + 8, text_.size())) {
-            std::size_t name = at + 8;
-            if ((at > 0 && IsNameChar(ByteAt(at - 1))) || !IsBlank(ByteAt(name))) {
-                continue;
-            }
-            while (IsBlank(ByteAt(name))) {
-                ++name;
-            }
-            std::size_t end = name;
-            while (IsNameChar(ByteAt(end))) {
-                ++end;
-            }
-            std::string lower;
-            for (const char c : text_.substr(name, end - name)) {
-                lower.push_back(static_cast<char>(ascii::Lower(static_cast<unsigned char>(c))));
-            }
-            functions_.push_back(std::move(lower));
-        }
-    }
-    if (functionsUnknown_) {
+bool Reverser::RunsCodeIn(const Piece& piece) {
+    if (CallsIn(piece)) {
         return true;
     }
-    const std::string_view last = source.substr(source.rfind('.') + 1);
-    return std::ranges::any_of(functions_, [&](const std::string& function) {
-        return ascii::SameIgnoringCase(function, last);
-    });
+    const ImplicitCode& implicit = rules_.implicitCode;
+    NoteWhatRunsCode();
+    if (anyValueRunsCode_) {
+        return true;
+    }
+    const auto among = [](std::span<const std::string_view> words, std::string_view word) {
+        return std::ranges::any_of(
+            words, [&](std::string_view w) { return ascii::SameIgnoringCase(w, word); });
+    };
+    for (std::size_t at = piece.from; at < piece.to;) {
+        const unsigned char c = ByteAt(at);
+        const auto quoted = [&](const QuoteRules& quote) { return c == quote.quote; };
+        const QuoteRules* quote = nullptr;
+        if (const auto found = std::ranges::find_if(rules_.quotes, quoted);
+            found != rules_.quotes.end()) {
+            quote = &*found;
+        } else if (const auto character = std::ranges::find_if(rules_.characterQuotes, quoted);
+                   character != rules_.characterQuotes.end()) {
+            quote = &*character;
+        }
+        if (quote != nullptr) {
+            for (++at; at < piece.to && ByteAt(at) != c; ++at) {
+                at += quote->backslash && ByteAt(at) == '\\' ? 1 : 0;
+            }
+            ++at;
+            continue;
+        }
+        if (!IsNameChar(c) && c < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t start = at;
+        while (at < piece.to && (IsNameChar(ByteAt(at)) || ByteAt(at) >= 0x80)) {
+            ++at;
+        }
+        const std::string_view word = text_.substr(start, at - start);
+        // Numbers, and variables, which run code only by what the script declares.
+        if (IsDigit(c) || (rules_.sigil != 0 && c == static_cast<unsigned char>(rules_.sigil))) {
+            continue;
+        }
+        if (among(implicit.wordsRun, word) ||
+            std::ranges::any_of(codeNames_, [&](std::string_view name) {
+                return ascii::SameIgnoringCase(name, word);
+            })) {
+            return true;
+        }
+        if (!implicit.typesPrintedPlainly.empty() &&
+            std::ranges::find(implicit.namesPrintedPlainly, word) ==
+                implicit.namesPrintedPlainly.end()) {
+            std::size_t before = start;
+            while (before > piece.from && IsSpace(ByteAt(before - 1))) {
+                --before;
+            }
+            const bool member = before > piece.from && ByteAt(before - 1) == '.';
+            const auto typed = typedNames_.find(word);
+            if (member || typed == typedNames_.end() || !typed->second) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::size_t Reverser::PastQuietText(std::size_t at) const {
+    // A marker ends it too: the text around the blocks is no string or comment.
+    const std::string_view open = rules_.blockOpen.substr(0, 2);
+    const auto marker = [&](std::size_t i) {
+        return (!open.empty() && text_.compare(i, open.size(), open) == 0) ||
+               (!rules_.blockClose.empty() &&
+                text_.compare(i, rules_.blockClose.size(), rules_.blockClose) == 0);
+    };
+    const unsigned char c = ByteAt(at);
+    if (!mayStartQuietText_[c]) {
+        return at;
+    }
+    const auto stopsOf = std::ranges::find_if(
+        quoteStops_, [&](const QuoteStops& stops) { return c == stops.quote->quote; });
+    if (stopsOf != quoteStops_.end()) {
+        const QuoteRules* const quote = stopsOf->quote;
+        const scan::Wanted& stops = stopsOf->stops;
+        const char* const end = text_.data() + text_.size();
+        for (const char* next = text_.data() + at + 1;;) {
+            next = scan::Find(next, end, stops, level_);
+            const std::size_t stop = static_cast<std::size_t>(next - text_.data());
+            const unsigned char b = ByteAt(stop);
+            if (next == end || b == c) {
+                return next == end ? stop : stop + 1;
+            }
+            if (marker(stop - 1)) {
+                return stop - 1;
+            }
+            if (marker(stop) || (!quote->multiline && (b == '\n' || b == '\r'))) {
+                return stop;
+            }
+            next += quote->backslash && b == '\\' && next + 1 < end ? 2 : 1;
+        }
+    }
+    std::string_view ender;
+    if (rules_.blockComments && c == '/' && ByteAt(at + 1) == '*') {
+        ender = "*/";
+    } else if (std::ranges::any_of(rules_.lineComments, [&](std::string_view comment) {
+                   return !IsAlpha(static_cast<unsigned char>(comment.front())) &&
+                          text_.compare(at, comment.size(), comment) == 0;
+               })) {
+        ender = "\n";
+    } else {
+        return at;
+    }
+    std::size_t end = at + 1;
+    while (end < text_.size() && text_.compare(end, ender.size(), ender) != 0 && !marker(end)) {
+        ++end;
+    }
+    return end;
+}
+
+void Reverser::NoteWhatRunsCode() {
+    if (codeNoted_) {
+        return;
+    }
+    codeNoted_ = true;
+    const ImplicitCode& implicit = rules_.implicitCode;
+    const std::string_view open = rules_.blockOpen.substr(0, 2);
+    for (const auto quotes : {rules_.quotes, rules_.characterQuotes}) {
+        for (const QuoteRules& quote : quotes) {
+            const auto c = static_cast<unsigned char>(quote.quote);
+            if (mayStartQuietText_[c]) {
+                continue;  // the first quote of the byte is the one read
+            }
+            mayStartQuietText_[c] = true;
+            // Its end, an escape, a line end that ends it, or a marker, by its open's second
+            // byte or its close's first.
+            QuoteStops& stops = quoteStops_.emplace_back(QuoteStops{&quote, {}});
+            for (const unsigned char stop :
+                 {c, static_cast<unsigned char>(quote.backslash ? '\\' : c),
+                  static_cast<unsigned char>(quote.multiline ? c : '\n'),
+                  static_cast<unsigned char>(quote.multiline ? c : '\r'),
+                  static_cast<unsigned char>(open.size() < 2 ? c : open[1]),
+                  static_cast<unsigned char>(
+                      rules_.blockClose.empty() ? c : rules_.blockClose.front())}) {
+                AddWantedOnce(stops.stops, stop);
+            }
+        }
+    }
+    mayStartQuietText_['/'] = rules_.blockComments;
+    for (const std::string_view comment : rules_.lineComments) {
+        const auto first = static_cast<unsigned char>(comment.front());
+        mayStartQuietText_[first] = mayStartQuietText_[first] || !IsAlpha(first);
+    }
+    const auto wordAt = [&](std::size_t at, std::size_t size) {
+        return (at == 0 || !IsNameChar(ByteAt(at - 1))) && !IsNameChar(ByteAt(at + size));
+    };
+    const auto pastBlanks = [&](std::size_t at) {
+        while (IsBlank(ByteAt(at))) {
+            ++at;
+        }
+        return at;
+    };
+    // Words apart, ignoring case; a space stands for blanks.
+    const auto phraseAt = [&](std::size_t at, std::string_view phrase) {
+        for (std::size_t space = phrase.find(' ');; space = phrase.find(' ')) {
+            const std::string_view word = phrase.substr(0, space);
+            if (!ascii::SameIgnoringCase(text_.substr(at, word.size()), word) ||
+                !wordAt(at, word.size())) {
+                return false;
+            }
+            if (space == kNone) {
+                return true;
+            }
+            at += word.size();
+            if (!IsBlank(ByteAt(at))) {
+                return false;
+            }
+            at = pastBlanks(at);
+            phrase.remove_prefix(space + 1);
+        }
+    };
+    const auto nameAfter = [&](std::size_t at) {
+        at = pastBlanks(at);
+        std::size_t end = at;
+        while (IsNameChar(ByteAt(end))) {
+            ++end;
+        }
+        return std::pair{at, end};
+    };
+    // What the server reads in the page's text (#include) counts wherever it stands, in a
+    // string too; a word of code only outside strings and comments.
+    const auto inText = [](std::string_view phrase) {
+        return !IsNameChar(static_cast<unsigned char>(phrase.front()));
+    };
+    for (const std::string_view phrase : implicit.anyValueWith) {
+        if (!inText(phrase)) {
+            continue;
+        }
+        const std::string_view first = phrase.substr(0, phrase.find(' '));
+        for (std::size_t at = FindIgnoringCase(first, 0, text_.size()); at != kNone;
+             at = FindIgnoringCase(first, at + 1, text_.size())) {
+            if (phraseAt(at, phrase)) {
+                anyValueRunsCode_ = true;
+                return;
+            }
+        }
+    }
+    const bool typed = !implicit.typesPrintedPlainly.empty();
+    std::string_view lastWord;
+    std::size_t lastWordEnd = kNone;
+    for (std::size_t at = 0; at < text_.size();) {
+        // Strings and comments hold no code: "<p>a = " declares no a.
+        if (const std::size_t past = PastQuietText(at); past != at) {
+            at = past;
+            lastWordEnd = kNone;
+            continue;
+        }
+        const unsigned char c = ByteAt(at);
+        if (!IsNameChar(c)) {
+            ++at;
+            continue;
+        }
+        const std::size_t start = at;
+        while (IsNameChar(ByteAt(at))) {
+            ++at;
+        }
+        const std::string_view word = text_.substr(start, at - start);
+        if (std::ranges::any_of(implicit.anyValueWith, [&](std::string_view phrase) {
+                return !inText(phrase) &&
+                       ascii::SameIgnoringCase(phrase.substr(0, phrase.find(' ')), word) &&
+                       phraseAt(start, phrase);
+            })) {
+            anyValueRunsCode_ = true;
+            return;
+        }
+        if (IsDigit(c)) {
+            lastWordEnd = kNone;  // a number is no type
+            continue;
+        }
+        if (IsBlank(ByteAt(at)) &&
+            std::ranges::any_of(implicit.declaredBy, [&](std::string_view declaration) {
+                return ascii::SameIgnoringCase(word, declaration);
+            })) {
+            auto [name, end] = nameAfter(at);
+            // Property Get Name: the name after the accessor's.
+            for (const std::string_view accessor : implicit.accessors) {
+                if (ascii::SameIgnoringCase(text_.substr(name, end - name), accessor) &&
+                    IsBlank(ByteAt(end))) {
+                    std::tie(name, end) = nameAfter(end);
+                }
+            }
+            codeNames_.push_back(text_.substr(name, end - name));
+        }
+        if (typed) {
+            NoteDeclaration(word, start, lastWord, lastWordEnd);
+        }
+        lastWord = word;
+        lastWordEnd = at;
+    }
+}
+
+void Reverser::NoteDeclaration(std::string_view word, std::size_t start, std::string_view lastWord,
+                               std::size_t lastWordEnd) {
+    const ImplicitCode& implicit = rules_.implicitCode;
+    std::size_t next = start + word.size();
+    while (IsSpace(ByteAt(next))) {
+        ++next;
+    }
+    const unsigned char ender = ByteAt(next);
+    // A type's name, then = (no ==), ; , ) or : (for (String s : list)).
+    if (!((ender == '=' && ByteAt(next + 1) != '=') || ender == ';' || ender == ',' ||
+          ender == ')' || ender == ':')) {
+        return;
+    }
+    std::size_t before = start;
+    while (before > 0 && IsSpace(ByteAt(before - 1))) {
+        --before;
+    }
+    const unsigned char prior = before > 0 ? ByteAt(before - 1) : 0;
+    std::optional<bool> plain;  // whether this declaration's type prints plainly
+    if (lastWordEnd == before && IsNameChar(prior)) {
+        if (std::ranges::find(implicit.wordsBeforeValues, lastWord) ==
+            implicit.wordsBeforeValues.end()) {
+            plain = std::ranges::find(implicit.typesPrintedPlainly, lastWord) !=
+                    implicit.typesPrintedPlainly.end();
+        }
+    } else if (prior == '>' || (prior == ',' && ender == '=')) {
+        plain = false;  // a generic type, whose text is its elements', or one more of a list
+    }
+    if (plain) {
+        const auto [entry, added] = typedNames_.emplace(word, *plain);
+        entry->second = entry->second && *plain;
+    }
 }
 
 std::size_t Reverser::KeptLiteral(Piece& piece) {

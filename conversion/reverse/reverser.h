@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -301,10 +302,18 @@ class Reverser {
     bool OperandEndsAt(std::size_t at, char join);
     bool JoinsAt(char join) const;
 
-    // Whether a piece of code calls anything: name(...), (...)(...), and in VB a bare name
-    // that the script declares a Function, or any name once a file is included.
-    bool CallsIn(const Piece& piece);
-    bool NamesAFunction(const Piece& piece);
+    // Whether a piece of code calls anything: name(...), (...)(...).
+    bool CallsIn(const Piece& piece) const;
+    // Whether printing the piece may run the script's own code: a call, or a value whose
+    // reading or conversion to text runs what the script declares (rules_.implicitCode).
+    bool RunsCodeIn(const Piece& piece);
+    void NoteWhatRunsCode();
+    // Where a declaration of `word` at `start`, after lastWord, gives its type, whether that
+    // type prints plainly, into typedNames_.
+    void NoteDeclaration(std::string_view word, std::size_t start, std::string_view lastWord,
+                         std::size_t lastWordEnd);
+    // Past the string or comment at `at`, or `at`.
+    std::size_t PastQuietText(std::size_t at) const;
 
     // "<li>$name</li>" as text around <?= $name ?>; false for any other interpolation.
     bool PhpInterpolated(const Piece& piece, std::vector<Piece>& pieces);
@@ -606,10 +615,20 @@ class Reverser {
     std::vector<std::string> tagOpeners_;
     std::size_t checkedAt_ = 0;   // how far the script was read at the last check
     std::size_t checkedOut_ = 0;  // and how much of text_out_ it held
-    bool functionsRead_ = false;  // functions_ holds the Functions that the script declares
-    bool functionsUnknown_ = false;
-    std::vector<std::string> functions_;  // an output layer that changes only other bytes
-    bool inScriptElement_ = false;        // after a <script> line, before its </script>
+    // What runs code when a value is printed, noted once the first print needs it: whether any
+    // value may, the names the script declares as code, and by name whether every declaration
+    // of it has a type printed plainly.
+    bool codeNoted_ = false;
+    bool anyValueRunsCode_ = false;
+    std::vector<std::string_view> codeNames_;
+    std::unordered_map<std::string_view, bool> typedNames_;
+    std::array<bool, 256> mayStartQuietText_{};  // a string's or comment's first byte
+    struct QuoteStops {
+        const QuoteRules* quote;
+        scan::Wanted stops;  // the bytes where a string of it may end
+    };
+    std::vector<QuoteStops> quoteStops_;
+    bool inScriptElement_ = false;  // after a <script> line, before its </script>
     bool mustDeclare_ = false;
     bool statementOpen_ = false;  // a statement has begun and no semicolon ended it            //
                                   // an undeclared variable is an error (Perl's use strict)

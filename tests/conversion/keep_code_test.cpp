@@ -83,21 +83,27 @@ const Kept kKept[] = {
      "<!--#include file=\"top.inc\"-->\n<%= x %>"},
     {"vbnet", "<%\nResponse.Write (\"<b>\" & name & \"</b>\")\n%>", "<b><%= name %></b>"},
     // Jsp: println writes a line break, + adds up to the first string.
-    {"jsp", "<%\nout.println(\"<p>\" + name + \"</p>\");\n%>", "<p><%= name %></p>\n"},
-    {"jsp", "<% out.print(a + b + \"=\" + c + d); %>", "<%= a + b %>=<%= c %><%= d %>"},
+    {"jsp", "<%! String name = \"n\"; %><%\nout.println(\"<p>\" + name + \"</p>\");\n%>",
+     "<%! String name = \"n\"; %><p><%= name %></p>\n"},
+    {"jsp", "<%! int a; int b; long c; %><% int d = c; out.print(a + b + \"=\" + c + d); %>",
+     "<%! int a; int b; long c; %><% int d = c; %><%= a + b %>=<%= c %><%= d %>"},
     {"jsp", "<% out.print('c'); %>", "<%= 'c' %>"},
     {"jsp", "<% for (int i = 0; i < 3; i++) { out.print(\"<li>\" + i); } %>",
      "<% for (int i = 0; i < 3; i++) { %><li><%= i %><% } %>"},
     {"jsp", "<% out.write(c); out.write(\"x\"); %>", "<% out.write(c); %>x"},
     {"jsp", "<%@ page import=\"java.util.*\" %>\n<%! int n = 1; %>\n<p>${x}</p><% out.print(n); %>",
      "<%@ page import=\"java.util.*\" %>\n<%! int n = 1; %>\n<p>${x}</p><%= n %>"},
-    {"jsp", "<% out.print(\"<%= x %\\>\" + y); %>", "<%= \"<\" %>%= x %><%= y %>"},
+    {"jsp", "<%! char y; %><% out.print(\"<%= x %\\>\" + y); %>",
+     "<%! char y; %><%= \"<\" %>%= x %><%= y %>"},
     // A tag of a declared library, an action's end tag: Jasper would parse them in the template.
     {"jsp",
-     "<%@ taglib prefix=\"t\" tagdir=\"/WEB-INF/tags\" %><% out.print(\"<t:a/></t:a>\" + y); %>",
-     "<%@ taglib prefix=\"t\" tagdir=\"/WEB-INF/tags\" %><%= \"<\" %>t:a/><%= \"<\" %>/t:a><%= y "
-     "%>"},
-    {"jsp", "<% out.print(\"<u:a/></jsp:text>\" + y); %>", "<u:a/><%= \"<\" %>/jsp:text><%= y %>"},
+     "<%@ taglib prefix=\"t\" tagdir=\"/WEB-INF/tags\" %><%! int y; %><% "
+     "out.print(\"<t:a/></t:a>\" + "
+     "y); %>",
+     "<%@ taglib prefix=\"t\" tagdir=\"/WEB-INF/tags\" %><%! int y; %><%= \"<\" %>t:a/><%= \"<\" "
+     "%>/t:a><%= y %>"},
+    {"jsp", "<%! int y; %><% out.print(\"<u:a/></jsp:text>\" + y); %>",
+     "<%! int y; %><u:a/><%= \"<\" %>/jsp:text><%= y %>"},
     // The page's own tags run in the script as in the template: they stay as they are, unless a
     // printed byte is what makes one.
     {"jsp",
@@ -216,6 +222,95 @@ TEST(KeepCode, ALongCodeBlockIsWrittenInPieces) {
     EXPECT_LT(largest, std::size_t{1} << 18);
 }
 
+// A print works out all of its pieces before it writes any: where reading or printing a value
+// may run the script's own code, which may print, a split template would write that code's
+// output after the text before it. Such a print stays code as a whole; a value that runs nothing
+// of the script's is split.
+struct ValuePrint {
+    std::string_view form;
+    std::string_view declared;  // before the print
+    std::string_view print;
+    bool whole;  // the print stays code as it stands
+};
+
+void PrintTo(const ValuePrint& row, std::ostream* out) {
+    *out << row.form << ": "
+         << testing::PrintToString(std::string(row.declared) + std::string(row.print));
+}
+
+const ValuePrint kValuePrints[] = {
+    // Php: an object's conversion, a property or an index read run code only where a class
+    // declares them, here or in what the script includes or loads.
+    {"php", "<?php $row = ['name' => 'Ann']; ?>",
+     "<?php echo \"<td>\" . $row['name'] . \"</td>\"; ?>", false},
+    {"php", "<?php $o = 1; ?>", "<?php echo \"<b>$o</b>\"; ?>", false},
+    {"php", "<?php class O { function __toString() { echo 'X'; return 'a'; } } $o = new O; ?>",
+     "<?php echo \"<b>\" . $o . \"</b>\"; ?>", true},
+    {"php", "<?php class O { function __toString() { echo 'X'; return 'a'; } } $o = new O; ?>",
+     "<?php echo \"<b>$o</b>\"; ?>", true},
+    {"php", "<?php class O { function __toString() { echo 'X'; return 'a'; } } $o = new O; ?>",
+     "<?= \"<b>\" . $o . \"</b>\" ?>", true},
+    {"php", "<?php class G { function __GET($n) { echo 'X'; return 'p'; } } $g = new G; ?>",
+     "<?php echo \"<b>{$g->p}</b>\"; ?>", true},
+    {"php",
+     "<?php class A extends ArrayObject {\n"
+     "    function offsetGet($k): mixed { echo 'X'; return 'v'; }\n"
+     "} $a = new A; ?>",
+     "<?php echo \"<b>\" . $a['k'] . \"</b>\"; ?>", true},
+    // A built-in class prints nothing; a word in a string or a comment declares nothing.
+    {"php", "<?php $a = new ArrayObject(['k' => 'v']); // no offsetGet of ours\n?>",
+     "<?php echo \"<b>\" . $a['k'] . \"</b>\"; ?>", false},
+    {"php", "<?php // include\n?>", "<?php echo \"<b>require</b>\" . $x; ?>", false},
+    {"php", "<?php require_once 'lib.php'; ?>", "<?php echo \"<b>\" . $row['name'] . \"</b>\"; ?>",
+     true},
+    {"php", "<?php class N { function __construct() { echo 'C'; } } ?>",
+     "<?php echo \"<b>\" . new N . \"</b>\"; ?>", true},
+    // echo's list writes each argument before the next is worked out.
+    {"php", "<?php class O { function __toString() { echo 'X'; return 'a'; } } $o = new O; ?>",
+     "<?php echo \"<b>\", $o, \"</b>\"; ?>", false},
+    // Jsp: joining any object calls its toString; only a String or a number is known to print
+    // plainly, by every declaration of its name in the page.
+    {"jsp", "<% String s = \"x\"; int i = 1; %>", "<% out.print(\"<b>\" + s + i + \"</b>\"); %>",
+     false},
+    {"jsp", "<%! final Integer n = 1; %>", "<% out.print(\"<b>\" + n + \"</b>\"); %>", false},
+    {"jsp", "<% Object w = new Object(); %>", "<% out.print(\"<b>\" + w + \"</b>\"); %>", true},
+    {"jsp", "<% String[] w = {\"a\"}; %>", "<% out.print(\"<b>\" + w + \"</b>\"); %>", true},
+    {"jsp", "<%! String v = \"\"; %><% { java.util.Date v = null; } %>",
+     "<% out.print(\"<b>\" + v + \"</b>\"); %>", true},
+    {"jsp", "", "<% out.print(\"<b>\" + request + \"</b>\"); %>", true},
+    {"jsp", "<% String s = \"x\"; %>", "<% out.print(\"<b>\" + s.length() + \"</b>\"); %>", true},
+    {"jsp", "<% String s = \"x\"; %>", "<%= \"<b>\" + s + \"</b>\" %>", false},
+    // Asp and vb.net: a Property Get or a default member runs where it is named bare.
+    {"asp", "<% x = 1 %>", "<% Response.Write \"<b>\" & x + 1 & \"</b>\" %>", false},
+    {"asp",
+     "<% Class C\nPublic Default Property Get V\nResponse.Write \"X\"\nV = \"a\"\nEnd Property\n"
+     "End Class\nSet o = New C %>",
+     "<% Response.Write \"<b>\" & o & \"</b>\" %>", true},
+    {"asp",
+     "<% Class C\nPublic Property Get Name\nResponse.Write \"X\"\nName = \"a\"\nEnd Property\n"
+     "End Class\nSet o = New C %>",
+     "<% Response.Write \"<b>\" & o.Name & \"</b>\" %>", true},
+    {"asp", "<p>5\" tall, don't</p><!--#include file=\"a.inc\"-->",
+     "<% Response.Write \"<b>\" & x & \"</b>\" %>", true},
+    {"asp", "<% Response.Write \"Public Default Property Get\" ' Function x\n%>",
+     "<% Response.Write \"<b>\" & x & \"</b>\" %>", false},
+    {"vbnet", "", "<% Response.Write (\"<b>\" & name & \"</b>\") %>", false},
+};
+
+class ValuePrintTest : public testing::TestWithParam<ValuePrint> {};
+
+TEST_P(ValuePrintTest, APrintWhoseValuesMayRunTheScriptsCodeStaysWhole) {
+    const ValuePrint& row = GetParam();
+    const std::string script = std::string(row.declared) + std::string(row.print);
+    const ReversedText kept = ReverseText(script, FormNamed(row.form), LineEncoding::Utf8, nullptr,
+                                          ReverseMode::KeepCode);
+    ASSERT_FALSE(kept.error) << "line " << kept.error->line << ", column " << kept.error->column
+                             << ": " << kept.error->excerpt;
+    EXPECT_EQ(kept.text.find(row.print) != std::string::npos, row.whole) << kept.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ValuePrintTest, testing::ValuesIn(kValuePrints));
+
 TEST(KeepCode, OnlyTemplateFormsKeepCode) {
     std::string kept;
     for (const ScriptForm& form : ScriptForms()) {
@@ -234,6 +329,7 @@ struct PrintShape {
     std::string_view form;
     std::string_view before, join, after;  // the print around the piece
     std::string_view code;
+    std::string_view declared = {};  // in kept code's script: what makes the code print plainly
 };
 
 struct PieceRow {
@@ -246,9 +342,12 @@ TEST(KeepCode, APieceIsTextExactlyWhereThePlainReverseReadsIt) {
     using Shape = PrintShape;
     const Shape php{"php", "<?php echo ", " . ", "; ?>", "$x"};
     // A Jsp page that names no encoding is read only where it writes ASCII.
-    const Shape jsp{"jsp", "<%@ page pageEncoding=\"UTF-8\" %><% out.print(", " + ", "); %>", "x"};
-    const Shape latinJsp{"jsp", "<%@ page pageEncoding=\"ISO-8859-1\" %><% out.print(", " + ",
-                         "); %>", "x"};
+    const Shape jsp{"jsp", "<%@ page pageEncoding=\"UTF-8\" %><% out.print(",
+                    " + ", "); %>",
+                    "x",   "<%! int x; %>"};
+    const Shape latinJsp{"jsp", "<%@ page pageEncoding=\"ISO-8859-1\" %><% out.print(",
+                         " + ", "); %>",
+                         "x",   "<%! int x; %>"};
     const Shape asp{"asp", "<% Response.Write ", " & ", " %>", "x"};
     const PieceRow rows[] = {
         {php, R"("a\x41")"},
@@ -287,9 +386,9 @@ TEST(KeepCode, APieceIsTextExactlyWhereThePlainReverseReadsIt) {
         const Shape& shape = row.shape;
         const std::string alone =
             std::string(shape.before) + std::string(row.piece) + std::string(shape.after);
-        const std::string joined = std::string(shape.before) + std::string(row.piece) +
-                                   std::string(shape.join) + std::string(shape.code) +
-                                   std::string(shape.after);
+        const std::string joined = std::string(shape.declared) + std::string(shape.before) +
+                                   std::string(row.piece) + std::string(shape.join) +
+                                   std::string(shape.code) + std::string(shape.after);
         const ReversedText plain = ReverseText(alone, FormNamed(shape.form), row.encoding);
         const ReversedText kept = ReverseText(joined, FormNamed(shape.form), row.encoding, nullptr,
                                               ReverseMode::KeepCode);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "conversion/script_reverse.h"
 #include "support/batch_runs.h"
@@ -95,6 +96,62 @@ TEST(KeepCodeRuns, TheTemplatePrintsWhatTheScriptPrints) {
             // The template prints the script's variables as code, not their values.
             EXPECT_NE(kept.text.find(run.form == "php" ? "<?=" : "<%="), std::string::npos);
         }
+    }
+}
+
+// Code that printing a value runs, which prints before the rest of its print: an object's text,
+// a property, an index, a constructor. The scripts print "X" before "<b>" (but where echo's list
+// writes each argument in turn); the template must too.
+TEST(KeepCodeRuns, CodeThatAValueRunsPrintsBeforeItsPrint) {
+    const std::pair<std::string_view, std::string_view> scripts[] = {
+        {"php",
+         "<?php\n"
+         "class O { function __toString() { echo 'X'; return 'a'; } }\n"
+         "class G { function __get($n) { echo 'X'; return 'p'; } }\n"
+         "class A implements ArrayAccess {\n"
+         "    function offsetGet($k): mixed { echo 'X'; return 'v'; }\n"
+         "    function offsetExists($k): bool { return true; }\n"
+         "    function offsetSet($k, $v): void {}\n"
+         "    function offsetUnset($k): void {}\n"
+         "}\n"
+         "class N { function __construct() { echo 'X'; } function __toString() { return 'n'; } }\n"
+         "$o = new O; $g = new G; $a = new A;\n"
+         "echo \"<b>\" . $o . \"</b>\\n\";\n"
+         "echo \"<b>$o</b>\\n\";\n"
+         "echo \"<b>{$g->p}</b>\\n\";\n"
+         "echo \"<b>\" . $a['k'] . \"</b>\\n\";\n"
+         "echo \"<b>\" . new N . \"</b>\\n\";\n"
+         "echo \"<b>\", $o, \"</b>\\n\";\n"
+         "?>\n"
+         "<?= \"<b>\" . $o . \"</b>\" ?>\n"},
+        {"jsp",
+         "<%! static class W {\n"
+         "    final java.io.Writer to;\n"
+         "    W(java.io.Writer to) { this.to = to; }\n"
+         "    public String toString() {\n"
+         "        try { to.write(\"X\"); } catch (java.io.IOException e) { }\n"
+         "        return \"a\";\n"
+         "    }\n"
+         "} %>\n"
+         "<% Object w = new W(out); String s = \"s\"; int i = 1;\n"
+         "out.print(\"<b>\" + w + \"</b>\\n\");\n"
+         "out.print(\"<i>\" + s + i + \"</i>\\n\");\n"
+         "%>\n"
+         "<%= \"<b>\" + w + \"</b>\" %>\n"},
+    };
+    for (const auto& [form, script] : scripts) {
+        const ReversedText kept = ReverseText(script, FormNamed(form), LineEncoding::Utf8, nullptr,
+                                              ReverseMode::KeepCode);
+        ASSERT_FALSE(kept.error) << script;
+        TARNWICK_REQUIRE_PROGRAM(ProgramFor(form, "UTF-8"));
+        const std::optional<RunResult> expected = RunScript(form, script, "UTF-8");
+        ASSERT_TRUE(expected);
+        ASSERT_EQ(expected->exitCode, 0) << script;
+        ASSERT_NE(expected->out.find("X<b>"), std::string::npos) << expected->out;
+        const std::optional<RunResult> actual = RunScript(form, kept.text, "UTF-8");
+        ASSERT_TRUE(actual);
+        EXPECT_EQ(actual->exitCode, 0) << kept.text;
+        EXPECT_EQ(actual->out, expected->out) << kept.text;
     }
 }
 
