@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "mainwindow/font_configuration.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/program_start.h"
 
@@ -69,7 +68,6 @@ int main(int argc, char** argv) {
     // A file size limit then fails the write with EFBIG, which Save reports and recovers from,
     // instead of killing the program half-way through writing a file over.
     std::signal(SIGXFSZ, SIG_IGN);
-    tarnwick::StartReadingFontConfiguration();
     QApplication application(argc, argv);
     // An unknown option is refused here, with exit status 1.
     parser.process(application);

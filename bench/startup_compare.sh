@@ -6,9 +6,8 @@
 # Both sides are children that the same window_bench starts the same way, offscreen, with the same
 # libraries; each makes its QApplication and its window, shows it and ends once that window's
 # first repaint is done, so work left for after the first paint counts on neither side.
-# - The window: what the program's main does, through OpenAtStart (font configuration read on
-#   a thread from before QApplication, Qt's Chinese translations, the window with its three faces
-#   and its style sheet, shown at its size).
+# - The window: what the program's main does, through OpenAtStart (Qt's Chinese translations,
+#   the window with its three faces and its style sheet, shown at its size).
 # - The Chinese-label window: a bare 666 x 517 QWidget holding one QLabel, "Tarnwick____欢迎访问",
 #   in Qt's default font, so it pays for fontconfig's set-up and one Chinese fallback face too.
 # - The bare window, for scale: the same QWidget with nothing in it.

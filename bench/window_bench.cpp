@@ -45,7 +45,6 @@
 #include "bench/window_fixtures.h"
 #include "conversion/script_conversion.h"
 #include "mainwindow/flat_style.h"
-#include "mainwindow/font_configuration.h"
 #include "mainwindow/long_line_document_layout.h"
 #include "mainwindow/long_line_layout.h"
 #include "mainwindow/main_window.h"
@@ -701,9 +700,6 @@ class FirstPaint : public QObject {
 
 int StartupChild(int argc, char** argv, const char* kind) {
     const bool window = std::strcmp(kind, "window") == 0;
-    if (window) {
-        StartReadingFontConfiguration();  // as the program's main does
-    }
     QApplication application(argc, argv);
     FirstPaint firstPaint;
     application.installEventFilter(&firstPaint);

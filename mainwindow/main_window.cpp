@@ -26,7 +26,6 @@
 #include "mainwindow/flat_check_box.h"
 #include "mainwindow/flat_option.h"
 #include "mainwindow/flat_style.h"
-#include "mainwindow/font_configuration.h"
 #include "mainwindow/page_conversion.h"
 #include "mainwindow/page_editor.h"
 #include "mainwindow/readable_palette.h"
@@ -115,9 +114,6 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
     FlatButton5      = Make<QPushButton>(content_, "FlatButton5", {384, 474, 81, 25}, "复制");
     Label1           = Make<QLabel>(content_, "Label1", {16, 32, 108, 13}, "将代码粘贴到此处：");
     // clang-format on
-    // None of the controls so far asks for a font before it is shown, so fontconfig may still be
-    // reading its configuration on its thread; a group box's title and an editor do ask.
-    FinishReadingFontConfiguration();
     FlatGroupBox1->setTitle(QStringLiteral("转换为："));
     // clang-format off
     Memo1            = MakeEditor("Memo1", {16, 48, 633, 185}, palette().color(QPalette::Base));

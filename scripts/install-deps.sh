@@ -8,7 +8,7 @@ set_name=${1:-all}
 
 run_packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-translations-l10n qt6-tools-dev qt6-l10n-tools libgl-dev libfontconfig-dev
+    qt6-base-dev qt6-translations-l10n qt6-tools-dev qt6-l10n-tools libgl-dev
     fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk
 )
 test_packages=(
