@@ -1,5 +1,6 @@
 #include "mainwindow/flat_style.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
 #include <algorithm>
@@ -14,14 +15,39 @@ QFont FontOf(const QStringList& families, int pixelSize) {
     return font;
 }
 
+bool IsInstalled(const QStringList& installed, const QString& family) {
+    // A family that several foundries make is listed once for each, as "Family [Foundry]".
+    const QString withFoundry = family + QStringLiteral(" [");
+    return std::any_of(installed.begin(), installed.end(), [&](const QString& name) {
+        return name.compare(family, Qt::CaseInsensitive) == 0 ||
+               name.startsWith(withFoundry, Qt::CaseInsensitive);
+    });
+}
+
+// The designed families this machine lacks, taken off the front of the list where a later one is
+// installed. Qt would show that later one all the same, but first asks fontconfig to sort every
+// font for each missing name, for each script the text uses.
+QStringList InstalledFirst(QStringList families) {
+    const QStringList installed = QFontDatabase::families();
+    const auto missing = [&](const QString& family) { return !IsInstalled(installed, family); };
+    const auto firstInstalled = std::find_if_not(families.begin(), families.end(), missing);
+    if (firstInstalled != families.end()) {
+        families.erase(families.begin(), firstInstalled);
+    }
+    return families;
+}
+
 }  // namespace
 
 QFont WindowFont() {
-    return FontOf({"MS Sans Serif", "DejaVu Sans", "Noto Sans CJK SC"}, 11);
+    static const QStringList families =
+        InstalledFirst({"MS Sans Serif", "DejaVu Sans", "Noto Sans CJK SC"});
+    return FontOf(families, 11);
 }
 
 QFont TitleFont() {
-    return FontOf({"楷体_GB2312", "AR PL UKai CN"}, 19);
+    static const QStringList families = InstalledFirst({"楷体_GB2312", "AR PL UKai CN"});
+    return FontOf(families, 19);
 }
 
 QFont EditorFont() {

@@ -1,6 +1,8 @@
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +34,29 @@ QString TextOf(QWidget* control) {
 
 QPoint ClientPosition(QWidget* control, QWidget* window) {
     return control->mapTo(window, QPoint(0, 0));
+}
+
+const QStringList kDesignedWindowFamilies{"MS Sans Serif", "DejaVu Sans", "Noto Sans CJK SC"};
+const QStringList kDesignedTitleFamilies{"楷体_GB2312", "AR PL UKai CN"};
+
+// The designed family where this machine has it, else the first listed one it has.
+QString FirstInstalled(const QStringList& families) {
+    for (const QString& family : families) {
+        if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
+            return family;
+        }
+    }
+    return families.front();
+}
+
+QImage Drawn(const QFont& font, const QString& text) {
+    QImage image(320, 32, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
+    return image;
 }
 
 }  // namespace
@@ -142,7 +167,8 @@ class WindowLayoutTest : public QObject {
             QVERIFY2(font.families().contains(QFontInfo(font).family()),
                      qPrintable(QFontInfo(font).family()));
         };
-        expect(Controls(*window_).Label2, "楷体_GB2312", "AR PL UKai CN", 19);
+        expect(Controls(*window_).Label2, FirstInstalled(kDesignedTitleFamilies), "AR PL UKai CN",
+               19);
         for (QWidget* memo : {Controls(*window_).Memo1, Controls(*window_).Memo2}) {
             QTRY_COMPARE(memo->font().pixelSize(), 13);  // once the window has painted
             expect(memo, "宋体", "AR PL UMing CN", 13);
@@ -155,12 +181,39 @@ class WindowLayoutTest : public QObject {
                  Controls(*window_).FlatButton2, Controls(*window_).FlatButton3,
                  Controls(*window_).FlatButton4, Controls(*window_).FlatButton5,
                  Controls(*window_).Label1, Controls(*window_).Label3}) {
-            expect(control, "MS Sans Serif", "Noto Sans CJK SC", 11);
+            expect(control, FirstInstalled(kDesignedWindowFamilies), "Noto Sans CJK SC", 11);
         }
         // The credit fits its label without being cut.
         QVERIFY(QFontMetrics(Controls(*window_).Label3->font())
                     .horizontalAdvance(Controls(*window_).Label3->text()) <=
                 Controls(*window_).Label3->width());
+    }
+
+    // Each caption looks as it does in the font of the designed families: the families this
+    // machine lacks left out change nothing drawn.
+    void captionsLookAsInTheDesignedFont() {
+        const auto expect = [](QWidget* control, const QStringList& designed) {
+            QFont font;
+            font.setFamilies(designed);
+            font.setPixelSize(control->font().pixelSize());
+            font.setStretch(control->font().stretch());
+            const QString text = TextOf(control);
+            QVERIFY(!text.isEmpty());
+            QVERIFY2(Drawn(control->font(), text) == Drawn(font, text),
+                     qPrintable(control->objectName()));
+        };
+        expect(Controls(*window_).Label2, kDesignedTitleFamilies);
+        for (QWidget* control : QList<QWidget*>{
+                 Controls(*window_).FlatGroupBox1, Controls(*window_).FlatRadioButton1,
+                 Controls(*window_).FlatRadioButton2, Controls(*window_).FlatRadioButton3,
+                 Controls(*window_).FlatRadioButton4, Controls(*window_).FlatRadioButton5,
+                 Controls(*window_).FlatRadioButton6, Controls(*window_).FlatButton1,
+                 Controls(*window_).FlatButton2, Controls(*window_).FlatButton3,
+                 Controls(*window_).FlatButton4, Controls(*window_).FlatButton5,
+                 Controls(*window_).Label1, Controls(*window_).Label3,
+                 Controls(*window_).FlatCheckBox1}) {
+            expect(control, kDesignedWindowFamilies);
+        }
     }
 
     void editorsAreSetUpAlike() {
