@@ -66,9 +66,6 @@ void SetText(QAbstractButton* control, const QString& text) {
 void SetText(QGroupBox* control, const QString& text) {
     control->setTitle(text);
 }
-void SetText(QPlainTextEdit* control, const QString& text) {
-    control->setPlainText(text);
-}
 
 // Every control sits at a fixed place in the content, which never stretches.
 // An option's text is its form's name in the table.
@@ -139,6 +136,7 @@ TForm1::TForm1(InputMethodPlatform& inputMethods, FileDialogSource& fileDialogs,
                                            WrappedToolTip(kExactToolTip, kToolTipWidth)));
         for (QPlainTextEdit* editor : {Memo1, Memo2}) {
             editor->setFont(EditorFont());
+            new ShapingWhenNeeded(*editor);
         }
     });
     FlatCheckBox1->setFocusPolicy(Qt::ClickFocus);
@@ -293,7 +291,11 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 QPlainTextEdit* TForm1::MakeEditor(const char* name, const QRect& place, const QColor& background) {
-    auto* editor = Make<PageEditor>(content_, name, place, QString());
+    // No font yet: both editors take theirs after the first paint, with the rule on shaping, and
+    // each font set before would lay the empty document out again with a face of its own.
+    auto* editor = new PageEditor(content_);
+    editor->setObjectName(QString::fromLatin1(name));
+    editor->setGeometry(place);
     editor->LayOutLongLinesInPieces();
     editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -311,7 +313,6 @@ QPlainTextEdit* TForm1::MakeEditor(const char* name, const QRect& place, const Q
     editor->installEventFilter(new InputMethodRule(inputMethods_, kEditorInputMethod, editor));
     WatchUndoBudget(*editor->document());
     new TypedTextBatch(*editor);
-    new ShapingWhenNeeded(*editor);
     return editor;
 }
 
