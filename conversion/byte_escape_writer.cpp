@@ -112,7 +112,8 @@ template <class L, std::size_t kStarts, bool kOneByteEach, bool kGb18030 = false
           bool kPaired = false>
 inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStarts + 2>& wanted,
                          const std::array<std::size_t, kStarts + 4>& sizes,
-                         const std::array<std::uint8_t, kStarts + 4>& pieceOf, const char* read,
+                         const std::array<std::uint8_t, kStarts + 4>& pieceOf,
+                         const std::array<std::uint32_t, kStarts>& laterByte, const char* read,
                          const char* real, std::size_t size, std::size_t available, bool final,
                          Cursor& cursor, char* write) {
     // wanted: the escapes' first bytes, then CR and LF.
@@ -135,6 +136,13 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
     if constexpr (!kOneByteEach) {
         found &= ~((std::uint32_t{1} << cursor.skip) - 1);
         done = cursor.skip;
+    }
+    // Only these found bytes can be a later byte of a GB18030 character: a quote or a '<' never is.
+    [[maybe_unused]] std::uint32_t mayBeLater = 0;
+    if constexpr (kGb18030) {
+        for (std::size_t i = 0; i < kStarts; ++i) {
+            mayBeLater |= each[i] & laterByte[i];
+        }
     }
     // A byte found inside a GB18030 character starts no escape: true where it is passed over,
     // or is a trail byte the target language would read byte-wise, which goes in as hex with
@@ -186,7 +194,7 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
             if constexpr (kPaired) {
                 const auto byte = static_cast<unsigned char>(read[at]);
                 if constexpr (kGb18030) {
-                    if (((cr | lf) >> at & 1) == 0 && insideCharacter(at)) {
+                    if ((mayBeLater >> at & 1) != 0 && insideCharacter(at)) {
                         continue;
                     }
                 }
@@ -214,7 +222,7 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
                 piece = ByteEscapeWriter::kDropped;
             } else {
                 if constexpr (kGb18030) {
-                    if (insideCharacter(at)) {
+                    if ((mayBeLater >> at & 1) != 0 && insideCharacter(at)) {
                         continue;
                     }
                 }
@@ -278,14 +286,18 @@ const char* WriteBlock(const Plan& plan, const char* read, const char* end, cons
     for (std::size_t i = 0; i < kStarts + 4; ++i) {
         sizes[i] = plan.pieces[pieceOf[i]].size;
     }
+    std::array<std::uint32_t, kStarts> laterByte{};
+    for (std::size_t i = 0; i < kStarts; ++i) {
+        laterByte[i] = gb18030::MayBeLater(wanted[i]) ? ~std::uint32_t{0} : 0;
+    }
     Cursor cursor{.afterCr = afterCr, .alignment = gb18030::Alignment(read, textEnd)};
     const auto left = [](const char* from, const char* to) {
         return static_cast<std::size_t>(to - from);
     };
     for (; left(read, end) >= 2 * L::kWidth; read += L::kWidth) {
         write = WriteVector<L, kStarts, kOneByteEach, kGb18030, kPaired>(
-            plan, wanted, sizes, pieceOf, read, read, L::kWidth, left(read, textEnd), final, cursor,
-            write);
+            plan, wanted, sizes, pieceOf, laterByte, read, read, L::kWidth, left(read, textEnd),
+            final, cursor, write);
     }
     // The last vectors are read from a copy, so nothing past the text is touched; it holds the
     // bytes an escape that starts before end may take after it.
@@ -293,9 +305,9 @@ const char* WriteBlock(const Plan& plan, const char* read, const char* end, cons
     std::memcpy(tail, read, left(read, end) + std::min(kMaxLength - 1, left(end, textEnd)));
     for (const char* at = tail; read < end; at += L::kWidth) {
         const std::size_t size = std::min(L::kWidth, left(read, end));
-        write = WriteVector<L, kStarts, kOneByteEach, kGb18030>(plan, wanted, sizes, pieceOf, at,
-                                                                read, size, left(read, textEnd),
-                                                                final, cursor, write);
+        write = WriteVector<L, kStarts, kOneByteEach, kGb18030>(
+            plan, wanted, sizes, pieceOf, laterByte, at, read, size, left(read, textEnd), final,
+            cursor, write);
         if (cursor.stopped) {
             afterCr = false;
             return read + cursor.stop;
@@ -306,30 +318,40 @@ const char* WriteBlock(const Plan& plan, const char* read, const char* end, cons
     return read + cursor.skip;
 }
 
-template <class L>
-const char* WriteBlockAt(const Plan& plan, const char* read, const char* end, const char* textEnd,
-                         bool final, bool& afterCr, char*& write) {
+template <class L, std::size_t kStarts>
+const char* WriteBlockWith(const Plan& plan, const char* read, const char* end, const char* textEnd,
+                           bool final, bool& afterCr, char*& write) {
     if (plan.gb18030) {
         // A vector of 32 GB18030 bytes went slower with the selects (measured): its branches
         // are kept.
-        return plan.paired && L::kWidth < 32 ? WriteBlock<L, kMaxStarts, false, true, true>(
+        return plan.paired && L::kWidth < 32 ? WriteBlock<L, kStarts, false, true, true>(
                                                    plan, read, end, textEnd, final, afterCr, write)
-                                             : WriteBlock<L, kMaxStarts, false, true>(
+                                             : WriteBlock<L, kStarts, false, true>(
                                                    plan, read, end, textEnd, final, afterCr, write);
     }
     if (!plan.oneByteEach) {
         // With a byte's lone escape read from a table, the branches beat the selects but in
         // vectors of 16 (measured).
         return plan.paired && L::kWidth == 16
-                   ? WriteBlock<L, kMaxStarts, false, false, true>(plan, read, end, textEnd, final,
-                                                                   afterCr, write)
-                   : WriteBlock<L, kMaxStarts, false>(plan, read, end, textEnd, final, afterCr,
-                                                      write);
+                   ? WriteBlock<L, kStarts, false, false, true>(plan, read, end, textEnd, final,
+                                                                afterCr, write)
+                   : WriteBlock<L, kStarts, false>(plan, read, end, textEnd, final, afterCr, write);
     }
     // The table mode has one escape: worth a loop of its own.
     return plan.startCount == 1
                ? WriteBlock<L, 1, true>(plan, read, end, textEnd, final, afterCr, write)
-               : WriteBlock<L, kMaxStarts, true>(plan, read, end, textEnd, final, afterCr, write);
+               : WriteBlock<L, kStarts, true>(plan, read, end, textEnd, final, afterCr, write);
+}
+
+// Each byte searched for costs a compare per vector, so the exact modes' usual four get a loop
+// of their own.
+template <class L>
+const char* WriteBlockAt(const Plan& plan, const char* read, const char* end, const char* textEnd,
+                         bool final, bool& afterCr, char*& write) {
+    constexpr std::size_t kUsualStarts = 4;
+    return plan.startCount <= kUsualStarts
+               ? WriteBlockWith<L, kUsualStarts>(plan, read, end, textEnd, final, afterCr, write)
+               : WriteBlockWith<L, kMaxStarts>(plan, read, end, textEnd, final, afterCr, write);
 }
 
 #if defined(TARNWICK_SCAN_X86)

@@ -10,6 +10,12 @@ constexpr bool MayGoOn(unsigned char byte) {
     return (byte >= 0x30 && byte <= 0x39) || (byte >= 0x81 && byte <= 0xFE);
 }
 
+// Whether a byte can be other than the first of its character: any other starts one wherever
+// it stands.
+constexpr bool MayBeLater(unsigned char byte) {
+    return (byte >= 0x30 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
+}
+
 // Whether `byte`, after `before`, can be a later byte of the character that holds `before`;
 // where it cannot, a character starts at `byte`.
 constexpr bool MayBeInside(unsigned char before, unsigned char byte) {
