@@ -33,44 +33,37 @@ void AppendReplacing(std::string_view line, std::string_view from, std::string_v
     out.append(line);
 }
 
-// The first of the escapes that starts at `at` (inside line), or null.
-inline const Escape* MatchEscape(std::span<const Escape> escapes, std::string_view line,
-                                 std::size_t at) {
-    const std::size_t left = line.size() - at;
-    for (const Escape& escape : escapes) {
-        // The first byte alone settles most: it is all of the common escapes.
-        const std::size_t size = escape.from.size();
-        if (line[at] == escape.from.front() && size <= left &&
-            (size == 1 ||
-             std::memcmp(line.data() + at + 1, escape.from.data() + 1, size - 1) == 0)) {
-            return &escape;
-        }
-    }
-    return nullptr;
-}
-
-// Where escaping a piece of a line stopped: `done` is where its bytes are written up to, and
-// `stopped` says an escape at `at` would cross the limit.
+// Where escaping a piece of a line stopped: `done` is where its bytes are written up to,
+// `start` where the last escape ended (a character starts there), and `stopped` says an escape
+// at `at` would cross the limit or ended on it.
 struct EscapedUpTo {
     std::size_t done;
+    std::size_t start;
     std::size_t at;
     bool stopped;
 };
 
 // Writes line from `begin` with its escapes, found a vector at a time, up to the first escape
 // that would end past `stop` (the first unit is always taken) or the last one before `stop`.
+// Where the line holds another vector after the one searched, and the vector ends before the
+// last character that `stop` may cut, its bytes and the escapes' texts are copied in moves of a
+// fixed size, which the room kept for the worst case allows.
 template <class L, bool kGb18030>
-inline EscapedUpTo EscapeUpTo(std::span<const Escape> escapes, const scan::Wanted& starts,
+inline EscapedUpTo EscapeUpTo(const EscapesByFirstByte& escapes, const scan::Wanted& starts,
                               std::size_t worstPerByte, std::string_view line, std::size_t begin,
                               std::size_t stop, std::string& out) {
+    static_assert(L::kWidth <= EscapesByFirstByte::kPadded);
     if (starts.count == 0) {
-        return {begin, begin, false};
+        return {begin, begin, begin, false};
     }
+    constexpr std::size_t kLongestCharacter = 4;
     const char* const base = line.data();
     const char* const end = base + stop;
+    const char* const lineEnd = base + line.size();
     const char* done = base + begin;
+    const char* afterEscape = done;
     // In GB18030 a wanted byte may be a later byte of a character, where no escape starts.
-    gb18030::Alignment alignment(done, base + line.size());
+    gb18030::Alignment alignment(done, lineEnd);
     EscapedUpTo result{};
     // Room for the worst case, and for a first escape that goes past `stop`.
     const std::size_t room = (stop - begin) * worstPerByte + 64 * worstPerByte;
@@ -83,6 +76,9 @@ inline EscapedUpTo EscapeUpTo(std::span<const Escape> escapes, const scan::Wante
         };
         for (const char* block = done; block < end; block += L::kWidth) {
             const auto left = static_cast<std::size_t>(end - block);
+            // The vector's bytes go out in one move: `done` never lies before it.
+            const bool fixed = left >= L::kWidth + kLongestCharacter &&
+                               static_cast<std::size_t>(lineEnd - block) >= 2 * L::kWidth;
             std::uint32_t found = left >= L::kWidth ? scan::Match<L>(block, starts)
                                                     : scan::MatchShort<L>(block, left, starts);
             while (found != 0) {
@@ -92,31 +88,51 @@ inline EscapedUpTo EscapeUpTo(std::span<const Escape> escapes, const scan::Wante
                     continue;  // inside the escape before
                 }
                 if constexpr (kGb18030) {
-                    // After a byte that ends every character it is in, one surely starts.
-                    if (at != done && gb18030::MayGoOn(static_cast<unsigned char>(at[-1])) &&
+                    // Where the byte cannot go on the character before it, one surely starts.
+                    if (at != afterEscape &&
+                        gb18030::MayBeInside(static_cast<unsigned char>(at[-1]),
+                                             static_cast<unsigned char>(at[0])) &&
                         alignment.CharacterHolding(at) != at) {
                         continue;
                     }
                 }
                 const auto offset = static_cast<std::size_t>(at - base);
-                const Escape* match = MatchEscape(escapes, line, offset);
+                const EscapesByFirstByte::Entry* match = escapes.Match(line, offset);
                 if (match == nullptr) {
                     continue;
                 }
-                put(done, static_cast<std::size_t>(at - done));
-                if (offset + match->from.size() > stop && offset != begin) {
-                    result = {offset, offset, true};
+                const Escape& escape = match->escape;
+                if (fixed) {
+                    std::memcpy(write, done, L::kWidth);
+                    write += at - done;
+                } else {
+                    put(done, static_cast<std::size_t>(at - done));
+                }
+                if (offset + escape.from.size() > stop && offset != begin) {
+                    result = {offset, offset, offset, true};
                     return static_cast<std::size_t>(write - data);
                 }
-                put(match->to.data(), match->to.size());
-                done = at + match->from.size();
+                if (escapes.padded) {
+                    std::memcpy(write, match->to.data(), EscapesByFirstByte::kPadded);
+                    write += escape.to.size();
+                } else {
+                    put(escape.to.data(), escape.to.size());
+                }
+                done = at + escape.from.size();
+                afterEscape = done;
                 if constexpr (kGb18030) {
                     alignment.Starts(done);
                 }
             }
+            if (fixed && done < block + L::kWidth) {
+                std::memcpy(write, done, L::kWidth);
+                write += block + L::kWidth - done;
+                done = block + L::kWidth;
+            }
         }
         const auto written = static_cast<std::size_t>(done - base);
-        result = {written, written, written >= stop};
+        const auto start = static_cast<std::size_t>(afterEscape - base);
+        result = {written, start, start, start >= stop};
         return static_cast<std::size_t>(write - data);
     });
     return result;
@@ -124,7 +140,7 @@ inline EscapedUpTo EscapeUpTo(std::span<const Escape> escapes, const scan::Wante
 
 #if defined(TARNWICK_SCAN_X86)
 template <bool kGb18030>
-TARNWICK_SCAN_AVX2 EscapedUpTo EscapeUpToAvx2(std::span<const Escape> escapes,
+TARNWICK_SCAN_AVX2 EscapedUpTo EscapeUpToAvx2(const EscapesByFirstByte& escapes,
                                               const scan::Wanted& starts, std::size_t worstPerByte,
                                               std::string_view line, std::size_t begin,
                                               std::size_t stop, std::string& out) {
@@ -133,7 +149,7 @@ TARNWICK_SCAN_AVX2 EscapedUpTo EscapeUpToAvx2(std::span<const Escape> escapes,
 #endif
 
 template <bool kGb18030>
-EscapedUpTo EscapeUpToAt(scan::Level level, std::span<const Escape> escapes,
+EscapedUpTo EscapeUpToAt(scan::Level level, const EscapesByFirstByte& escapes,
                          const scan::Wanted& starts, std::size_t worstPerByte,
                          std::string_view line, std::size_t begin, std::size_t stop,
                          std::string& out) {
@@ -191,6 +207,7 @@ ScriptWriter::ScriptWriter(const Dialect& dialect, std::string_view lineEnd, Lin
         }
         mayStartEscape_[start] = true;
     }
+    byFirst_ = EscapesByFirstByte(escapes_);
     takesLinesInParts_ =
         dialect_.chunkBytes == 0 && encoding_ != LineEncoding::Gb18030 &&
         std::ranges::all_of(escapes_, [](const Escape& e) { return e.from.size() == 1; });
@@ -289,8 +306,52 @@ void ScriptWriter::Statement(std::string_view sourceLine, Terminator terminator,
     StatementEnd(terminator, out);
 }
 
+EscapesByFirstByte::EscapesByFirstByte(std::span<const Escape> escapes) {
+    std::array<bool, 256> grouped{};
+    for (const Escape& lead : escapes) {
+        const auto byte = static_cast<unsigned char>(lead.from.front());
+        if (grouped[byte]) {
+            continue;
+        }
+        grouped[byte] = true;
+        first[byte] = static_cast<std::uint8_t>(entries.size());
+        for (const Escape& escape : escapes) {
+            if (escape.from.front() != lead.from.front()) {
+                continue;
+            }
+            Entry& entry = entries.emplace_back(Entry{.escape = escape});
+            if (escape.to.size() <= kPadded) {
+                std::ranges::copy(escape.to, entry.to.begin());
+            } else {
+                padded = false;
+            }
+        }
+        count[byte] = static_cast<std::uint8_t>(entries.size() - first[byte]);
+    }
+    if (entries.size() > std::numeric_limits<std::uint8_t>::max()) {
+        throw std::length_error("a dialect with more escapes than are grouped");
+    }
+}
+
+const EscapesByFirstByte::Entry* EscapesByFirstByte::Match(std::string_view line,
+                                                           std::size_t at) const {
+    const auto byte = static_cast<unsigned char>(line[at]);
+    const std::size_t left = line.size() - at;
+    const Entry* const group = entries.data() + first[byte];
+    for (const Entry* entry = group; entry != group + count[byte]; ++entry) {
+        // The first byte is the group's: it is all of the common escapes.
+        const std::string_view from = entry->escape.from;
+        if (from.size() <= left &&
+            std::memcmp(line.data() + at + 1, from.data() + 1, from.size() - 1) == 0) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
 const Escape* ScriptWriter::EscapeAt(std::string_view line, std::size_t at) const {
-    return MatchEscape(escapes_, line, at);
+    const EscapesByFirstByte::Entry* match = byFirst_.Match(line, at);
+    return match != nullptr ? &match->escape : nullptr;
 }
 
 std::size_t ScriptWriter::AppendEscaped(std::string_view line, std::size_t begin, std::size_t limit,
@@ -338,18 +399,19 @@ std::size_t ScriptWriter::AppendEscapedBytesWithin(std::string_view line, std::s
     const char* const base = line.data();
     const bool gb18030 = encoding_ == LineEncoding::Gb18030;
     const EscapedUpTo escaped = gb18030
-                                    ? EscapeUpToAt<true>(level_, escapes_, escapeStarts_,
+                                    ? EscapeUpToAt<true>(level_, byFirst_, escapeStarts_,
                                                          worstPerByte_, line, begin, stop, out)
-                                    : EscapeUpToAt<false>(level_, escapes_, escapeStarts_,
+                                    : EscapeUpToAt<false>(level_, byFirst_, escapeStarts_,
                                                           worstPerByte_, line, begin, stop, out);
     if (escaped.stopped) {
         return escaped.at;
     }
     const char* const done = base + escaped.done;
+    const char* const start = base + escaped.start;
     std::size_t cut = stop;
     const bool inside = stop < line.size();  // else the line's end, where nothing is cut
     if (inside && gb18030) {
-        gb18030::Alignment alignment(done, base + line.size());
+        gb18030::Alignment alignment(start, base + line.size());
         const auto lead = static_cast<std::size_t>(alignment.CharacterHolding(base + stop) - base);
         if (lead < stop) {
             cut = lead > begin ? lead : lead + gb18030::Length(base + lead, base + line.size());
@@ -360,7 +422,7 @@ std::size_t ScriptWriter::AppendEscapedBytesWithin(std::string_view line, std::s
         const auto isContinuation = [&](std::size_t i) {
             return (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80;
         };
-        const std::size_t floor = static_cast<std::size_t>(done - base);
+        const auto floor = static_cast<std::size_t>(start - base);
         if (isContinuation(stop)) {
             std::size_t lead = stop;
             while (lead > floor && lead + 3 > stop && isContinuation(lead)) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +18,23 @@ namespace tarnwick {
 inline LineEncoding EncodingFor(Escaping mode, LineEncoding encoding) {
     return mode == Escaping::Exact ? encoding : LineEncoding::Utf8;
 }
+
+// Escapes grouped by first byte, each group in the order they are tried, so that a found byte
+// tries only its own; what each becomes is padded for a copy of a fixed size.
+struct EscapesByFirstByte {
+    static constexpr std::size_t kPadded = 32;
+    struct Entry {
+        Escape escape;
+        std::array<char, kPadded> to{};  // where escape.to fits
+    };
+    std::vector<Entry> entries;
+    std::array<std::uint8_t, 256> first{};
+    std::array<std::uint8_t, 256> count{};
+    bool padded = true;  // every escape.to fits
+
+    explicit EscapesByFirstByte(std::span<const Escape> escapes = {});
+    const Entry* Match(std::string_view line, std::size_t at) const;
+};
 
 // Writes a conversion piece by piece into a growing buffer, each output line followed by
 // lineEnd, so that a large page never becomes a list of small strings.
@@ -69,6 +88,7 @@ class ScriptWriter {
     std::size_t AppendEscapedBytesWithin(std::string_view line, std::size_t begin, std::size_t stop,
                                          std::string& out) const;
     const Escape* EscapeAt(std::string_view line, std::size_t at) const;
+
     void AppendLine(std::string_view line, std::size_t group, std::string& out) const;
 
     const Dialect& dialect_;
@@ -79,6 +99,7 @@ class ScriptWriter {
     std::span<const std::string_view> closing_;
     std::string marker_;
     std::vector<Escape> escapes_;  // the dialect's escapes, matching text in encoding_
+    EscapesByFirstByte byFirst_;
     std::string_view byteEscapedTrails_;
     bool mayStartEscape_[256] = {};
     scan::Wanted escapeStarts_;  // the same bytes, for the search
