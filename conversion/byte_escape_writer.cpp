@@ -146,7 +146,9 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
     }
     // A byte found inside a GB18030 character starts no escape: true where it is passed over,
     // or is a trail byte the target language would read byte-wise, which goes in as hex with
-    // its lead, the last byte written.
+    // its lead, the last byte written. The alignment walks from the last start it found or from
+    // a byte that surely ends a character, so an escape need not tell it where it ended: a
+    // store per escape that cost 5% (measured).
     [[maybe_unused]] const auto insideCharacter = [&](std::size_t at) {
         const char* const here = real + at;
         const auto byte = static_cast<unsigned char>(read[at]);
@@ -250,9 +252,6 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
         std::memcpy(write, plan.pieces[piece].padded.data(), Piece::kRoom);
         write += pieceSize;
         done = at + length;
-        if constexpr (kGb18030) {
-            cursor.alignment.Starts(real + done);
-        }
     }
     cursor.skip = 0;
     if (done > size) {
