@@ -252,6 +252,9 @@ const Cut kCuts[] = {
     {"an escape is not cut", kAs + "%>" + std::string(100, 'b'), {15999, 102}},
     {"a character is not cut", kAs + "\u4e2d" + std::string(100, 'b'), {15999, 103}},
     {"a one-byte escape at the edge fits", kAs + "\\" + std::string(100, 'b'), {16000, 100}},
+    {"a character cut just after an escape waits",
+     std::string(15996, 'a') + "%>\u4e2d" + std::string(100, 'b'),
+     {15998, 103}},
 };
 
 void PrintTo(const Cut& c, std::ostream* os) {
