@@ -33,35 +33,30 @@ void AppendReplacing(std::string_view line, std::string_view from, std::string_v
     out.append(line);
 }
 
-// Where escaping a piece of a line stopped: `done` is where its bytes are written up to,
-// `start` where the last escape ended (a character starts there), and `stopped` says an escape
-// at `at` would cross the limit or ended on it.
+// Where escaping a piece of a line stopped: `done` is where its bytes are written up to, and
+// `stopped` says an escape at `at` would cross the limit.
 struct EscapedUpTo {
     std::size_t done;
-    std::size_t start;
     std::size_t at;
     bool stopped;
 };
 
 // Writes line from `begin` with its escapes, found a vector at a time, up to the first escape
 // that would end past `stop` (the first unit is always taken) or the last one before `stop`.
-// Where the line holds another vector after the one searched, and the vector ends before the
-// last character that `stop` may cut, its bytes and the escapes' texts are copied in moves of a
-// fixed size, which the room kept for the worst case allows.
+// A short run before an escape and the escape's text are copied in moves of a fixed size, which
+// the room kept for the worst case allows.
 template <class L, bool kGb18030>
 inline EscapedUpTo EscapeUpTo(const EscapesByFirstByte& escapes, const scan::Wanted& starts,
                               std::size_t worstPerByte, std::string_view line, std::size_t begin,
                               std::size_t stop, std::string& out) {
-    static_assert(L::kWidth <= EscapesByFirstByte::kPadded);
+    constexpr std::size_t kPadded = EscapesByFirstByte::kPadded;
     if (starts.count == 0) {
-        return {begin, begin, begin, false};
+        return {begin, begin, false};
     }
-    constexpr std::size_t kLongestCharacter = 4;
     const char* const base = line.data();
     const char* const end = base + stop;
     const char* const lineEnd = base + line.size();
     const char* done = base + begin;
-    const char* afterEscape = done;
     // In GB18030 a wanted byte may be a later byte of a character, where no escape starts.
     gb18030::Alignment alignment(done, lineEnd);
     EscapedUpTo result{};
@@ -76,9 +71,6 @@ inline EscapedUpTo EscapeUpTo(const EscapesByFirstByte& escapes, const scan::Wan
         };
         for (const char* block = done; block < end; block += L::kWidth) {
             const auto left = static_cast<std::size_t>(end - block);
-            // The vector's bytes go out in one move: `done` never lies before it.
-            const bool fixed = left >= L::kWidth + kLongestCharacter &&
-                               static_cast<std::size_t>(lineEnd - block) >= 2 * L::kWidth;
             std::uint32_t found = left >= L::kWidth ? scan::Match<L>(block, starts)
                                                     : scan::MatchShort<L>(block, left, starts);
             while (found != 0) {
@@ -89,7 +81,7 @@ inline EscapedUpTo EscapeUpTo(const EscapesByFirstByte& escapes, const scan::Wan
                 }
                 if constexpr (kGb18030) {
                     // Where the byte cannot go on the character before it, one surely starts.
-                    if (at != afterEscape &&
+                    if (at != done &&
                         gb18030::MayBeInside(static_cast<unsigned char>(at[-1]),
                                              static_cast<unsigned char>(at[0])) &&
                         alignment.CharacterHolding(at) != at) {
@@ -101,38 +93,31 @@ inline EscapedUpTo EscapeUpTo(const EscapesByFirstByte& escapes, const scan::Wan
                 if (match == nullptr) {
                     continue;
                 }
-                const Escape& escape = match->escape;
-                if (fixed) {
-                    std::memcpy(write, done, L::kWidth);
-                    write += at - done;
+                const auto run = static_cast<std::size_t>(at - done);
+                if (run <= kPadded && static_cast<std::size_t>(lineEnd - done) >= kPadded) {
+                    std::memcpy(write, done, kPadded);
+                    write += run;
                 } else {
-                    put(done, static_cast<std::size_t>(at - done));
+                    put(done, run);
                 }
-                if (offset + escape.from.size() > stop && offset != begin) {
-                    result = {offset, offset, offset, true};
+                if (offset + match->escape.from.size() > stop && offset != begin) {
+                    result = {offset, offset, true};
                     return static_cast<std::size_t>(write - data);
                 }
                 if (escapes.padded) {
-                    std::memcpy(write, match->to.data(), EscapesByFirstByte::kPadded);
-                    write += escape.to.size();
+                    std::memcpy(write, match->to.data(), kPadded);
+                    write += match->escape.to.size();
                 } else {
-                    put(escape.to.data(), escape.to.size());
+                    put(match->escape.to.data(), match->escape.to.size());
                 }
-                done = at + escape.from.size();
-                afterEscape = done;
+                done = at + match->escape.from.size();
                 if constexpr (kGb18030) {
                     alignment.Starts(done);
                 }
             }
-            if (fixed && done < block + L::kWidth) {
-                std::memcpy(write, done, L::kWidth);
-                write += block + L::kWidth - done;
-                done = block + L::kWidth;
-            }
         }
         const auto written = static_cast<std::size_t>(done - base);
-        const auto start = static_cast<std::size_t>(afterEscape - base);
-        result = {written, start, start, start >= stop};
+        result = {written, written, written >= stop};
         return static_cast<std::size_t>(write - data);
     });
     return result;
@@ -341,8 +326,9 @@ const EscapesByFirstByte::Entry* EscapesByFirstByte::Match(std::string_view line
     for (const Entry* entry = group; entry != group + count[byte]; ++entry) {
         // The first byte is the group's: it is all of the common escapes.
         const std::string_view from = entry->escape.from;
-        if (from.size() <= left &&
-            std::memcmp(line.data() + at + 1, from.data() + 1, from.size() - 1) == 0) {
+        if (from.size() == 1 ||
+            (from.size() <= left &&
+             std::memcmp(line.data() + at + 1, from.data() + 1, from.size() - 1) == 0)) {
             return entry;
         }
     }
@@ -407,11 +393,10 @@ std::size_t ScriptWriter::AppendEscapedBytesWithin(std::string_view line, std::s
         return escaped.at;
     }
     const char* const done = base + escaped.done;
-    const char* const start = base + escaped.start;
     std::size_t cut = stop;
     const bool inside = stop < line.size();  // else the line's end, where nothing is cut
     if (inside && gb18030) {
-        gb18030::Alignment alignment(start, base + line.size());
+        gb18030::Alignment alignment(done, base + line.size());
         const auto lead = static_cast<std::size_t>(alignment.CharacterHolding(base + stop) - base);
         if (lead < stop) {
             cut = lead > begin ? lead : lead + gb18030::Length(base + lead, base + line.size());
@@ -422,7 +407,7 @@ std::size_t ScriptWriter::AppendEscapedBytesWithin(std::string_view line, std::s
         const auto isContinuation = [&](std::size_t i) {
             return (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80;
         };
-        const auto floor = static_cast<std::size_t>(start - base);
+        const auto floor = static_cast<std::size_t>(done - base);
         if (isContinuation(stop)) {
             std::size_t lead = stop;
             while (lead > floor && lead + 3 > stop && isContinuation(lead)) {
