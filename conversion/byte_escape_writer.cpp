@@ -112,8 +112,7 @@ template <class L, std::size_t kStarts, bool kOneByteEach, bool kGb18030 = false
           bool kPaired = false>
 inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStarts + 2>& wanted,
                          const std::array<std::size_t, kStarts + 4>& sizes,
-                         const std::array<std::uint8_t, kStarts + 4>& pieceOf,
-                         const std::array<std::uint32_t, kStarts>& laterByte, const char* read,
+                         const std::array<std::uint8_t, kStarts + 4>& pieceOf, const char* read,
                          const char* real, std::size_t size, std::size_t available, bool final,
                          Cursor& cursor, char* write) {
     // wanted: the escapes' first bytes, then CR and LF.
@@ -137,13 +136,6 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
         found &= ~((std::uint32_t{1} << cursor.skip) - 1);
         done = cursor.skip;
     }
-    // Only these found bytes can be a later byte of a GB18030 character: a quote or a '<' never is.
-    [[maybe_unused]] std::uint32_t mayBeLater = 0;
-    if constexpr (kGb18030) {
-        for (std::size_t i = 0; i < kStarts; ++i) {
-            mayBeLater |= each[i] & laterByte[i];
-        }
-    }
     // A byte found inside a GB18030 character starts no escape: true where it is passed over,
     // or is a trail byte the target language would read byte-wise, which goes in as hex with
     // its lead, the last byte written. The alignment walks from the last start it found or from
@@ -152,8 +144,11 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
     [[maybe_unused]] const auto insideCharacter = [&](std::size_t at) {
         const char* const here = real + at;
         const auto byte = static_cast<unsigned char>(read[at]);
-        if (here == cursor.alignment.Known() ||
-            !gb18030::MayBeInside(static_cast<unsigned char>(here[-1]), byte)) {
+        if (here == cursor.alignment.Known()) {
+            return false;
+        }
+        if (!gb18030::MayBeInside(static_cast<unsigned char>(here[-1]), byte)) {
+            cursor.alignment.Starts(here);  // the next walk starts here
             return false;
         }
         const char* const holder = cursor.alignment.CharacterHolding(here);
@@ -196,7 +191,9 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
             if constexpr (kPaired) {
                 const auto byte = static_cast<unsigned char>(read[at]);
                 if constexpr (kGb18030) {
-                    if ((mayBeLater >> at & 1) != 0 && insideCharacter(at)) {
+                    // A quote or a '<' is never a later byte of a character.
+                    if (gb18030::MayBeLater(static_cast<unsigned char>(read[at])) &&
+                        insideCharacter(at)) {
                         continue;
                     }
                 }
@@ -224,7 +221,9 @@ inline char* WriteVector(const Plan& plan, const std::array<unsigned char, kStar
                 piece = ByteEscapeWriter::kDropped;
             } else {
                 if constexpr (kGb18030) {
-                    if ((mayBeLater >> at & 1) != 0 && insideCharacter(at)) {
+                    // A quote or a '<' is never a later byte of a character.
+                    if (gb18030::MayBeLater(static_cast<unsigned char>(read[at])) &&
+                        insideCharacter(at)) {
                         continue;
                     }
                 }
@@ -285,18 +284,14 @@ const char* WriteBlock(const Plan& plan, const char* read, const char* end, cons
     for (std::size_t i = 0; i < kStarts + 4; ++i) {
         sizes[i] = plan.pieces[pieceOf[i]].size;
     }
-    std::array<std::uint32_t, kStarts> laterByte{};
-    for (std::size_t i = 0; i < kStarts; ++i) {
-        laterByte[i] = gb18030::MayBeLater(wanted[i]) ? ~std::uint32_t{0} : 0;
-    }
     Cursor cursor{.afterCr = afterCr, .alignment = gb18030::Alignment(read, textEnd)};
     const auto left = [](const char* from, const char* to) {
         return static_cast<std::size_t>(to - from);
     };
     for (; left(read, end) >= 2 * L::kWidth; read += L::kWidth) {
         write = WriteVector<L, kStarts, kOneByteEach, kGb18030, kPaired>(
-            plan, wanted, sizes, pieceOf, laterByte, read, read, L::kWidth, left(read, textEnd),
-            final, cursor, write);
+            plan, wanted, sizes, pieceOf, read, read, L::kWidth, left(read, textEnd), final, cursor,
+            write);
     }
     // The last vectors are read from a copy, so nothing past the text is touched; it holds the
     // bytes an escape that starts before end may take after it.
@@ -304,9 +299,9 @@ const char* WriteBlock(const Plan& plan, const char* read, const char* end, cons
     std::memcpy(tail, read, left(read, end) + std::min(kMaxLength - 1, left(end, textEnd)));
     for (const char* at = tail; read < end; at += L::kWidth) {
         const std::size_t size = std::min(L::kWidth, left(read, end));
-        write = WriteVector<L, kStarts, kOneByteEach, kGb18030>(
-            plan, wanted, sizes, pieceOf, laterByte, at, read, size, left(read, textEnd), final,
-            cursor, write);
+        write = WriteVector<L, kStarts, kOneByteEach, kGb18030>(plan, wanted, sizes, pieceOf, at,
+                                                                read, size, left(read, textEnd),
+                                                                final, cursor, write);
         if (cursor.stopped) {
             afterCr = false;
             return read + cursor.stop;
