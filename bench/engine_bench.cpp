@@ -67,8 +67,9 @@ BENCHMARK(BM_ConvertText)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // Through the stream, as tarnwick-convert does.
 void BM_Streamed(benchmark::State& state) {
     const ScriptForm& form = ScriptForms()[static_cast<std::size_t>(state.range(0) - 1)];
-    const Escaping mode = state.range(1) != 0 ? Escaping::Exact : Escaping::Table;
-    const bool gb18030 = state.range(1) == 2;
+    const Escaping mode =
+        state.range(1) == 1 || state.range(1) == 2 ? Escaping::Exact : Escaping::Table;
+    const bool gb18030 = state.range(1) >= 2;
     const LineEncoding encoding = gb18030 ? LineEncoding::Gb18030 : LineEncoding::Utf8;
     const std::string& page = gb18030 ? Gb18030Page() : Page();
     for (auto _ : state) {
@@ -77,10 +78,10 @@ void BM_Streamed(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
-// Form and mode (1: exact, 2: exact on the same page in GB18030); the exact forms differ in how
-// many escapes they look for.
+// Form and mode (0: table, 1: exact, 2: exact on the same page in GB18030, 3: table on that
+// page); the exact forms differ in how many escapes they look for.
 BENCHMARK(BM_Streamed)
-    ->ArgsProduct({benchmark::CreateDenseRange(1, kFormCount, 1), {0, 1, 2}})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kFormCount, 1), {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond);
 
 // The page as one long line, by form and encoding (exact mode; 1: GB18030), to set beside
@@ -197,7 +198,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // "slow / fast: R (target <= T)", for the pairs that both ran.
+    // "slow / fast: R (target <= T)", for the pairs that both ran; a target of 0 is none.
     void PrintRatio(const std::string& what, const std::string& slow, const std::string& fast,
                     double target) const {
         const auto a = times_.find(slow);
@@ -205,7 +206,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (a == times_.end() || b == times_.end() || b->second <= 0) {
             return;
         }
-        std::printf("%-52s %5.2fx (target <= %.1f)\n", what.c_str(), a->second / b->second, target);
+        if (target > 0) {
+            std::printf("%-52s %5.2fx (target <= %.1f)\n", what.c_str(), a->second / b->second,
+                        target);
+        } else {
+            std::printf("%-52s %5.2fx (no target: the command's is bench/compare.sh's)\n",
+                        what.c_str(), a->second / b->second);
+        }
     }
 
   private:
@@ -249,6 +256,15 @@ void PrintRatios(const RatioReporter& reporter) {
         reporter.PrintRatio(form + " reverse --keep-code / reverse",
                             "BM_Reverse/" + k + "/" + std::to_string(kKeepCode),
                             "BM_Reverse/" + k + "/" + std::to_string(kExact), 2.0);
+    }
+    // The engine alone: the target is the command's, whose reading and writing come on top.
+    for (int kind = 1; kind <= kFormCount; ++kind) {
+        const std::string form(ScriptForms()[static_cast<std::size_t>(kind - 1)].plainName);
+        const std::string k = std::to_string(kind);
+        reporter.PrintRatio(form + " exact / table", "BM_Streamed/" + k + "/1",
+                            "BM_Streamed/" + k + "/0", 0);
+        reporter.PrintRatio(form + " exact / table (GB18030)", "BM_Streamed/" + k + "/2",
+                            "BM_Streamed/" + k + "/3", 0);
     }
     for (int kind = 1; kind <= kFormCount; ++kind) {
         const std::string form(ScriptForms()[static_cast<std::size_t>(kind - 1)].plainName);
