@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
 #include "conversion/ascii.h"
+#include "conversion/gb18030_alignment.h"
 #include "conversion/reverse/java_source.h"
 #include "conversion/reverse/reverser.h"
 
@@ -79,51 +81,106 @@ std::optional<FastShape> ShapeOf(std::string_view head, std::span<const std::str
     return FastShape{head, *close, &*quote, printer, ends};
 }
 
-// A block's wanted bytes at a time, each read as LiteralScanner::Next reads it; the runs between
-// them are added whole.
-template <class L>
+// A block's wanted bytes at a time, each read as LiteralScanner::Next reads it. Each block is
+// copied whole to `write` from the first byte not yet written, and again after each escape, so a
+// run costs no call; `write` has kPlainSlack bytes of room past what the literal writes. By
+// characters, a wanted byte inside a GB18030 character is part of the run, as the scanner steps
+// over whole characters.
+template <class L, std::size_t N, bool kByCharacter>
 std::size_t ReadPlainIn(std::string_view text, std::size_t at, std::size_t most,
-                        const Specials& specials, std::string& out) {
+                        const Specials& specials, char*& write) {
+    static_assert(L::kWidth <= kPlainSlack);
     const QuoteRules& quote = *specials.rules;
+    std::array<unsigned char, N> wanted;
+    std::copy_n(specials.wanted.bytes.begin(), N, wanted.begin());
     const char* const begin = text.data();
     const char* const whole = begin + text.size();
     const char* const end = begin + std::min(text.size(), at + most);
-    const char* from = begin + at;  // the first byte not yet added
+    const char* from = begin + at;  // the first byte not yet written
+    char* out = write;
+    gb18030::Alignment alignment(from, whole);
+    const auto copy = [&] {
+        if (static_cast<std::size_t>(whole - from) >= L::kWidth) {
+            std::memcpy(out, from, L::kWidth);
+        } else {
+            std::memcpy(out, from, static_cast<std::size_t>(whole - from));
+        }
+    };
     for (const char* block = from; block < end; block += L::kWidth) {
         const auto size = static_cast<std::size_t>(end - block);
-        std::uint32_t found = size >= L::kWidth ? scan::Match<L>(block, specials.wanted)
-                                                : scan::MatchShort<L>(block, size, specials.wanted);
-        if (from > block) {  // an escape took the block's first byte
-            found &= ~static_cast<std::uint32_t>((std::uint64_t{1} << (from - block)) - 1);
+        std::uint32_t found = 0;
+        if (size >= L::kWidth) {
+            for (const std::uint32_t mask : L::Equal(block, wanted)) {
+                found |= mask;
+            }
+        } else {
+            char padded[L::kWidth] = {};
+            std::memcpy(padded, block, size);
+            for (const std::uint32_t mask : L::Equal(padded, wanted)) {
+                found |= mask;
+            }
+            found &= (std::uint32_t{1} << size) - 1;
         }
+        copy();
         for (; found != 0; found &= found - 1) {
             const char* const special = block + std::countr_zero(found);
             if (special < from) {
                 continue;  // the byte after a backslash
             }
-            out.append(from, static_cast<std::size_t>(special - from));
             const char c = *special;
-            if (quote.quote != 0 && c == quote.quote) {
-                if (quote.doubledQuote && special + 1 < whole && special[1] == quote.quote) {
-                    out.push_back(quote.quote);
-                    from = special + 2;
+            if constexpr (kByCharacter) {
+                if (special > begin &&
+                    gb18030::MayBeInside(static_cast<unsigned char>(special[-1]),
+                                         static_cast<unsigned char>(c)) &&
+                    alignment.CharacterHolding(special) != special) {
                     continue;
                 }
+            }
+            out += special - from;
+            if (quote.quote != 0 && c == quote.quote) {
+                if (quote.doubledQuote && special + 1 < whole && special[1] == quote.quote) {
+                    *out++ = quote.quote;
+                    from = special + 2;
+                    alignment.Starts(from);
+                    copy();
+                    continue;
+                }
+                write = out;
                 return static_cast<std::size_t>(special + 1 - begin);
             }
             if (c == '\\' && quote.backslash && special + 1 < whole) {
                 const auto e = static_cast<unsigned char>(special[1]);
                 const short simple = specials.simpleEscape[e];
                 if (simple >= 0 && e != '0' && e != 'u' && e != '\n' && e != '\r') {
-                    out.push_back(static_cast<char>(simple));
+                    *out++ = static_cast<char>(simple);
                     from = special + 2;
+                    alignment.Starts(from);
+                    copy();
                     continue;
                 }
             }
+            write = out;
             return std::string_view::npos;
         }
+        const char* const blockEnd = block + std::min(size, L::kWidth);
+        if (blockEnd > from) {
+            out += blockEnd - from;
+            from = blockEnd;
+        }
     }
+    write = out;
     return std::string_view::npos;
+}
+
+// As few comparisons as the quote's wanted bytes need: the places past their count repeat the
+// first.
+template <class L, bool kByCharacter>
+std::size_t ReadPlainBy(std::string_view text, std::size_t at, std::size_t most,
+                        const Specials& specials, char*& write) {
+    const std::size_t count = specials.wanted.count;
+    return count <= 4   ? ReadPlainIn<L, 4, kByCharacter>(text, at, most, specials, write)
+           : count <= 6 ? ReadPlainIn<L, 6, kByCharacter>(text, at, most, specials, write)
+                        : ReadPlainIn<L, 8, kByCharacter>(text, at, most, specials, write);
 }
 
 template <class L>
@@ -153,10 +210,11 @@ TARNWICK_SCAN_AVX2 const char* FindPairAvx2(const char* from, const char* end,
     return FindPairIn<scan::Avx2>(from, end, first, second);
 }
 
+template <bool kByCharacter>
 TARNWICK_SCAN_AVX2 std::size_t ReadPlainAvx2(std::string_view text, std::size_t at,
                                              std::size_t most, const Specials& specials,
-                                             std::string& out) {
-    return ReadPlainIn<scan::Avx2>(text, at, most, specials, out);
+                                             char*& write) {
+    return ReadPlainBy<scan::Avx2, kByCharacter>(text, at, most, specials, write);
 }
 #endif
 
@@ -187,16 +245,21 @@ std::vector<FastShape> FastShapesOf(const ScriptForm& form) {
 }
 
 std::size_t ReadPlainLiteral(std::string_view text, std::size_t at, std::size_t most,
-                             const Specials& specials, scan::Level level, std::string& out) {
+                             const Specials& specials, scan::Level level, bool byCharacter,
+                             char*& write) {
     switch (level) {
 #if defined(TARNWICK_SCAN_X86)
         case scan::Level::Avx2:
-            return ReadPlainAvx2(text, at, most, specials, out);
+            return byCharacter ? ReadPlainAvx2<true>(text, at, most, specials, write)
+                               : ReadPlainAvx2<false>(text, at, most, specials, write);
         case scan::Level::Sse2:
-            return ReadPlainIn<scan::Sse2>(text, at, most, specials, out);
+            return byCharacter ? ReadPlainBy<scan::Sse2, true>(text, at, most, specials, write)
+                               : ReadPlainBy<scan::Sse2, false>(text, at, most, specials, write);
 #endif
         default:
-            return ReadPlainIn<scan::Portable>(text, at, most, specials, out);
+            return byCharacter
+                       ? ReadPlainBy<scan::Portable, true>(text, at, most, specials, write)
+                       : ReadPlainBy<scan::Portable, false>(text, at, most, specials, write);
     }
 }
 
@@ -227,9 +290,16 @@ const FastShape* Reverser::FastShapeAt(std::string& text) {
             continue;
         }
         const std::size_t written = text.size();
-        const std::size_t closed =
-            ReadPlainLiteral(text_, at_ + shape.head.size(), most, *fastSpecials_[i], level_, text);
-        if (closed != kNone && text_.substr(closed).starts_with(shape.close) &&
+        const std::size_t from = at_ + shape.head.size();
+        const std::size_t room = std::min(most, text_.size() - from) + kPlainSlack;
+        std::size_t closed = kNone;
+        text.resize_and_overwrite(written + room, [&](char* data, std::size_t) {
+            char* write = data + written;
+            closed =
+                ReadPlainLiteral(text_, from, most, *fastSpecials_[i], level_, byCharacter_, write);
+            return closed == kNone ? written : static_cast<std::size_t>(write - data);
+        });
+        if (closed != kNone && AtPlace(closed, shape.close) &&
             (shape.endsStatement || LineEndAt(closed) != 0)) {
             at_ = closed + shape.close.size();
             return &shape;
@@ -240,8 +310,38 @@ const FastShape* Reverser::FastShapeAt(std::string& text) {
 }
 
 const FastShape* Reverser::FastPrint() {
-    const FastShape* shape = keepCode_ ? nullptr : FastShapeAt(*out_);
-    if (shape != nullptr) {
+    if (keepCode_) {
+        return nullptr;
+    }
+    const FastShape* shape = FastShapeAt(*out_);
+    if (shape == nullptr) {
+        return nullptr;
+    }
+    Emit(shape->printer->writesAfter);
+    Emit(perlLineEnd_);
+    // The statements that follow, each after a line end alone, in this call: Code() would pass
+    // that line end and find the next statement's start with no more to do there, so its state
+    // after them is as it is after this one. Up to a flush, which Code() makes.
+    if (heredocLineEnd_ != kNone || encodingUnnamed_ || asciiOnlyFrom_ != kNone) {
+        return shape;
+    }
+    while (out_->size() < kFlushBytes) {
+        const unsigned char c = Peek();
+        const std::size_t lineEnd = c == '\n' ? 1 : c == '\r' && Peek(1) == '\n' ? 2 : 0;
+        if (lineEnd == 0 || !fastRunHeads_[ByteAt(at_ + lineEnd)]) {
+            break;
+        }
+        const std::size_t before = at_;
+        const std::size_t written = out_->size();
+        at_ += lineEnd;
+        const FastShape* next = FastShapeAt(*out_);
+        if (next == nullptr || !next->endsStatement) {
+            // Code() passes the line end and reads the statement.
+            at_ = before;
+            out_->resize(written);
+            break;
+        }
+        shape = next;
         Emit(shape->printer->writesAfter);
         Emit(perlLineEnd_);
     }

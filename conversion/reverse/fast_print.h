@@ -32,11 +32,17 @@ struct FastShape {
 // print of one literal, as it would read them: a row that is no such statement gives none.
 std::vector<FastShape> FastShapesOf(const ScriptForm& form);
 
-// Reads a literal's body from `at` by `specials` up to `most` bytes further, adding what it
-// stands for to `out`. Gives the place after its closing quote, or npos at the first byte that
-// only the grammar reads, or past `most`; `out` then holds part of the literal.
+// Room past a literal's text that reading it needs at `write`: it copies whole blocks.
+constexpr std::size_t kPlainSlack = 64;
+
+// Reads a literal's body from `at` by `specials` up to `most` bytes further, writing what it
+// stands for at `write` (which then points past it; there is room for `most` + kPlainSlack
+// bytes), by whole characters of GB18030 where `byCharacter`. Gives the place after its closing
+// quote, or npos at the first byte that only the grammar reads, or past `most`; then part of the
+// literal is written.
 std::size_t ReadPlainLiteral(std::string_view text, std::size_t at, std::size_t most,
-                             const Specials& specials, scan::Level level, std::string& out);
+                             const Specials& specials, scan::Level level, bool byCharacter,
+                             char*& write);
 
 // The first place in [from, end) where a byte of `first` is followed by one of `second`, or
 // where the last byte is one of `first`; end if none.

@@ -88,10 +88,18 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
     mayStartSpace_['#'] = mayStartSpace_['#'] || rules_.hashBracketRefused;
     if (!byCharacter_) {
         fastShapes_ = FastShapesOf(form_);
-        for (const FastShape& shape : fastShapes_) {
-            fastSpecials_.push_back(&SpecialsOf(*shape.quote));
-            fastHeadStarts_[static_cast<unsigned char>(shape.head.front())] = true;
-        }
+    }
+    for (const FastShape& shape : fastShapes_) {
+        fastSpecials_.push_back(&SpecialsOf(*shape.quote));
+        const auto first = static_cast<unsigned char>(shape.head.front());
+        fastHeadStarts_[first] = true;
+        fastRunHeads_[first] =
+            !rules_.lineEndEndsStatements && !rules_.podBlocks && !rules_.endMarkers &&
+            !mayStartSpace_[first] && !IsBlank(first) &&
+            !(rules_.frameLinesAmongCode && frameLineStarts_[first]) && first != ';' &&
+            first != static_cast<unsigned char>(rules_.statementSeparator) && first != '}' &&
+            (rules_.blockClose.empty() ||
+             first != static_cast<unsigned char>(rules_.blockClose[0]));
     }
 }
 

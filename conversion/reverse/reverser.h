@@ -131,12 +131,14 @@ class Reverser {
         return true;
     }
 
-    bool At(std::string_view piece) const {
-        if (piece.size() > text_.size() - std::min(at_, text_.size())) {
+    bool At(std::string_view piece) const { return AtPlace(at_, piece); }
+
+    bool AtPlace(std::size_t at, std::string_view piece) const {
+        if (piece.size() > text_.size() - std::min(at, text_.size())) {
             return false;
         }
         for (std::size_t i = 0; i < piece.size(); ++i) {
-            if (text_[at_ + i] != piece[i]) {
+            if (text_[at + i] != piece[i]) {
                 return false;
             }
         }
@@ -645,6 +647,9 @@ class Reverser {
     std::vector<FastShape> fastShapes_;
     std::vector<const Specials*> fastSpecials_;  // each shape's quote's
     std::array<bool, 256> fastHeadStarts_{};
+    // The first bytes of the heads that FastPrint may read after a line end alone, as Code()
+    // would: none that starts a space or comment, a frame line, a separator or the close.
+    std::array<bool, 256> fastRunHeads_{};
     std::string fastText_;
 };
 

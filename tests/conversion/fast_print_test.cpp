@@ -28,6 +28,11 @@ std::vector<Page> Pages() {
     for (int i = 0; longLine.size() < 70'000; ++i) {
         longLine += i % 7 == 0 ? "<a href=\"x\">\\ " : "中文 text ";
     }
+    // More than a flush of short lines, which the fast path reads many at a time.
+    std::string manyLines;
+    for (int i = 0; manyLines.size() < 150'000; ++i) {
+        manyLines += i % 5 == 0 ? "<p class=\"a\">\\ \"q\"</p>\r\n" : "<li>x</li>\n";
+    }
     return {
         {"empty", LineEncoding::Utf8, ""},
         {"plain", LineEncoding::Utf8, "<p>plain</p>\n"},
@@ -47,6 +52,7 @@ std::vector<Page> Pages() {
         {"gb18030 trail 5c", LineEncoding::Gb18030,
          "\x81\x5c\x82\x5c\\\xd6\xd0\xce\xc4 \"q\" \x83\x5c$x \x84\x5c\"\n\x81\x5c\r\n"},
         {"gb18030 four bytes", LineEncoding::Gb18030, "\x81\x30\x81\x31 \x95\x32\x82\x36 a\n"},
+        {"many lines", LineEncoding::Utf8, manyLines},
         {"windows-1252", LineEncoding::Windows1252,
          "R\xe9sum\xe9 \x93q\x94 \x81\x8d\x8f\x90\x9d \\ \"\r\n"},
     };
