@@ -86,9 +86,7 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
     mayStartSpace_['<'] = rules_.scriptElement;
     mayStartSpace_['-'] = rules_.htmlCloseComment;
     mayStartSpace_['#'] = mayStartSpace_['#'] || rules_.hashBracketRefused;
-    if (!byCharacter_) {
-        fastShapes_ = FastShapesOf(form_);
-    }
+    fastShapes_ = FastShapesOf(form_);
     for (const FastShape& shape : fastShapes_) {
         fastSpecials_.push_back(&SpecialsOf(*shape.quote));
         const auto first = static_cast<unsigned char>(shape.head.front());

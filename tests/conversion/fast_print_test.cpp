@@ -52,6 +52,11 @@ std::vector<Page> Pages() {
         {"gb18030 trail 5c", LineEncoding::Gb18030,
          "\x81\x5c\x82\x5c\\\xd6\xd0\xce\xc4 \"q\" \x83\x5c$x \x84\x5c\"\n\x81\x5c\r\n"},
         {"gb18030 four bytes", LineEncoding::Gb18030, "\x81\x30\x81\x31 \x95\x32\x82\x36 a\n"},
+        // A second byte 0x5c before a quote, a backslash, a line end and the line's end; a lead
+        // after a backslash; second bytes that are letters of escapes; four bytes by backslashes.
+        {"gb18030 trail 5c at the edges", LineEncoding::Gb18030,
+         "\x81\x5c\"\x82\x5c\\\x83\x5c\n\\\x84\x5c\x85\x6e\x86\x75\\\x81\x30\x81\x30\\\x81\x5c\n"
+         "\x81\x5c\r\n\\\"\x81\x5c"},
         {"many lines", LineEncoding::Utf8, manyLines},
         {"windows-1252", LineEncoding::Windows1252,
          "R\xe9sum\xe9 \x93q\x94 \x81\x8d\x8f\x90\x9d \\ \"\r\n"},
@@ -235,6 +240,52 @@ TEST(FastPrint, ReadsChangedBytesAsTheGrammarDoes) {
             }
             ExpectSameReading(changed, *script.form, script.encoding,
                               script.name + ", changed bytes, round " + std::to_string(round));
+        }
+    }
+}
+
+// In GB18030 a character's second byte may be 0x5c, which the languages that read characters
+// take as part of it, not as a backslash: the fast path steps over characters as the grammar
+// does, by hand-made scripts whose bytes read otherwise byte by byte.
+TEST(FastPrint, StepsOverGb18030CharactersAsTheGrammarDoes) {
+    const std::string jsp =
+        "<%@ page pageEncoding=\"GB18030\" contentType=\"text/html; "
+        "charset=GB18030\" %><%\n";
+    struct Case {
+        const char* form;
+        std::string script;
+        std::string page;  // empty: refused
+    };
+    const Case cases[] = {
+        // The quote after a second byte 0x5c closes the literal.
+        {"jsp", jsp + "out.write(\"\x81\x5c\");\nout.write(\"\x81\x5c\");\n%>", "\x81\x5c\x81\x5c"},
+        {"javascript", "document.write(\"\x81\x5c\");\ndocument.write(\"a\x82\x5c\");\n",
+         "\x81\x5c"
+         "a\x82\x5c"},
+        // A backslash after one is an escape of its own.
+        {"jsp", jsp + "out.write(\"a\");\nout.write(\"\x81\x5c\\\"\\\\\");\n%>", "a\x81\x5c\"\\"},
+        {"javascript", "document.write(\"\x81\x5c\\n\");\n", "\x81\x5c\n"},
+        // A lead byte before a backslash takes it: the quote that follows closes the literal,
+        // and the statement goes on with "n", where bytes would read \" and a literal to its
+        // second quote.
+        {"javascript", "document.write(\"x\");\ndocument.write(\"\x81\x5c\"n\");\n", ""},
+        {"jsp", jsp + "out.write(\"x\");\nout.write(\"\x81\x5c\"n\");\n%>", ""},
+        // Four bytes, then a backslash.
+        {"jsp", jsp + "out.write(\"\x81\x30\x81\x30\\\"\");\n%>", "\x81\x30\x81\x30\""},
+        // vb.net has no backslash escapes: 0x5c is text either way.
+        {"vbnet", "<%\nResponse.Write(\"\x81\x5c\")\nResponse.Write(\"\x81\x5c\"\"\")\n%>",
+         "\x81\x5c\x81\x5c\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + ": " + c.script);
+        const ScriptForm& form = *FormNamed(c.form);
+        ExpectSameReading(c.script, form, LineEncoding::Gb18030, c.form);
+        const ReversedText read = ReverseText(c.script, &form, LineEncoding::Gb18030);
+        if (c.page.empty()) {
+            EXPECT_TRUE(read.error.has_value());
+        } else {
+            ASSERT_FALSE(read.error) << static_cast<int>(read.error->kind);
+            EXPECT_EQ(read.text, c.page);
         }
     }
 }
