@@ -176,7 +176,13 @@ void MappedScript::CheckAhead() {
         const std::size_t given = givenBack_.load();
         const std::size_t to = std::min({size_, given + kCheckLead, checked_ + kReadBytes});
         if (to > checked_) {
+            const std::size_t from = checked_;
             CheckUpTo(to);
+            // Pages the reader gave back before the check came to them, as a search ahead of
+            // the reading does, were mapped again for it alone.
+            if (to <= givenBack_.load()) {
+                GiveBack(from, to);
+            }
         } else {
             givenBack_.wait(given);
         }
@@ -226,6 +232,16 @@ void MappedScript::Release(std::size_t offset) {
     if (mapBase_ != nullptr && to > released_ + (std::size_t{8} << 20)) {
         ::madvise(const_cast<char*>(mapBase_) + released_, to - released_, MADV_DONTNEED);
         released_ = to;
+    }
+}
+
+void MappedScript::GiveBack(std::size_t from, std::size_t to) const {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto offset = static_cast<std::size_t>(data_ - mapBase_);
+    const std::size_t first = (offset + from + page - 1) / page * page;
+    const std::size_t last = (offset + to) / page * page;
+    if (mapBase_ != nullptr && last > first) {
+        ::madvise(const_cast<char*>(mapBase_) + first, last - first, MADV_DONTNEED);
     }
 }
 

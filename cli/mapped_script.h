@@ -57,6 +57,8 @@ class MappedScript {
     void CheckUpTo(std::size_t offset);
     void CheckAhead();
     void StopChecking();
+    // The whole pages of [from, to) out of memory, to be read again from the file if needed.
+    void GiveBack(std::size_t from, std::size_t to) const;
 
     const char* mapBase_ = nullptr;
     std::size_t mapLength_ = 0;

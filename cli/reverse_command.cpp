@@ -10,6 +10,7 @@
 #include "cli/mapped_script.h"
 #include "cli/output_sink.h"
 #include "cli/write_behind.h"
+#include "conversion/directive_scan.h"
 #include "conversion/script_encoding.h"
 #include "conversion/script_recognition.h"
 #include "conversion/script_reverse.h"
@@ -77,10 +78,18 @@ std::optional<CommandResult> ReverseAsFound(const Options& options, MappedScript
     }
     // What the script names itself comes first: its server reads it so, whatever the bytes
     // could also be.
+    // The directives are found in one reading, a piece at a time, its pages given back as it
+    // goes; the reverse reads them from there.
+    const directive::PageScan scan =
+        form != nullptr ? directive::ScanPage(script.Bytes(), form->reading,
+                                              [&](std::size_t offset) { script.Release(offset); })
+                        : directive::PageScan{};
+    const directive::PageScan* const scanned = form != nullptr ? &scan : nullptr;
     const EncodingDeclaration declaration =
-        form != nullptr ? DeclaredEncodingOf(script.Bytes(), *form,
-                                             LineEncodingOf(options.scriptCharset.value_or(found)))
-                        : EncodingDeclaration{};
+        form != nullptr
+            ? DeclaredEncodingOf(script.Bytes(), *form,
+                                 LineEncodingOf(options.scriptCharset.value_or(found)), scan)
+            : EncodingDeclaration{};
     if (declaration.refused) {
         return Failure(Refusal(*declaration.refused, options.scriptCharset.value_or(found)));
     }
@@ -217,7 +226,7 @@ std::optional<CommandResult> ReverseAsFound(const Options& options, MappedScript
             text.clear();
             script.Release(read);
         },
-        mode);
+        mode, scanned);
     const std::optional<CommandResult> whole = checked();
     if (!whole) {
         failed({});
@@ -247,7 +256,7 @@ std::optional<CommandResult> ReverseAsFound(const Options& options, MappedScript
                 text.clear();
                 script.Release(read);
             },
-            mode);
+            mode, scanned);
         if (script.Changed()) {
             return Failure(changed);
         }

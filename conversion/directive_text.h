@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "conversion/ascii.h"
@@ -77,11 +79,62 @@ std::size_t ForEachAttribute(std::string_view text, std::size_t at, Visit visit)
     }
 }
 
+// A whole-script search goes a piece at a time, telling `passed` how far it has read, so that
+// the pages before that can be given back and a long script needs no more memory than a piece.
+inline constexpr std::size_t kScanPiece = std::size_t{8} << 20;
+
+struct NothingPassed {
+    void operator()(std::size_t) const {}
+};
+
+// script.find(piece, at) before `to`, by the one of its first two bytes that is not "<" or ">",
+// which a page is full of: the other, "%", is rare in one.
+inline std::size_t FindIn(std::string_view script, std::string_view piece, std::size_t at,
+                          std::size_t to) {
+    if (piece.size() < 2) {
+        return script.substr(0, to).find(piece, at);
+    }
+    const std::size_t by = piece[1] == '<' || piece[1] == '>' ? 0 : 1;
+    const char* const begin = script.data();
+    for (std::size_t from = at + by; from < to;) {
+        const auto* found =
+            static_cast<const char*>(std::memchr(begin + from, piece[by], to - from));
+        if (found == nullptr) {
+            return std::string_view::npos;
+        }
+        const auto start = static_cast<std::size_t>(found - begin) - by;
+        if (start + piece.size() <= to && std::equal(piece.begin(), piece.end(), begin + start)) {
+            return start;
+        }
+        from = static_cast<std::size_t>(found - begin) + 1;
+    }
+    return std::string_view::npos;
+}
+
+// script.find(piece, at), calling `passed` with each piece's end that it reads past.
+template <typename Passed>
+std::size_t FindPassing(std::string_view script, std::string_view piece, std::size_t at,
+                        Passed& passed) {
+    for (;;) {
+        const std::size_t to = std::min(script.size(), std::max(at, at + kScanPiece));
+        if (const std::size_t found = FindIn(script, piece, at, to);
+            found != std::string_view::npos) {
+            return found;
+        }
+        if (to == script.size() || piece.empty()) {
+            return std::string_view::npos;
+        }
+        at = to - std::min(to, piece.size() - 1);  // it may stand across the pieces' border
+        passed(at);
+    }
+}
+
 // Each directive of a script, as `visit(from, text)`: where its text starts and the text
 // between its markers. Every block that opens as a directive does ends at its first close,
 // whatever it holds, as the server reads it; a comment at its own close.
-template <typename Visit>
-void ForEachDirective(std::string_view script, const LiteralRules& rules, Visit visit) {
+template <typename Visit, typename Passed = NothingPassed>
+void ForEachDirective(std::string_view script, const LiteralRules& rules, Visit visit,
+                      Passed passed = {}) {
     const TextMarker* directive = nullptr;
     for (const TextMarker& marker : rules.textMarkers) {
         if (marker.action == TextAction::Directive) {
@@ -92,8 +145,8 @@ void ForEachDirective(std::string_view script, const LiteralRules& rules, Visit 
         return;
     }
     const std::string_view blockOpen = directive->open.substr(0, 2);
-    for (std::size_t at = script.find(blockOpen); at != std::string_view::npos;
-         at = script.find(blockOpen, at)) {
+    for (std::size_t at = FindPassing(script, blockOpen, 0, passed); at != std::string_view::npos;
+         at = FindPassing(script, blockOpen, at, passed)) {
         std::string_view close = directive->close;
         for (const TextMarker& marker : rules.textMarkers) {
             if (marker.action == TextAction::Skip && !marker.close.empty() &&
@@ -101,7 +154,7 @@ void ForEachDirective(std::string_view script, const LiteralRules& rules, Visit 
                 close = marker.close;
             }
         }
-        const std::size_t end = script.find(close, at + blockOpen.size());
+        const std::size_t end = FindPassing(script, close, at + blockOpen.size(), passed);
         if (end == std::string_view::npos) {
             return;
         }

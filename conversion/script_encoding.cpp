@@ -109,6 +109,11 @@ bool IsKnownCharsetName(std::string_view name) {
 
 EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm& form,
                                        LineEncoding readAs) {
+    return DeclaredEncodingOf(script, form, readAs, directive::ScanPage(script, form.reading));
+}
+
+EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm& form,
+                                       LineEncoding readAs, const directive::PageScan& scan) {
     const LiteralRules& rules = form.reading;
     EncodingDeclaration result;
     const auto refuse = [&](std::size_t offset, RefusalKind kind = RefusalKind::NotModelled) {
@@ -137,7 +142,7 @@ EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm
     };
     const bool named = std::ranges::none_of(
         rules.directives, [](const DirectiveRule& rule) { return rule.name.empty(); });
-    directive::ForEachDirective(script, rules, [&](std::size_t from, std::string_view text) {
+    const auto visit = [&](std::size_t from, std::string_view text) {
         std::size_t at = 0;
         if (named) {
             directive::SkipSpace(text, at);
@@ -175,7 +180,16 @@ EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm
             return true;
         });
         return !result.refused;
-    });
+    };
+    if (scan.overflowed) {
+        directive::ForEachDirective(script, rules, visit);
+    } else {
+        for (const directive::PageScan::Span& span : scan.directives) {
+            if (!visit(span.from, script.substr(span.from, span.end - span.from))) {
+                break;
+            }
+        }
+    }
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "conversion/character_writers.h"
+#include "conversion/directive_scan.h"
 #include "conversion/script_forms.h"
 #include "conversion/script_reverse.h"
 
@@ -38,6 +39,9 @@ bool IsKnownCharsetName(std::string_view name);
 
 EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm& form,
                                        LineEncoding readAs);
+// The same from the script's directives as directive::ScanPage found them by the form's rules.
+EncodingDeclaration DeclaredEncodingOf(std::string_view script, const ScriptForm& form,
+                                       LineEncoding readAs, const directive::PageScan& scan);
 
 // The writer for the characters escapes name: `own` (the encoding's, null for the engine's
 // default) where every character is taken, or one that refuses those the engine cannot write.

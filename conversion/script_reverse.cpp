@@ -35,7 +35,8 @@ namespace {
 
 std::optional<ReverseError> Reverse(std::string_view script, const ScriptForm*& form,
                                     LineEncoding encoding, CharacterWriter writeCharacter,
-                                    const ReverseSink& sink, ReverseMode mode, bool grammarOnly) {
+                                    const ReverseSink& sink, ReverseMode mode, bool grammarOnly,
+                                    const directive::PageScan* scan = nullptr) {
     if (writeCharacter == nullptr) {
         writeCharacter = encoding == LineEncoding::Gb18030       ? AppendGb18030
                          : encoding == LineEncoding::Windows1252 ? AppendWindows1252
@@ -64,6 +65,7 @@ std::optional<ReverseError> Reverse(std::string_view script, const ScriptForm*& 
     if (grammarOnly) {
         reverser.ReadAllByGrammar();
     }
+    reverser.UseScan(scan);
     try {
         reverser.Run();
     } catch (const reverse::Refused& refused) {
@@ -100,8 +102,9 @@ ReversedText Reversed(std::string_view script, const ScriptForm* form, LineEncod
 
 std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
                                           LineEncoding encoding, CharacterWriter writeCharacter,
-                                          const ReverseSink& sink, ReverseMode mode) {
-    return Reverse(script, form, encoding, writeCharacter, sink, mode, false);
+                                          const ReverseSink& sink, ReverseMode mode,
+                                          const directive::PageScan* scan) {
+    return Reverse(script, form, encoding, writeCharacter, sink, mode, false, scan);
 }
 
 ReversedText ReverseText(std::string_view script, const ScriptForm* form, LineEncoding encoding,

@@ -12,6 +12,10 @@
 
 namespace tarnwick {
 
+namespace directive {
+struct PageScan;
+}
+
 enum class RefusalKind {
     NotLiteral,            // its output depends on something not written in the script
     UnclosedComment,       // a comment, directive or server block runs to the end
@@ -58,11 +62,13 @@ using ReverseSink = std::function<void(std::string& text, std::size_t read)>;
 // Php, Asp and Jsp, and the literals of print statements, heredocs and variables that hold only
 // literals. No form: it is recognised from the script. No writer: the encoding's own. The sink
 // gets the text in pieces, and last whatever is left; on a refusal the pieces already given
-// are no page. KeepCode takes only a form that CanKeepCode.
+// are no page. KeepCode takes only a form that CanKeepCode. A scan of the script's directives
+// made already (directive::ScanPage, by the form's rules) saves another reading of it.
 std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
                                           LineEncoding encoding, CharacterWriter writeCharacter,
                                           const ReverseSink& sink,
-                                          ReverseMode mode = ReverseMode::Page);
+                                          ReverseMode mode = ReverseMode::Page,
+                                          const directive::PageScan* scan = nullptr);
 
 struct ReversedText {
     std::string text;

@@ -122,7 +122,14 @@ Reverser::PageDirectives Reverser::ReadPageDirectives() {
     std::size_t outOfOrderAt = kNone;
     std::size_t first = text_.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
     std::vector<std::size_t> directiveAt;
-    directive::ForEachDirective(text_, rules_, [&](std::size_t from, std::string_view text) {
+    const auto passed = [this](std::size_t offset) { Passed(offset); };
+    directive::PageScan own;
+    const directive::PageScan* scan = pageScan_;
+    if (scan == nullptr) {
+        own = directive::ScanPage(text_, rules_, passed);
+        scan = &own;
+    }
+    const auto visit = [&](std::size_t from, std::string_view text) {
         directiveAt.push_back(from);
         if (rules_.directiveOnlyFirst) {
             const std::size_t opened = text_.rfind('<', from);
@@ -145,7 +152,14 @@ Reverser::PageDirectives Reverser::ReadPageDirectives() {
             given[i].at += from;
         }
         return true;
-    });
+    };
+    if (scan->overflowed) {
+        directive::ForEachDirective(text_, rules_, visit, passed);
+    } else {
+        for (const directive::PageScan::Span& span : scan->directives) {
+            visit(span.from, text_.substr(span.from, span.end - span.from));
+        }
+    }
     // Jasper reads the page in the encoding its mark, pageEncoding or a lowercase "charset="
     // names, and sends it in that one unless the content type names another, which the
     // encoding's check refuses; otherwise the server's configuration picks what it is sent in.
@@ -179,7 +193,7 @@ Reverser::PageDirectives Reverser::ReadPageDirectives() {
         encodingUnnamed_ = !named;
     }
     if (rules_.directivesScannedAnywhere) {
-        RefuseScannedDirectives(directiveAt);
+        RefuseScannedDirectives(directiveAt, *scan);
     }
     std::ranges::stable_sort(given, {}, &Given::attribute);
     for (std::size_t i = 1; i < given.size(); ++i) {
@@ -224,7 +238,8 @@ void Reverser::NoteTagPrefixes(std::string_view text) {
     });
 }
 
-void Reverser::RefuseScannedDirectives(std::span<const std::size_t> directiveAt) const {
+void Reverser::RefuseScannedDirectives(std::span<const std::size_t> directiveAt,
+                                       const directive::PageScan& scan) const {
     // Jasper looks for the page's encoding before it parses the page: in each "<%@ page" or
     // "<%@ tag " outside its comments, in code and strings too, where one fails the page
     // ("\"" is no quote there) or names the encoding.
@@ -241,10 +256,22 @@ void Reverser::RefuseScannedDirectives(std::span<const std::size_t> directiveAt)
             comment = &candidate;
         }
     }
+    if (!scan.overflowed) {
+        for (const std::size_t at : scan.scanned) {
+            if (!std::ranges::binary_search(directiveAt, at + marker->open.size())) {
+                Refuse(at, RefusalKind::NotModelled);
+            }
+        }
+        return;
+    }
     const std::string_view blockOpen = marker->open.substr(0, 2);
-    for (std::size_t at = text_.find(blockOpen); at != kNone; at = text_.find(blockOpen, at)) {
+    const auto passed = [this](std::size_t offset) { Passed(offset); };
+    const auto find = [&](std::string_view piece, std::size_t from) {
+        return directive::FindPassing(text_, piece, from, passed);
+    };
+    for (std::size_t at = find(blockOpen, 0); at != kNone; at = find(blockOpen, at)) {
         if (comment != nullptr && text_.substr(at).starts_with(comment->open)) {
-            const std::size_t end = text_.find(comment->close, at + comment->open.size());
+            const std::size_t end = find(comment->close, at + comment->open.size());
             if (end == kNone) {
                 return;
             }

@@ -19,6 +19,7 @@
 #include "conversion/ascii.h"
 #include "conversion/byte_scan.h"
 #include "conversion/codec.h"
+#include "conversion/directive_scan.h"
 #include "conversion/literal_rules.h"
 #include "conversion/reverse/fast_print.h"
 #include "conversion/reverse/literal_scanner.h"
@@ -104,6 +105,8 @@ class Reverser {
     void Run();
     // Every statement by the grammar, the converter's own too (FastPrint): to show both agree.
     void ReadAllByGrammar() { fastHeadStarts_ = {}; }
+    // The script's directives as found already, instead of a search of its own.
+    void UseScan(const directive::PageScan* scan) { pageScan_ = scan; }
 
   private:
     // Lexing: lexing.cpp, but for the steps small enough to be inlined here.
@@ -207,6 +210,15 @@ class Reverser {
         }
         if (out_->size() >= kFlushBytes) {
             Flush();
+        }
+    }
+
+    // A search of the whole script ahead of the reading has passed `offset`: the sink may give
+    // back what is before it, which the reading maps again from the start.
+    void Passed(std::size_t offset) const {
+        if (sink_) {
+            std::string none;
+            sink_(none, offset);
         }
     }
 
@@ -378,7 +390,8 @@ class Reverser {
 
     // A directive the server finds where the template holds none, given where those it holds
     // start (after their open marker).
-    void RefuseScannedDirectives(std::span<const std::size_t> directiveAt) const;
+    void RefuseScannedDirectives(std::span<const std::size_t> directiveAt,
+                                 const directive::PageScan& scan) const;
 
     // The prefixes a tag library directive declares, noted in tagOpeners_.
     void NoteTagPrefixes(std::string_view text);
@@ -651,6 +664,7 @@ class Reverser {
     // would: none that starts a space or comment, a frame line, a separator or the close.
     std::array<bool, 256> fastRunHeads_{};
     std::string fastText_;
+    const directive::PageScan* pageScan_ = nullptr;
 };
 
 }  // namespace tarnwick::reverse
