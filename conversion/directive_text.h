@@ -81,7 +81,7 @@ std::size_t ForEachAttribute(std::string_view text, std::size_t at, Visit visit)
 
 // A whole-script search goes a piece at a time, telling `passed` how far it has read, so that
 // the pages before that can be given back and a long script needs no more memory than a piece.
-inline constexpr std::size_t kScanPiece = std::size_t{8} << 20;
+inline constexpr std::size_t kScanPiece = std::size_t{1} << 20;
 
 struct NothingPassed {
     void operator()(std::size_t) const {}

@@ -98,6 +98,11 @@ std::size_t ReadPlainIn(std::string_view text, std::size_t at, std::size_t most,
     const char* const end = begin + std::min(text.size(), at + most);
     const char* from = begin + at;  // the first byte not yet written
     char* out = write;
+    // Held here, since every byte written through `out` might otherwise have changed them.
+    const char closing = quote.quote;
+    const bool doubled = quote.doubledQuote;
+    const bool backslash = quote.backslash;
+    const short* const plainEscapes = specials.plainEscape.data();
     gb18030::Alignment alignment(from, whole);
     const auto copy = [&] {
         if (static_cast<std::size_t>(whole - from) >= L::kWidth) {
@@ -137,24 +142,27 @@ std::size_t ReadPlainIn(std::string_view text, std::size_t at, std::size_t most,
                 }
             }
             out += special - from;
-            if (quote.quote != 0 && c == quote.quote) {
-                if (quote.doubledQuote && special + 1 < whole && special[1] == quote.quote) {
-                    *out++ = quote.quote;
+            if (closing != 0 && c == closing) {
+                if (doubled && special + 1 < whole && special[1] == closing) {
+                    *out++ = closing;
                     from = special + 2;
-                    alignment.Starts(from);
+                    if constexpr (kByCharacter) {
+                        alignment.Starts(from);
+                    }
                     copy();
                     continue;
                 }
                 write = out;
                 return static_cast<std::size_t>(special + 1 - begin);
             }
-            if (c == '\\' && quote.backslash && special + 1 < whole) {
-                const auto e = static_cast<unsigned char>(special[1]);
-                const short simple = specials.simpleEscape[e];
-                if (simple >= 0 && e != '0' && e != 'u' && e != '\n' && e != '\r') {
+            if (c == '\\' && backslash && special + 1 < whole) {
+                const short simple = plainEscapes[static_cast<unsigned char>(special[1])];
+                if (simple >= 0) {
                     *out++ = static_cast<char>(simple);
                     from = special + 2;
-                    alignment.Starts(from);
+                    if constexpr (kByCharacter) {
+                        alignment.Starts(from);
+                    }
                     copy();
                     continue;
                 }
@@ -277,6 +285,22 @@ const char* FindPair(const char* from, const char* end, const scan::Wanted& firs
     }
 }
 
+bool Reverser::HeadAt(std::string_view head) const {
+    const std::size_t size = head.size();
+    if (size < 8 || size > 16 || text_.size() - std::min(at_, text_.size()) < size) {
+        return At(head);
+    }
+    // Two words, the second overlapping the first where the head is shorter than both.
+    const char* const here = text_.data() + at_;
+    std::uint64_t have[2];
+    std::uint64_t want[2];
+    std::memcpy(&have[0], here, 8);
+    std::memcpy(&have[1], here + size - 8, 8);
+    std::memcpy(&want[0], head.data(), 8);
+    std::memcpy(&want[1], head.data() + size - 8, 8);
+    return ((have[0] ^ want[0]) | (have[1] ^ want[1])) == 0;
+}
+
 const FastShape* Reverser::FastShapeAt(std::string& text) {
     if (!fastHeadStarts_[Peek()]) {
         return nullptr;
@@ -284,11 +308,14 @@ const FastShape* Reverser::FastShapeAt(std::string& text) {
     // A Java constant holds at most three bytes for each of the literal's, so a literal this
     // short is never too long for one.
     const std::size_t most = rules_.longestConstant != 0 ? rules_.longestConstant / 3 : kFlushBytes;
-    for (std::size_t i = 0; i < fastShapes_.size(); ++i) {
+    // The shape read last first: a script's statements are mostly of one.
+    for (std::size_t n = 0; n < fastShapes_.size(); ++n) {
+        const std::size_t i = n == 0 ? lastShape_ : n == lastShape_ ? 0 : n;
         const FastShape& shape = fastShapes_[i];
-        if (!At(shape.head)) {
+        if (!HeadAt(shape.head)) {
             continue;
         }
+        lastShape_ = i;
         const std::size_t written = text.size();
         const std::size_t from = at_ + shape.head.size();
         const std::size_t room = std::min(most, text_.size() - from) + kPlainSlack;

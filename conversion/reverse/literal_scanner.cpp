@@ -86,6 +86,10 @@ Specials SpecialsFor(const QuoteRules& quote, const LiteralRules& rules, LineEnc
         specials.simpleEscape[static_cast<unsigned char>(quote.simpleEscapes[i])] =
             static_cast<unsigned char>(quote.simpleEscapes[i + 1]);
     }
+    specials.plainEscape = specials.simpleEscape;
+    for (const unsigned char e : {'0', 'u', '\n', '\r'}) {
+        specials.plainEscape[e] = -1;
+    }
     return specials;
 }
 

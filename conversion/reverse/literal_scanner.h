@@ -23,6 +23,9 @@ struct Specials {
     scan::Wanted wanted;
     std::array<bool, 256> is{};
     std::array<short, 256> simpleEscape{};  // the byte a simple escape stands for, or -1
+    // The same for the simple escapes that stand for one byte whatever follows them (Next):
+    // not \0, which may start an octal escape, \u, Java's own, or a joined line end.
+    std::array<short, 256> plainEscape{};
 };
 
 void AddWantedOnce(scan::Wanted& wanted, unsigned char byte);

@@ -426,6 +426,7 @@ class Reverser {
     // A print the converter writes, read by its bytes (fast_print.cpp); none where it is not
     // exactly one, and then nothing is read. The literal's text goes to `text`.
     const FastShape* FastShapeAt(std::string& text);
+    bool HeadAt(std::string_view head) const;  // At, a word at a time
     const FastShape* FastPrint();
     // The same in kept code, as KeptPrint writes it.
     bool FastKeptPrint();
@@ -660,6 +661,7 @@ class Reverser {
     std::vector<FastShape> fastShapes_;
     std::vector<const Specials*> fastSpecials_;  // each shape's quote's
     std::array<bool, 256> fastHeadStarts_{};
+    std::size_t lastShape_ = 0;  // the one FastShapeAt read last
     // The first bytes of the heads that FastPrint may read after a line end alone, as Code()
     // would: none that starts a space or comment, a frame line, a separator or the close.
     std::array<bool, 256> fastRunHeads_{};
