@@ -10,6 +10,7 @@
 #include "bench/html_page.h"
 #include "conversion/byte_scan.h"
 #include "conversion/script_conversion.h"
+#include "conversion/script_encoding.h"
 #include "conversion/script_reverse.h"
 
 namespace tarnwick {
@@ -157,12 +158,18 @@ void BM_Reverse(benchmark::State& state) {
     }
     const LineEncoding encoding =
         kind == kExactGb18030 ? LineEncoding::Gb18030 : LineEncoding::Utf8;
-    const std::string script =
+    std::string script =
         ConvertText(form,
                     kind == kTable          ? TablePage()
                     : kind == kExactGb18030 ? Gb18030Page()
                                             : Page(),
                     "\r\n", kind == kTable ? Escaping::Table : Escaping::Exact, encoding);
+    // A table-mode Jsp script names no charset, so the server's configuration would pick the
+    // bytes of its text above ASCII, which the reverse refuses: a directive at the top names
+    // it, as a user's would (and as reverse_compare.sh's does).
+    if (kind == kTable && ServerDecidesUnnamedEncoding(form) && form.plainName == "jsp") {
+        script.insert(0, "<%@ page contentType=\"text/html; charset=UTF-8\" %>");
+    }
     const ReverseMode mode = kind == kKeepCode ? ReverseMode::KeepCode : ReverseMode::Page;
     for (auto _ : state) {
         const ScriptForm* given = &form;

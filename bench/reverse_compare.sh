@@ -4,7 +4,8 @@
 # the program (the file read and the output written included; engine_bench's BM_Reverse gives
 # the engine's own), with the ratios and their targets; the bytes the reverse reads of its
 # script; then its peak memory from a file, from a pipe, for a page of one line, for a refusal
-# at the end, and for Jsp. Measurements only: nothing here fails on a time.
+# at the end, and for Jsp, whose directives are searched for in the whole script first.
+# Measurements only: nothing here fails on a time.
 #
 #   bench/reverse_compare.sh [PATH/TO/tarnwick-convert]     (RUNS=3 SIZE_MB=100 to change)
 #
@@ -103,6 +104,8 @@ if [ -x /usr/bin/time ]; then
     echo "peak RSS, the page as a single line:   $(rss "$convert" --reverse oneline.php) KiB"
     echo "peak RSS, refused at its last line:    $(rss "$convert" --reverse late.php) KiB"
     echo "peak RSS, --reverse exact.jsp:         $(rss "$convert" --reverse exact.jsp) KiB"
+    echo "peak RSS, exact.jsp from a pipe:       $(rss sh -c "cat exact.jsp | \"$convert\" --reverse") KiB"
+    echo "peak RSS, --reverse table.jsp:         $(rss "$convert" --reverse table.jsp) KiB"
     echo "peak RSS, --reverse --keep-code (jsp): $(rss "$convert" --reverse --keep-code exact.jsp) KiB"
 else
     echo "peak RSS: /usr/bin/time (Debian package time) is not installed"
