@@ -4,6 +4,7 @@
 #include <optional>
 #include <tuple>
 
+#include "conversion/directive_text.h"
 #include "conversion/reverse/java_source.h"
 
 namespace tarnwick::reverse {
@@ -165,7 +166,8 @@ void Reverser::KeptText(std::string_view text, bool literal) {
 bool Reverser::KeptMarker(const TextMarker& marker, std::size_t opened) {
     if (marker.action == TextAction::Skip || marker.action == TextAction::Directive ||
         (marker.action == TextAction::Refuse && marker.kept && !marker.close.empty())) {
-        const std::size_t close = text_.find(marker.close, at_);
+        const auto passed = [this](std::size_t offset) { Passed(offset); };
+        const std::size_t close = directive::FindPassing(text_, marker.close, at_, passed);
         if (close == kNone) {
             Refuse(opened, RefusalKind::UnclosedComment);
         }
