@@ -183,12 +183,11 @@ std::size_t ReadPlainIn(std::string_view text, std::size_t at, std::size_t most,
 // As few comparisons as the quote's wanted bytes need: the places past their count repeat the
 // first.
 template <class L, bool kByCharacter>
-std::size_t ReadPlainBy(std::string_view text, std::size_t at, std::size_t most,
-                        const Specials& specials, char*& write) {
+PlainReader PlainReaderBy(const Specials& specials) {
     const std::size_t count = specials.wanted.count;
-    return count <= 4   ? ReadPlainIn<L, 4, kByCharacter>(text, at, most, specials, write)
-           : count <= 6 ? ReadPlainIn<L, 6, kByCharacter>(text, at, most, specials, write)
-                        : ReadPlainIn<L, 8, kByCharacter>(text, at, most, specials, write);
+    return count <= 4   ? &ReadPlainIn<L, 4, kByCharacter>
+           : count <= 6 ? &ReadPlainIn<L, 6, kByCharacter>
+                        : &ReadPlainIn<L, 8, kByCharacter>;
 }
 
 template <class L>
@@ -218,11 +217,19 @@ TARNWICK_SCAN_AVX2 const char* FindPairAvx2(const char* from, const char* end,
     return FindPairIn<scan::Avx2>(from, end, first, second);
 }
 
-template <bool kByCharacter>
+template <std::size_t N, bool kByCharacter>
 TARNWICK_SCAN_AVX2 std::size_t ReadPlainAvx2(std::string_view text, std::size_t at,
                                              std::size_t most, const Specials& specials,
                                              char*& write) {
-    return ReadPlainBy<scan::Avx2, kByCharacter>(text, at, most, specials, write);
+    return ReadPlainIn<scan::Avx2, N, kByCharacter>(text, at, most, specials, write);
+}
+
+template <bool kByCharacter>
+PlainReader PlainReaderAvx2(const Specials& specials) {
+    const std::size_t count = specials.wanted.count;
+    return count <= 4   ? &ReadPlainAvx2<4, kByCharacter>
+           : count <= 6 ? &ReadPlainAvx2<6, kByCharacter>
+                        : &ReadPlainAvx2<8, kByCharacter>;
 }
 #endif
 
@@ -252,22 +259,18 @@ std::vector<FastShape> FastShapesOf(const ScriptForm& form) {
     return shapes;
 }
 
-std::size_t ReadPlainLiteral(std::string_view text, std::size_t at, std::size_t most,
-                             const Specials& specials, scan::Level level, bool byCharacter,
-                             char*& write) {
+PlainReader PlainReaderFor(const Specials& specials, scan::Level level, bool byCharacter) {
     switch (level) {
 #if defined(TARNWICK_SCAN_X86)
         case scan::Level::Avx2:
-            return byCharacter ? ReadPlainAvx2<true>(text, at, most, specials, write)
-                               : ReadPlainAvx2<false>(text, at, most, specials, write);
+            return byCharacter ? PlainReaderAvx2<true>(specials) : PlainReaderAvx2<false>(specials);
         case scan::Level::Sse2:
-            return byCharacter ? ReadPlainBy<scan::Sse2, true>(text, at, most, specials, write)
-                               : ReadPlainBy<scan::Sse2, false>(text, at, most, specials, write);
+            return byCharacter ? PlainReaderBy<scan::Sse2, true>(specials)
+                               : PlainReaderBy<scan::Sse2, false>(specials);
 #endif
         default:
-            return byCharacter
-                       ? ReadPlainBy<scan::Portable, true>(text, at, most, specials, write)
-                       : ReadPlainBy<scan::Portable, false>(text, at, most, specials, write);
+            return byCharacter ? PlainReaderBy<scan::Portable, true>(specials)
+                               : PlainReaderBy<scan::Portable, false>(specials);
     }
 }
 
@@ -322,8 +325,7 @@ const FastShape* Reverser::FastShapeAt(std::string& text) {
         std::size_t closed = kNone;
         text.resize_and_overwrite(written + room, [&](char* data, std::size_t) {
             char* write = data + written;
-            closed =
-                ReadPlainLiteral(text_, from, most, *fastSpecials_[i], level_, byCharacter_, write);
+            closed = fastReaders_[i](text_, from, most, *fastSpecials_[i], write);
             return closed == kNone ? written : static_cast<std::size_t>(write - data);
         });
         if (closed != kNone && AtPlace(closed, shape.close) &&
@@ -336,6 +338,15 @@ const FastShape* Reverser::FastShapeAt(std::string& text) {
     return nullptr;
 }
 
+void Reverser::EmitAfter(const FastShape& shape) {
+    if (!shape.printer->writesAfter.empty()) {
+        Emit(shape.printer->writesAfter);
+    }
+    if (!perlLineEnd_.empty()) {
+        Emit(perlLineEnd_);
+    }
+}
+
 const FastShape* Reverser::FastPrint() {
     if (keepCode_) {
         return nullptr;
@@ -344,8 +355,7 @@ const FastShape* Reverser::FastPrint() {
     if (shape == nullptr) {
         return nullptr;
     }
-    Emit(shape->printer->writesAfter);
-    Emit(perlLineEnd_);
+    EmitAfter(*shape);
     // The statements that follow, each after a line end alone, in this call: Code() would pass
     // that line end and find the next statement's start with no more to do there, so its state
     // after them is as it is after this one. Up to a flush, which Code() makes.
@@ -369,8 +379,7 @@ const FastShape* Reverser::FastPrint() {
             break;
         }
         shape = next;
-        Emit(shape->printer->writesAfter);
-        Emit(perlLineEnd_);
+        EmitAfter(*shape);
     }
     return shape;
 }

@@ -37,12 +37,14 @@ constexpr std::size_t kPlainSlack = 64;
 
 // Reads a literal's body from `at` by `specials` up to `most` bytes further, writing what it
 // stands for at `write` (which then points past it; there is room for `most` + kPlainSlack
-// bytes), by whole characters of GB18030 where `byCharacter`. Gives the place after its closing
-// quote, or npos at the first byte that only the grammar reads, or past `most`; then part of the
-// literal is written.
-std::size_t ReadPlainLiteral(std::string_view text, std::size_t at, std::size_t most,
-                             const Specials& specials, scan::Level level, bool byCharacter,
-                             char*& write);
+// bytes). Gives the place after its closing quote, or npos at the first byte that only the
+// grammar reads, or past `most`; then part of the literal is written.
+using PlainReader = std::size_t (*)(std::string_view text, std::size_t at, std::size_t most,
+                                    const Specials& specials, char*& write);
+
+// The reader for literals of `specials` at the scan level, by whole characters of GB18030 where
+// `byCharacter`.
+PlainReader PlainReaderFor(const Specials& specials, scan::Level level, bool byCharacter);
 
 // The first place in [from, end) where a byte of `first` is followed by one of `second`, or
 // where the last byte is one of `first`; end if none.

@@ -89,6 +89,7 @@ Reverser::Reverser(std::string_view text, const ScriptForm& form, LineEncoding e
     fastShapes_ = FastShapesOf(form_);
     for (const FastShape& shape : fastShapes_) {
         fastSpecials_.push_back(&SpecialsOf(*shape.quote));
+        fastReaders_.push_back(PlainReaderFor(*fastSpecials_.back(), level_, byCharacter_));
         const auto first = static_cast<unsigned char>(shape.head.front());
         fastHeadStarts_[first] = true;
         fastRunHeads_[first] =

@@ -428,6 +428,7 @@ class Reverser {
     const FastShape* FastShapeAt(std::string& text);
     bool HeadAt(std::string_view head) const;  // At, a word at a time
     const FastShape* FastPrint();
+    void EmitAfter(const FastShape& shape);  // what the printer writes after its literal
     // The same in kept code, as KeptPrint writes it.
     bool FastKeptPrint();
 
@@ -660,6 +661,7 @@ class Reverser {
     std::string* out_ = &text_out_;
     std::vector<FastShape> fastShapes_;
     std::vector<const Specials*> fastSpecials_;  // each shape's quote's
+    std::vector<PlainReader> fastReaders_;       // and the reader of its literals
     std::array<bool, 256> fastHeadStarts_{};
     std::size_t lastShape_ = 0;  // the one FastShapeAt read last
     // The first bytes of the heads that FastPrint may read after a line end alone, as Code()
