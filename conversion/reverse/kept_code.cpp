@@ -245,7 +245,10 @@ void Reverser::KeptCode(std::size_t opened) {
             continue;
         }
         at_ = start;
-        CopyStatement();
+        if (!CopyStatement() && AtEnd() && rules_.closeTakesLineEnd) {
+            // The close tag the template adds would end it: the script does not parse.
+            Refuse(start, RefusalKind::WouldNotRun);
+        }
         KeptCodeText(text_.substr(start, at_ - start));
     }
 }
@@ -979,7 +982,7 @@ bool Reverser::EndsAtColon(std::size_t start) const {
     return false;
 }
 
-void Reverser::CopyStatement() {
+bool Reverser::CopyStatement() {
     const std::size_t start = at_;
     const bool colon = EndsAtColon(start);
     int depth = 0;
@@ -987,7 +990,7 @@ void Reverser::CopyStatement() {
         SkipSpace(LineEnds());
         if (AtEnd() || At(rules_.blockClose) ||
             (rules_.lineEndEndsStatements && LineEndAt(at_) != 0)) {
-            return;
+            return false;
         }
         if (SkipCodeToken()) {
             continue;
@@ -1002,7 +1005,7 @@ void Reverser::CopyStatement() {
                                       ? c == static_cast<unsigned char>(rules_.statementSeparator)
                                       : (c == ';' || c == '{' || c == '}' ||
                                          (c == ':' && colon && Peek() != ':')))) {
-            return;
+            return true;
         }
     }
 }

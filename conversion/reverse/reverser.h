@@ -347,8 +347,8 @@ class Reverser {
     bool EndsAtColon(std::size_t start) const;
 
     // A statement that is no literal print, to its end: a semicolon, a brace, a line end
-    // in VB, or the close marker.
-    void CopyStatement();
+    // in VB, or the close marker. Gives whether its separator ended it.
+    bool CopyStatement();
 
     // One level more of nesting, refused past kMostNesting; undone when it goes out of scope,
     // refused or not.

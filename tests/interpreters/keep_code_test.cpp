@@ -184,5 +184,44 @@ TEST(KeepCodeRuns, TextJasperWouldParseStaysText) {
     }
 }
 
+// A template adds the close tag that a script of code to its end lacks, which would end a last
+// statement the script leaves open: such a script does not parse, and keep-code refuses it as
+// the plain reverse does, at that statement.
+TEST(KeepCodeRuns, ALastStatementLeftOpenIsRefused) {
+    struct OpenCase {
+        std::string_view script;
+        std::size_t column;
+    };
+    const OpenCase cases[] = {
+        {"<?php echo \"a\"", 7},
+        {"<?php echo \"a\"; echo \"b\"", 17},
+        {"<?php\necho \"a\" . $x // the end", 1},
+        {"<?php\nif ($x) { echo \"a\"; } echo <<<EOT\nb\nEOT", 23},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        for (const ReverseMode mode : {ReverseMode::Page, ReverseMode::KeepCode}) {
+            const ReversedText reversed =
+                ReverseText(c.script, FormNamed("php"), LineEncoding::Utf8, nullptr, mode);
+            EXPECT_TRUE(reversed.error) << testing::PrintToString(reversed.text);
+        }
+        const ReversedText kept = ReverseText(c.script, FormNamed("php"), LineEncoding::Utf8,
+                                              nullptr, ReverseMode::KeepCode);
+        ASSERT_TRUE(kept.error);
+        EXPECT_EQ(kept.error->kind, RefusalKind::WouldNotRun);
+        EXPECT_EQ(kept.error->column, c.column);
+        TARNWICK_REQUIRE_PROGRAM(ProgramFor("php", "UTF-8"));
+        const std::optional<RunResult> run = RunScript("php", std::string(c.script), "UTF-8");
+        ASSERT_TRUE(run);
+        EXPECT_NE(run->exitCode, 0) << run->out;
+    }
+    // Ended by its semicolon or a brace, the last statement needs no close tag.
+    for (const std::string_view script : {"<?php echo $x;", "<?php if ($x) { echo $x; }"}) {
+        const ReversedText kept = ReverseText(script, FormNamed("php"), LineEncoding::Utf8, nullptr,
+                                              ReverseMode::KeepCode);
+        EXPECT_FALSE(kept.error) << script;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
