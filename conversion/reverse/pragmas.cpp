@@ -1,3 +1,4 @@
+#include "conversion/reverse/perl_use_arguments.h"
 #include "conversion/reverse/reverser.h"
 
 // Statements that print nothing but may change what is printed: use and no, exit, a bare 1,
@@ -37,10 +38,19 @@ bool Reverser::Pragma() {
         if (use) {
             UsedModule(module);
         }
+        UseVersion(module, start, use);
+        // From here on, what perl warns about stops the script before it prints.
+        if (use && names("warnings") && NamesFatalWarnings(module.substr(8))) {
+            fatalWarnings_ = true;
+            if (const std::size_t warned = FirstWarnedEscape(text_, end); warned != kNone) {
+                Refuse(warned, RefusalKind::WouldNotRun);
+            }
+        }
         if (names("strict")) {
             const std::string_view what = module.substr(6);
             if (ascii::Trimmed(what).empty() || what.find("vars") != kNone) {
                 mustDeclare_ = use;
+                strictVarsExplicit_ = true;
             }
         }
         at_ = end;

@@ -568,6 +568,8 @@ class Reverser {
 
     // use and no, exit, a final 1;, binmode on the output and $| = 1 (pragmas.cpp).
     bool Pragma();
+    // use VERSION (perl_use_arguments.cpp): from 5.11 on, strict as use strict turns it on.
+    void UseVersion(std::string_view arguments, std::size_t start, bool use);
 
     std::string_view text_;
     const ScriptForm& form_;
@@ -647,6 +649,9 @@ class Reverser {
     std::vector<QuoteStops> quoteStops_;
     bool inScriptElement_ = false;  // after a <script> line, before its </script>
     bool mustDeclare_ = false;
+    bool strictVarsExplicit_ = false;  // a use or no strict named vars, which use VERSION keeps
+    bool strictByVersion_ = false;     // a use VERSION of 5.11 or later turned strict on
+    bool fatalWarnings_ = false;       // a use warnings made some warnings errors
     bool statementOpen_ = false;  // a statement has begun and no semicolon ended it            //
                                   // an undeclared variable is an error (Perl's use strict)
     // By entry of rules_.reservedNames: whether its module is used, and its first assignment

@@ -109,10 +109,12 @@ bool Reverser::Assignment(const Variable* replaying) {
         if (variable == nullptr && declaredWith.empty() && functionAt_ != kNone) {
             Refuse(nameAt, RefusalKind::NotModelled);
         }
-        if (variable != nullptr && ((!declaredWith.empty() &&
-                                     (among(rules_.singleDeclarations, declaredWith) ||
-                                      among(rules_.singleDeclarations, variable->declaredWith))) ||
-                                    among(rules_.constantDeclarations, variable->declaredWith))) {
+        // A name declared again is warned about, and fatal warnings make that an error.
+        if (variable != nullptr &&
+            ((!declaredWith.empty() &&
+              (fatalWarnings_ || among(rules_.singleDeclarations, declaredWith) ||
+               among(rules_.singleDeclarations, variable->declaredWith))) ||
+             among(rules_.constantDeclarations, variable->declaredWith))) {
             Refuse(nameAt, RefusalKind::WouldNotRun);
         }
         if (variable == nullptr && append) {

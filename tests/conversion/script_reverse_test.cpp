@@ -367,6 +367,13 @@ const RefusedAt kRefusedAt[] = {
      RefusalKind::NotModelledInBrowser, "<script>\");"},
     {"javascript", "<script>\n// <!--\n// <SCRIPT>\n</script>", 3, 4,
      RefusalKind::NotModelledInBrowser, "<SCRIPT>"},
+    // Perl: use VERSION turns strict on from 5.11; fatal warnings make a warning an error.
+    {"perl", "use v5.12;\n$x = \"a\";", 2, 1, RefusalKind::WouldNotRun, "$x = \"a\";"},
+    {"perl", "use v5.12;\nuse v5.10;", 2, 1, RefusalKind::NotModelled, "use v5.10;"},
+    {"perl", "use v5.40;", 1, 1, RefusalKind::NotModelled, "use v5.40;"},
+    {"perl", "no 5.012;", 1, 1, RefusalKind::NotModelled, "no 5.012;"},
+    {"perl", "use warnings FATAL => 'all';\nprint \"a\\qb\";", 2, 9, RefusalKind::WouldNotRun,
+     "\\qb\";"},
     {"javascript",
      "document.write(" + std::string(300, '(') + "\"a\"" + std::string(300, ')') + ")", 1, 272,
      RefusalKind::TooDeep, std::string(44, '(') + "\"a\"" + std::string(33, ')')},
