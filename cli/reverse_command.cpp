@@ -156,6 +156,8 @@ std::optional<CommandResult> ReverseAsFound(const Options& options, MappedScript
         }
     };
     const ReverseMode mode = options.keepCode ? ReverseMode::KeepCode : ReverseMode::Page;
+    const ScriptSource source =
+        byName != nullptr && byName == form ? ScriptSource::NamedForItsForm : ScriptSource::Unnamed;
     const auto ambiguity = [&]() -> std::optional<QString> {
         if (!others.Any() || (!digestAll && !escapes.NamedAboveAscii())) {
             return std::nullopt;
@@ -226,7 +228,7 @@ std::optional<CommandResult> ReverseAsFound(const Options& options, MappedScript
             text.clear();
             script.Release(read);
         },
-        mode, scanned);
+        mode, scanned, source);
     const std::optional<CommandResult> whole = checked();
     if (!whole) {
         failed({});
@@ -256,7 +258,7 @@ std::optional<CommandResult> ReverseAsFound(const Options& options, MappedScript
                 text.clear();
                 script.Release(read);
             },
-            mode, scanned);
+            mode, scanned, source);
         if (script.Changed()) {
             return Failure(changed);
         }

@@ -36,7 +36,8 @@ namespace {
 std::optional<ReverseError> Reverse(std::string_view script, const ScriptForm*& form,
                                     LineEncoding encoding, CharacterWriter writeCharacter,
                                     const ReverseSink& sink, ReverseMode mode, bool grammarOnly,
-                                    const directive::PageScan* scan = nullptr) {
+                                    const directive::PageScan* scan = nullptr,
+                                    ScriptSource source = ScriptSource::Unnamed) {
     if (writeCharacter == nullptr) {
         writeCharacter = encoding == LineEncoding::Gb18030       ? AppendGb18030
                          : encoding == LineEncoding::Windows1252 ? AppendWindows1252
@@ -66,6 +67,9 @@ std::optional<ReverseError> Reverse(std::string_view script, const ScriptForm*& 
         reverser.ReadAllByGrammar();
     }
     reverser.UseScan(scan);
+    if (source == ScriptSource::NamedForItsForm) {
+        reverser.ReadAsProgramOfItsOwn();
+    }
     try {
         reverser.Run();
     } catch (const reverse::Refused& refused) {
@@ -84,13 +88,15 @@ std::optional<ReverseError> Reverse(std::string_view script, const ScriptForm*& 
 }
 
 ReversedText Reversed(std::string_view script, const ScriptForm* form, LineEncoding encoding,
-                      CharacterWriter writeCharacter, ReverseMode mode, bool grammarOnly) {
+                      CharacterWriter writeCharacter, ReverseMode mode, bool grammarOnly,
+                      ScriptSource source = ScriptSource::Unnamed) {
     ReversedText result;
     const ReverseSink keep = [&](std::string& written, std::size_t) {
         result.text.append(written);
         written.clear();
     };
-    result.error = Reverse(script, form, encoding, writeCharacter, keep, mode, grammarOnly);
+    result.error =
+        Reverse(script, form, encoding, writeCharacter, keep, mode, grammarOnly, nullptr, source);
     if (result.error) {
         result.text.clear();
     }
@@ -103,13 +109,13 @@ ReversedText Reversed(std::string_view script, const ScriptForm* form, LineEncod
 std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptForm*& form,
                                           LineEncoding encoding, CharacterWriter writeCharacter,
                                           const ReverseSink& sink, ReverseMode mode,
-                                          const directive::PageScan* scan) {
-    return Reverse(script, form, encoding, writeCharacter, sink, mode, false, scan);
+                                          const directive::PageScan* scan, ScriptSource source) {
+    return Reverse(script, form, encoding, writeCharacter, sink, mode, false, scan, source);
 }
 
 ReversedText ReverseText(std::string_view script, const ScriptForm* form, LineEncoding encoding,
-                         CharacterWriter writeCharacter, ReverseMode mode) {
-    return Reversed(script, form, encoding, writeCharacter, mode, false);
+                         CharacterWriter writeCharacter, ReverseMode mode, ScriptSource source) {
+    return Reversed(script, form, encoding, writeCharacter, mode, false, source);
 }
 
 ReversedText ReverseTextByGrammar(std::string_view script, const ScriptForm* form,

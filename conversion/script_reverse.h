@@ -29,6 +29,7 @@ enum class RefusalKind {
     WouldNotRun,           // an error: the engine would refuse the script or stop there
     EncodingUnnamed,       // text above ASCII, sent in an encoding the server's configuration picks
     NoForm,                // the text is no script of any of the forms
+    MarkupInProgram,       // a script element's tag in JavaScript of its own: a syntax error
 };
 
 // The first place whose output cannot be known without running the script.
@@ -45,6 +46,10 @@ struct ReverseError {
 // that prints the same for any values of the script's variables: every literal print becomes
 // template text and every other statement stays as code, in place.
 enum class ReverseMode { Page, KeepCode };
+
+// Where the script comes from: a file whose name's ending gives it the form it is read in (a .js
+// file runs as JavaScript of its own, which no <script> line may frame), or anywhere else.
+enum class ScriptSource { Unnamed, NamedForItsForm };
 
 // Whether the form is a template, whose scripts can be turned into one with KeepCode.
 bool CanKeepCode(const ScriptForm& form);
@@ -68,7 +73,8 @@ std::optional<ReverseError> ReverseScript(std::string_view script, const ScriptF
                                           LineEncoding encoding, CharacterWriter writeCharacter,
                                           const ReverseSink& sink,
                                           ReverseMode mode = ReverseMode::Page,
-                                          const directive::PageScan* scan = nullptr);
+                                          const directive::PageScan* scan = nullptr,
+                                          ScriptSource source = ScriptSource::Unnamed);
 
 struct ReversedText {
     std::string text;
@@ -79,7 +85,8 @@ struct ReversedText {
 ReversedText ReverseText(std::string_view script, const ScriptForm* form = nullptr,
                          LineEncoding encoding = LineEncoding::Utf8,
                          CharacterWriter writeCharacter = nullptr,
-                         ReverseMode mode = ReverseMode::Page);
+                         ReverseMode mode = ReverseMode::Page,
+                         ScriptSource source = ScriptSource::Unnamed);
 
 // As ReverseText, with the print statements that the converter writes read by the general
 // grammar too, instead of by their bytes: for the tests and the fuzzer that show both agree.

@@ -259,6 +259,13 @@ QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt)
                        "lowercase)")
                        .arg(construct);
             break;
+        case RefusalKind::MarkupInProgram:
+            what = FileMessageWords::tr(
+                       "%1 is HTML in JavaScript of its own (a .js file, or a script that starts "
+                       "with its code), where it is a syntax error: the script would not run as "
+                       "written")
+                       .arg(construct);
+            break;
         case RefusalKind::NoForm:
             return FileMessageWords::tr("This is not a script of any of the six forms (%1)")
                 .arg(QString::fromStdString(PlainFormNames()));

@@ -1,4 +1,5 @@
 #include "conversion/reverse/reverser.h"
+#include "conversion/reverse/script_element.h"
 
 namespace tarnwick::reverse {
 
@@ -107,28 +108,65 @@ void Reverser::PassLineEnd(std::size_t length) {
 
 bool Reverser::ScriptElementLine() {
     const std::size_t end = LineEndFrom(at_);
-    const std::string_view line = ascii::Trimmed(text_.substr(at_, end - at_));
-    const bool open = ascii::StartsWith(line, "<script", true) && line.ends_with('>') &&
-                      (IsBlank(static_cast<unsigned char>(line[7])) || line[7] == '>') &&
-                      line.find("</") == kNone;
-    if (!open && !ascii::SameIgnoringCase(line, "</script>")) {
+    const ScriptTagLine tag = ReadScriptTagLine(text_.substr(at_, end - at_));
+    if (tag.kind == ScriptTagLine::Kind::None) {
         return false;
     }
-    if (functionAt_ != kNone) {
-        Refuse(at_, RefusalKind::WouldNotRun);  // the element ends, or "<" compares, mid-body
+    const std::size_t tagAt = at_;
+    if (!pageOfScriptElements_) {
+        // Only a script that starts with its element is a page of them; in JavaScript of its
+        // own, a tag is a syntax error.
+        const std::size_t first = text_.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+        pageOfScriptElements_ =
+            !programOfItsOwn_ && tag.kind != ScriptTagLine::Kind::Closes &&
+            text_.substr(first, at_ - first).find_first_not_of(" \t\n\f\r") == kNone;
+        if (!pageOfScriptElements_) {
+            Refuse(tagAt, RefusalKind::MarkupInProgram);
+        }
+    }
+    if (tag.kind == ScriptTagLine::Kind::Refused) {
+        Refuse(at_ + tag.at, tag.refusal);
+    }
+    const bool open = tag.kind == ScriptTagLine::Kind::Opens;
+    if (functionAt_ != kNone || open == inScriptElement_) {
+        // The element ends, or "<" compares, mid-body; a tag inside the element is code, and
+        // an end tag with none open ends nothing.
+        Refuse(tagAt, RefusalKind::WouldNotRun);
     }
     inScriptElement_ = open;
     // Each script element is a program of its own, sloppy until its directive says otherwise.
     strict_ = false;
     prologue_ = true;
     at_ = end;
-    if (open) {
-        RefuseEscapedScriptEnd(end);
+    if (open && !RefuseEscapedScriptEnd(end)) {
+        Refuse(tagAt, RefusalKind::UnclosedComment);  // the browser runs no unclosed element
+    }
+    if (!open) {
+        RefuseTextBetweenElements(end);
     }
     return true;
 }
 
-void Reverser::RefuseEscapedScriptEnd(std::size_t from) const {
+void Reverser::RefuseTextBetweenElements(std::size_t from) const {
+    std::size_t next = from;
+    while (next < text_.size() && std::string_view(" \t\n\f\r").contains(text_[next])) {
+        ++next;
+    }
+    if (next == text_.size()) {
+        return;
+    }
+    std::size_t line = next;
+    while (line > from && text_[line - 1] != '\n' && text_[line - 1] != '\r') {
+        --line;
+    }
+    // A tag line is read, and refused where it stands wrongly, as the next one.
+    if (ReadScriptTagLine(text_.substr(line, LineEndFrom(line) - line)).kind ==
+        ScriptTagLine::Kind::None) {
+        Refuse(next, RefusalKind::NotModelledInBrowser);  // page text, which no script writes
+    }
+}
+
+bool Reverser::RefuseEscapedScriptEnd(std::size_t from) const {
     enum class State { Data, Escaped, DoubleEscaped } state = State::Data;
     std::size_t doubleEscapedAt = kNone;
     for (std::size_t at = text_.find_first_of("<-", from); at != kNone;
@@ -144,7 +182,7 @@ void Reverser::RefuseEscapedScriptEnd(std::size_t from) const {
             state = State::Escaped;  // its dashes may end it at once: "<!-->"
         } else if (tag("</script")) {
             if (state != State::DoubleEscaped) {
-                return;  // where the element's lines say it ends
+                return true;  // where the element's lines say it ends
             }
             Refuse(doubleEscapedAt, RefusalKind::NotModelled);
         } else if (state == State::Escaped && tag("<script")) {
@@ -152,6 +190,7 @@ void Reverser::RefuseEscapedScriptEnd(std::size_t from) const {
             doubleEscapedAt = at;
         }
     }
+    return false;
 }
 
 std::size_t Reverser::FindIgnoringCase(std::string_view piece, std::size_t from,

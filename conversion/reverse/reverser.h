@@ -107,6 +107,9 @@ class Reverser {
     void ReadAllByGrammar() { fastHeadStarts_ = {}; }
     // The script's directives as found already, instead of a search of its own.
     void UseScan(const directive::PageScan* scan) { pageScan_ = scan; }
+    // A file whose name gives it as JavaScript runs as a program of its own, which no <script>
+    // line may frame.
+    void ReadAsProgramOfItsOwn() { programOfItsOwn_ = true; }
 
   private:
     // Lexing: lexing.cpp, but for the steps small enough to be inlined here.
@@ -182,8 +185,10 @@ class Reverser {
 
     // After "<!--" in a script element's text, code, strings and comments alike, "<script"
     // makes the HTML tokenizer pass over the next "</script" ("-->" undoes both): refused
-    // where the element would end elsewhere than its lines say.
-    void RefuseEscapedScriptEnd(std::size_t from) const;
+    // where the element would end elsewhere than its lines say. Gives whether it ends at all.
+    bool RefuseEscapedScriptEnd(std::size_t from) const;
+    // After an end tag, only blanks up to the next start tag line, or the end.
+    void RefuseTextBetweenElements(std::size_t from) const;
 
     std::size_t FindIgnoringCase(std::string_view piece, std::size_t from, std::size_t to) const;
 
@@ -647,7 +652,9 @@ class Reverser {
         scan::Wanted stops;  // the bytes where a string of it may end
     };
     std::vector<QuoteStops> quoteStops_;
-    bool inScriptElement_ = false;  // after a <script> line, before its </script>
+    bool inScriptElement_ = false;       // after a <script> line, before its </script>
+    bool programOfItsOwn_ = false;       // JavaScript that no <script> line may frame
+    bool pageOfScriptElements_ = false;  // the script starts with a <script> line
     bool mustDeclare_ = false;
     bool strictVarsExplicit_ = false;  // a use or no strict named vars, which use VERSION keeps
     bool strictByVersion_ = false;     // a use VERSION of 5.11 or later turned strict on

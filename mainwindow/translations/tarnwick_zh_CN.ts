@@ -208,6 +208,10 @@ Save it in UTF-8 instead?</source>
         <translation>%1 是错误：脚本照原样无法运行</translation>
     </message>
     <message>
+        <source>%1 is HTML in JavaScript of its own (a .js file, or a script that starts with its code), where it is a syntax error: the script would not run as written</source>
+        <translation>%1 是独立 JavaScript（.js 文件，或以代码开头的脚本）中的 HTML，在那里是语法错误：脚本照原样无法运行</translation>
+    </message>
+    <message>
         <source>This is not a script of any of the six forms (%1)</source>
         <translation>这不是六种形式（%1）中任何一种的脚本</translation>
     </message>

@@ -644,6 +644,9 @@ TEST_F(ReverseFilesTest, TheFileNameNamesTheFormAServerRunsItAs) {
     const QByteArray plainPage = "<html><body>\n<p>x</p>\n</body></html>\n";
     // What vb.net's own lines look like, and a statement classic Asp's VBScript does not compile.
     const QByteArray semicolonLine = "<%\nResponse.Write (\"a\");\n%>\n";
+    const QByteArray scriptBlock =
+        "<script language=\"JavaScript\">\r\n<!--\r\ndocument.writeln(\"a\");\r\n//-->\r\n"
+        "</script>\r\n";
     const NameCase cases[] = {
         {"page.php", plainPage, {}, 0, plainPage},
         {"PAGE.PHP", plainPage, {}, 0, plainPage},
@@ -653,6 +656,14 @@ TEST_F(ReverseFilesTest, TheFileNameNamesTheFormAServerRunsItAs) {
         {"page.asp", semicolonLine, {}, 1, ""},
         {"page.asp", semicolonLine, {"--form", "vbnet"}, 0, "a\n"},
         {"page.txt", semicolonLine, {}, 0, "a\n"},
+        // A .js file runs as JavaScript of its own, where the form's own <script> lines are a
+        // syntax error; the same lines elsewhere are a page, whatever form the server runs.
+        {"page.js", scriptBlock, {}, 1, ""},
+        {"page.js", scriptBlock, {"--form", "javascript"}, 1, ""},
+        {"page.txt", scriptBlock, {}, 0, "a\n"},
+        {"page.html", scriptBlock, {"--form", "javascript"}, 0, "a\n"},
+        {"page.php", scriptBlock, {"--form", "javascript"}, 0, "a\n"},
+        {"page.js", "document.writeln(\"a\");\r\n", {}, 0, "a\n"},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.script.toStdString());
@@ -662,6 +673,18 @@ TEST_F(ReverseFilesTest, TheFileNameNamesTheFormAServerRunsItAs) {
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_EQ(run.out.toStdString(), c.out.toStdString());
     }
+}
+
+TEST_F(ReverseFilesTest, AScriptBlockSavedAsAJsFileIsRefusedAtItsTag) {
+    Write("out.js",
+          "<script language=\"JavaScript\">\r\ndocument.writeln(\"a\");\r\n</script>\r\n");
+    const ConvertRun run = RunConvert({"--reverse", Path("out.js")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(),
+              "Line 1, column 1: <script language=\"JavaScript\"> is HTML in JavaScript of its own "
+              "(a .js file, or a script that starts with its code), where it is a syntax error: "
+              "the script would not run as written.\n");
+    EXPECT_TRUE(run.out.isEmpty());
 }
 
 // A refusal on the last line writes none of what came before it. Into a pipe, or a file open to

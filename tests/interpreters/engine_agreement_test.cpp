@@ -386,5 +386,119 @@ TEST(EngineAgreement, ReadsWhatChromiumWritesOrRefuses) {
     }
 }
 
+// A page of script elements: a block is read only where Chromium runs its text as a classic
+// script in its place, by its type (or language) and its other attributes; one that it runs
+// otherwise, or not at all, is refused, and so is what stands outside the elements.
+struct ElementCase {
+    std::string page;
+    bool read;
+    const char* naive = "a";  // what a reading of every block's literals gives
+};
+
+const ElementCase kElementCases[] = {
+    {"<script language=\"JavaScript\">\n<!--\ndocument.writeln(\"a\");\n//-->\n</script>", true},
+    {"<script>\ndocument.write(\"a\");\n</script>\n\n  <SCRIPT type=''>\ndocument.write(\"b\");\n"
+     "</script>",
+     true},
+    {"<script language=\"\">\ndocument.write(\"a\");\n</script>", true},
+    {"<script type=\" TEXT/JavaScript\t\">\ndocument.write(\"a\");\n</script>", true},
+    {"<script type=application/x-javascript>\ndocument.write(\"a\");\n</script>", true},
+    {"<script type=\"text/javascript1.5\" async defer>\ndocument.write(\"a\");\n</script>", true},
+    {"<script language=\"livescript\" charset=\"utf-8\" id=\"x\">\ndocument.write(\"a\");\n"
+     "</script>",
+     true},
+    {"<script language=\"vbscript\" type=\"text/ecmascript\">\ndocument.write(\"a\");\n</script>",
+     true},
+    {"<script type=\"text/jscript\" type=\"text/plain\">\ndocument.write(\"a\");\n</script>", true},
+    {"<script event=\"onload\" for=\" Window\">\ndocument.write(\"a\");\n</script>", true},
+    {"<script for=\"window\" event=\"onload()\">\ndocument.write(\"a\");\n</script>", true},
+    {"<script event=\"onclick\">\ndocument.write(\"a\");\n</script>", true},
+    {"<script for=\"x\" event=\"onload\">\ndocument.write(\"a\");\n</script>", false},
+    {"<script for=\"window\" event=\"onclick\">\ndocument.write(\"a\");\n</script>", false},
+    {"<script type=\"text/template\">\ndocument.write(\"a\");\n</script>", false},
+    {"<script type=\"application/json\">\ndocument.write(\"a\");\n</script>", false},
+    {"<script type=\"text/plain\" type=\"text/javascript\">\ndocument.write(\"a\");\n</script>",
+     false},
+    {"<script language=\"vbscript\">\ndocument.write(\"a\");\n</script>", false},
+    {"<script language=\"javascript1.6\">\ndocument.write(\"a\");\n</script>", false},
+    {"<script language=\"javascript \">\ndocument.write(\"a\");\n</script>", false},
+    {"<script language=\"JavaScript\" type=\"text/plain\">\ndocument.write(\"a\");\n</script>",
+     false},
+    {"<script type=\" \">\ndocument.write(\"a\");\n</script>", false},
+    {"<script type=\"text/javascript; charset=utf-8\">\ndocument.write(\"a\");\n</script>", false},
+    {"<script type=\"module\">\ndocument.write(\"a\");\n</script>", false},
+    {"<script nomodule>\ndocument.write(\"a\");\n</script>", false},
+    {"<script src=\"no-such.js\">\ndocument.write(\"a\");\n</script>", false},
+    {"<script>\ndocument.write(\"a\");\n</script>\ndocument.write(\"b\");", false, "ab"},
+    {"document.write(\"b\");\n<script>\ndocument.write(\"a\");\n</script>", false, "ba"},
+    {"document.write(\"a\");\n</script>", false},
+};
+
+TEST(EngineAgreement, ReadsAScriptElementOnlyWhereChromiumRunsIt) {
+    std::vector<BrowserPage> pages;
+    for (const ElementCase& c : kElementCases) {
+        pages.push_back({c.page, "UTF-8"});
+    }
+    const std::optional<std::vector<RunResult>> runs = RunInChromium(pages);
+    if (!runs) {
+        GTEST_SKIP() << "no chromium";
+    }
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const ElementCase& c = kElementCases[i];
+        SCOPED_TRACE(c.page);
+        const ReversedText reversed = ReverseText(c.page, FormNamed("javascript"));
+        const RunResult& run = runs->at(i);
+        if (!c.read) {
+            ASSERT_TRUE(reversed.error) << "read as " << testing::PrintToString(reversed.text);
+            EXPECT_GT(reversed.error->column, 0u);
+            // What the literals say is not what Chromium writes.
+            EXPECT_FALSE(run.exitCode == 0 && run.out == c.naive) << "Chromium wrote " << run.out;
+            continue;
+        }
+        ASSERT_FALSE(reversed.error) << "refused line " << reversed.error->line << ", column "
+                                     << reversed.error->column << ": " << reversed.error->excerpt;
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(testing::PrintToString(reversed.text), testing::PrintToString(run.out));
+    }
+}
+
+// A .js file is JavaScript of its own: a script element's tag in it is a syntax error to node,
+// and the reverse refuses it there, where it stands.
+TEST(EngineAgreement, AScriptFileOfItsOwnHoldsNoScriptElementLines) {
+    struct FileCase {
+        std::string script;
+        std::size_t line;
+        std::size_t column = 1;
+    };
+    const FileCase cases[] = {
+        {"document.write(\"a\");\n</script>\n", 2},
+        {"document.write(\"a\");\n</script>\ndocument.write(\"b\");\n", 2},
+        {"document.write(\"a\");\n<script>\n", 2},
+        {"<script type=\"text/javascript\">\ndocument.writeln(\"<p>x</p>\");\n</script>\n", 1},
+        {"\xef\xbb\xbf<script language=\"JavaScript\">\n<!--\ndocument.writeln(\"a\");\n//-->\n"
+         "</script>\n",
+         1, 2},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ReversedText reversed =
+            ReverseText(c.script, FormNamed("javascript"), LineEncoding::Utf8, nullptr,
+                        ReverseMode::Page, ScriptSource::NamedForItsForm);
+        ASSERT_TRUE(reversed.error) << "read as " << testing::PrintToString(reversed.text);
+        EXPECT_EQ(reversed.error->kind, RefusalKind::MarkupInProgram);
+        EXPECT_EQ(reversed.error->line, c.line);
+        EXPECT_EQ(reversed.error->column, c.column);
+        if (!HasProgram("node")) {
+            GTEST_SKIP() << "no node";
+        }
+        // As a browser or node loads the file: parsed whole before it runs.
+        const Workspace folder;
+        const RunResult checked =
+            RunCommand("node --check " + Quoted(folder.Write("page.js", c.script)) + " 2>&1");
+        EXPECT_NE(checked.exitCode, 0) << checked.out;
+        EXPECT_NE(checked.out.find("SyntaxError"), std::string::npos) << checked.out;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

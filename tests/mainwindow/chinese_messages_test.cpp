@@ -131,6 +131,8 @@ class ChineseMessagesTest : public QObject {
             [] { return ReverseRefusalMessage(Refusal(RefusalKind::NotModelledInBrowser), "x"); });
         row("reverse: encoding unnamed",
             [] { return ReverseRefusalMessage(Refusal(RefusalKind::EncodingUnnamed), "x"); });
+        row("reverse: markup in a program",
+            [] { return ReverseRefusalMessage(Refusal(RefusalKind::MarkupInProgram), "x"); });
     }
     void everyMessageIsChinese() {
         QFETCH(std::function<QString()>, message);
