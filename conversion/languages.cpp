@@ -1143,6 +1143,28 @@ constexpr std::array<ReservedNames, 1> kPerlReserved{{
     {.declarations = kPerlGlobalAssignments, .names = kEnglishNames, .module = "English"},
 }};
 
+// Each turns on strict or fatal warnings for the importing file (Moose and its kind, the
+// web frameworks, the "modern" bundles), sets output layers (utf8::all) or prints at exit
+// (Test::More without a plan).
+constexpr std::array<std::string_view, 18> kPerlModulesThatChangeTheScript{"Modern::Perl",
+                                                                           "strictures",
+                                                                           "common::sense",
+                                                                           "Moose",
+                                                                           "Moose::Role",
+                                                                           "Moo",
+                                                                           "Moo::Role",
+                                                                           "Mouse",
+                                                                           "Mojo::Base",
+                                                                           "Mojolicious::Lite",
+                                                                           "Dancer",
+                                                                           "Dancer2",
+                                                                           "utf8::all",
+                                                                           "Test::More",
+                                                                           "Test::Simple",
+                                                                           "Object::Pad",
+                                                                           "Mo",
+                                                                           "Function::Parameters"};
+
 constexpr std::string_view kPerlEndings[] = {".pl"};
 constexpr std::string_view kPerl[] = {"perl"};
 constexpr Sign kPerlFirstStatements[] = {
@@ -1181,6 +1203,7 @@ constexpr ScriptForm kPerlForm = {
                 .crLfReadAsLf = true,
                 .quoteLikeOperators = true,
                 .reservedNames = kPerlReserved,
+                .modulesThatChangeTheScript = kPerlModulesThatChangeTheScript,
                 .largestPrintedInteger = "18446744073709551615"},  // an unsigned integer
     .signs = {.fileEndings = kPerlEndings,
               .interpreters = kPerl,

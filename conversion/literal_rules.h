@@ -295,6 +295,9 @@ struct LiteralRules {
     std::span<const std::string_view> singleDeclarations = {};
     std::span<const std::string_view> constantDeclarations = {};
     std::span<const ReservedNames> reservedNames = {};
+    // Modules whose import changes how the rest compiles or prints (strict, fatal warnings,
+    // output layers): what the script prints then depends on code the reverse cannot see.
+    std::span<const std::string_view> modulesThatChangeTheScript = {};
     bool declarationRequired = false;  // a variable is declared before it is assigned
     ImplicitCode implicitCode = {};
     // Statements that print nothing and must come first in the page, after its directives

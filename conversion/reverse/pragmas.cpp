@@ -36,6 +36,11 @@ bool Reverser::Pragma() {
             }
         }
         if (use) {
+            for (const std::string_view changing : rules_.modulesThatChangeTheScript) {
+                if (names(changing) && ByteAt(at_ + changing.size()) != ':') {
+                    Refuse(start, RefusalKind::NotModelled);
+                }
+            }
             UsedModule(module);
         }
         UseVersion(module, start, use);

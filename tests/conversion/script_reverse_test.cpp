@@ -343,6 +343,9 @@ const RefusedAt kRefusedAt[] = {
     {"perl", "use strict;\n$x = \"a\";", 2, 1, RefusalKind::WouldNotRun, "$x = \"a\";"},
     {"perl", "use utf8;\nprint \"caf\xc3\xa9\";", 1, 1, RefusalKind::NotModelled, "use utf8;"},
     {"perl", "#!/bin/sh\nprint \"a\";", 1, 1, RefusalKind::NotModelled, "#!/bin/sh"},
+    // These turn on strict or fatal warnings, or set layers, in the file that uses them.
+    {"perl", "use Modern::Perl;\n$x = \"a\";", 1, 1, RefusalKind::NotModelled, "use Modern::Perl;"},
+    {"perl", "use utf8::all;\nprint \"a\";", 1, 1, RefusalKind::NotModelled, "use utf8::all;"},
     // VBScript has no semicolon, and a REM after a statement needs the colon first; the page's
     // one @ directive stands first (no IIS here: the rules as VBScript and ASP give them).
     {"asp", "<%\nresponse.write \"Hello World\" ;\n%>", 2, 30, RefusalKind::WouldNotRun, ";"},
