@@ -49,6 +49,18 @@ QString FirstInstalled(const QStringList& families) {
     return families.front();
 }
 
+// The captions set in the window's font, the check box aside.
+QList<QWidget*> WindowFontControls(const TForm1& window) {
+    const WindowControls c = Controls(window);
+    return {c.FlatGroupBox1,    c.FlatRadioButton1,
+            c.FlatRadioButton2, c.FlatRadioButton3,
+            c.FlatRadioButton4, c.FlatRadioButton5,
+            c.FlatRadioButton6, c.FlatButton1,
+            c.FlatButton2,      c.FlatButton3,
+            c.FlatButton4,      c.FlatButton5,
+            c.Label1,           c.Label3};
+}
+
 QImage Drawn(const QFont& font, const QString& text) {
     QImage image(320, 32, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -173,14 +185,7 @@ class WindowLayoutTest : public QObject {
             QTRY_COMPARE(memo->font().pixelSize(), 13);  // once the window has painted
             expect(memo, "宋体", "AR PL UMing CN", 13);
         }
-        for (QWidget* control : QList<QWidget*>{
-                 Controls(*window_).FlatGroupBox1, Controls(*window_).FlatRadioButton1,
-                 Controls(*window_).FlatRadioButton2, Controls(*window_).FlatRadioButton3,
-                 Controls(*window_).FlatRadioButton4, Controls(*window_).FlatRadioButton5,
-                 Controls(*window_).FlatRadioButton6, Controls(*window_).FlatButton1,
-                 Controls(*window_).FlatButton2, Controls(*window_).FlatButton3,
-                 Controls(*window_).FlatButton4, Controls(*window_).FlatButton5,
-                 Controls(*window_).Label1, Controls(*window_).Label3}) {
+        for (QWidget* control : WindowFontControls(*window_)) {
             expect(control, FirstInstalled(kDesignedWindowFamilies), "Noto Sans CJK SC", 11);
         }
         // The credit fits its label without being cut.
@@ -203,15 +208,9 @@ class WindowLayoutTest : public QObject {
                      qPrintable(control->objectName()));
         };
         expect(Controls(*window_).Label2, kDesignedTitleFamilies);
-        for (QWidget* control : QList<QWidget*>{
-                 Controls(*window_).FlatGroupBox1, Controls(*window_).FlatRadioButton1,
-                 Controls(*window_).FlatRadioButton2, Controls(*window_).FlatRadioButton3,
-                 Controls(*window_).FlatRadioButton4, Controls(*window_).FlatRadioButton5,
-                 Controls(*window_).FlatRadioButton6, Controls(*window_).FlatButton1,
-                 Controls(*window_).FlatButton2, Controls(*window_).FlatButton3,
-                 Controls(*window_).FlatButton4, Controls(*window_).FlatButton5,
-                 Controls(*window_).Label1, Controls(*window_).Label3,
-                 Controls(*window_).FlatCheckBox1}) {
+        QList<QWidget*> captions = WindowFontControls(*window_);
+        captions << Controls(*window_).FlatCheckBox1;
+        for (QWidget* control : captions) {
             expect(control, kDesignedWindowFamilies);
         }
     }
