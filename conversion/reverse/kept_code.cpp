@@ -203,6 +203,9 @@ bool Reverser::KeptMarker(const TextMarker& marker, std::size_t opened) {
 }
 
 void Reverser::KeptCode(std::size_t opened) {
+    // The page's text on either side of the block was not side by side in the script, even
+    // where the block writes nothing.
+    tailFromPage_ = 0;
     // Trimmed whitespace is text between markers: each block keeps its own tags.
     if (trimWhitespace_) {
         CloseCode();

@@ -194,6 +194,25 @@ TEST(KeepCode, PrintedServerElementsAreRefusedAtTheirLiteral) {
     }
 }
 
+// Page text on either side of a block that writes nothing was apart in the script: side by side
+// in the template, "<" and "%" would open a block that the script does not have.
+TEST(KeepCode, TextAroundAnEmptyBlockDoesNotJoinIntoAMarker) {
+    const std::string_view cases[][3] = {
+        {"asp", "<<%%>%", "<<%= \"%\" %>"},
+        {"vbnet", "<<% %>%", "<<%= \"%\" %>"},
+        {"jsp", "<<%%>%", "<<%= \"%\" %>"},
+        {"php", "<<?php ?>?php", "<<?= \"?\" ?>php"},
+    };
+    for (const auto& [form, script, tmpl] : cases) {
+        const ReversedText page = ReverseText(script, FormNamed(form));
+        const ReversedText kept = ReverseText(script, FormNamed(form), LineEncoding::Utf8, nullptr,
+                                              ReverseMode::KeepCode);
+        ASSERT_FALSE(page.error || kept.error) << script;
+        EXPECT_EQ(kept.text, tmpl) << script;
+        EXPECT_EQ(ReverseText(kept.text, FormNamed(form)).text, page.text) << script;
+    }
+}
+
 // A script that is one long code block is handed on in pieces, and the pieces make the template
 // that the whole gives.
 TEST(KeepCode, ALongCodeBlockIsWrittenInPieces) {
