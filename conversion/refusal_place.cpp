@@ -144,6 +144,7 @@ ReverseError RefusalAt(std::string_view script, std::size_t offset, RefusalKind 
         end += length;
     }
     error.excerpt = std::string(construct.substr(0, end));
+    error.atScriptEnd = ascii::Trimmed(script.substr(offset)).empty();
     error.cut = end < construct.size();
     return error;
 }

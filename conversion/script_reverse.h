@@ -40,6 +40,8 @@ struct ReverseError {
     std::size_t offset = 0;  // in bytes from the script's start
     std::string excerpt;     // the construct there, whole characters, at most 80 bytes
     bool cut = false;        // the construct goes on after the excerpt
+    // Nothing stands there: the script, or its line, ends where a statement goes on.
+    bool atScriptEnd = false;
 };
 
 // What the reverse writes: the page the script prints, or, for a template form, a template

@@ -208,11 +208,17 @@ QString NotTextInCharsetMessage(const QString& path, const QString& charset) {
 }
 
 QString ReverseRefusalMessage(const ReverseError& error, const QString& excerpt) {
-    const QString construct = excerpt + (error.cut ? QStringLiteral("\u2026") : QString());
+    const QString construct =
+        !excerpt.isEmpty() ? excerpt + (error.cut ? QStringLiteral("\u2026") : QString())
+                           : (error.atScriptEnd ? FileMessageWords::tr("the end of the script")
+                                                : FileMessageWords::tr("the end of the line"));
     QString what;
     switch (error.kind) {
         case RefusalKind::NotLiteral:
-            what = FileMessageWords::tr("%1 is not a literal").arg(construct);
+            what = !excerpt.isEmpty() ? FileMessageWords::tr("%1 is not a literal").arg(construct)
+                   : error.atScriptEnd
+                       ? FileMessageWords::tr("the script ends before its statement does")
+                       : FileMessageWords::tr("the line ends before its statement does");
             break;
         case RefusalKind::UnclosedComment:
             what = FileMessageWords::tr("%1 is not closed").arg(construct);

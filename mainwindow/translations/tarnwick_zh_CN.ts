@@ -164,6 +164,22 @@ Save it in UTF-8 instead?</source>
         <translation>%1 不是字面量，须运行脚本才能知道它写出什么</translation>
     </message>
     <message>
+        <source>the script ends before its statement does</source>
+        <translation>脚本在语句结束之前就结束了</translation>
+    </message>
+    <message>
+        <source>the line ends before its statement does</source>
+        <translation>该行在语句结束之前就结束了</translation>
+    </message>
+    <message>
+        <source>the end of the script</source>
+        <translation>脚本末尾</translation>
+    </message>
+    <message>
+        <source>the end of the line</source>
+        <translation>行尾</translation>
+    </message>
+    <message>
         <source>%1 is not closed</source>
         <translation>%1 没有结束</translation>
     </message>

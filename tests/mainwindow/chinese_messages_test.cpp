@@ -133,6 +133,21 @@ class ChineseMessagesTest : public QObject {
             [] { return ReverseRefusalMessage(Refusal(RefusalKind::EncodingUnnamed), "x"); });
         row("reverse: markup in a program",
             [] { return ReverseRefusalMessage(Refusal(RefusalKind::MarkupInProgram), "x"); });
+        // Where nothing stands at the place, the message says what ends there.
+        for (const bool scriptEnd : {true, false}) {
+            for (const RefusalKind kind : {RefusalKind::NotLiteral, RefusalKind::WouldNotRun}) {
+                const QByteArray name = QByteArray("reverse: ") +
+                                        (scriptEnd ? "the script" : "a line") + " ends, kind " +
+                                        QByteArray::number(static_cast<int>(kind));
+                row(name.constData(), [=] {
+                    ReverseError error = Refusal(kind);
+                    error.excerpt.clear();
+                    error.cut = false;
+                    error.atScriptEnd = scriptEnd;
+                    return ReverseRefusalMessage(error, QString());
+                });
+            }
+        }
     }
     void everyMessageIsChinese() {
         QFETCH(std::function<QString()>, message);
