@@ -1,6 +1,5 @@
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
-#include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -8,6 +7,7 @@
 
 #include "mainwindow/flat_style.h"
 #include "mainwindow/long_line_document_layout.h"
+#include "random_markup.h"
 
 #include <memory>
 #include <vector>
@@ -18,17 +18,7 @@ namespace {
 constexpr qreal kWidth = 640;
 
 QString Markup(int length, int seed = 3) {
-    QRandomGenerator random{quint32(seed)};
-    static const QStringList words = {QStringLiteral("<div"), QStringLiteral("class=\"a\">"),
-                                      QStringLiteral("页面"), QStringLiteral("&amp;"),
-                                      QStringLiteral("</p>"), QStringLiteral("href=\"/a/b.html\"")};
-    QString text;
-    while (text.size() < length) {
-        text += words[int(random.bounded(qint64(words.size())))];
-        text += QString(int(random.bounded(3)), u' ');
-    }
-    text.truncate(length);
-    return text;
+    return RandomMarkup(length, seed);
 }
 
 struct Row {

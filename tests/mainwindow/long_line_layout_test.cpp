@@ -6,6 +6,7 @@
 
 #include "mainwindow/flat_style.h"
 #include "mainwindow/long_line_layout.h"
+#include "random_markup.h"
 
 #include <vector>
 
@@ -77,7 +78,6 @@ LongLineLayout::TextSource SourceOf(const QString& text) {
 
 // Markup-like words and spaces of varied lengths, the same on every run.
 QString Markup(int length) {
-    QRandomGenerator random(7);
     static const QStringList words = {QStringLiteral("<div"),
                                       QStringLiteral("class=\"a\">"),
                                       QStringLiteral("text"),
@@ -85,13 +85,7 @@ QString Markup(int length) {
                                       QStringLiteral("</p>"),
                                       QStringLiteral("x"),
                                       QStringLiteral("href=\"/a/b/c/d.html?q=1\"")};
-    QString text;
-    while (text.size() < length) {
-        text += words[int(random.bounded(qint64(words.size())))];
-        text += QString(int(random.bounded(3)), u' ');
-    }
-    text.truncate(length);
-    return text;
+    return RandomMarkup(length, 7, words);
 }
 
 QString Repeated(QStringView unit, int length) {

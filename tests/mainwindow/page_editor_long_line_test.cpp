@@ -8,6 +8,7 @@
 #include "mainwindow/flat_style.h"
 #include "mainwindow/long_line_document_layout.h"
 #include "mainwindow/page_editor.h"
+#include "random_markup.h"
 
 #include <memory>
 
@@ -15,17 +16,7 @@ namespace tarnwick {
 namespace {
 
 QString Markup(int length, int seed = 5) {
-    QRandomGenerator random{quint32(seed)};
-    static const QStringList words = {QStringLiteral("<div"), QStringLiteral("class=\"a\">"),
-                                      QStringLiteral("页面"), QStringLiteral("&amp;"),
-                                      QStringLiteral("</p>"), QStringLiteral("href=\"/a/b.html\"")};
-    QString text;
-    while (text.size() < length) {
-        text += words[int(random.bounded(qint64(words.size())))];
-        text += QString(int(random.bounded(3)), u' ');
-    }
-    text.truncate(length);
-    return text;
+    return RandomMarkup(length, seed);
 }
 
 std::unique_ptr<PageEditor> Editor(const QString& text, bool pieced = true) {
