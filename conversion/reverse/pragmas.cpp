@@ -36,12 +36,7 @@ bool Reverser::Pragma() {
             }
         }
         if (use) {
-            for (const std::string_view changing : rules_.modulesThatChangeTheScript) {
-                if (names(changing) && ByteAt(at_ + changing.size()) != ':') {
-                    Refuse(start, RefusalKind::NotModelled);
-                }
-            }
-            UsedModule(module);
+            UsedModule(module, start);
         }
         UseVersion(module, start, use);
         // From here on, what perl warns about stops the script before it prints.

@@ -40,6 +40,17 @@ constexpr bool IsPhpLabelByte(unsigned char c) {
 }
 
 constexpr std::size_t kNone = std::string_view::npos;
+
+// Whether a use statement's arguments name the module `name` itself, not a longer name or one
+// of its own (Moose, not MooseX or Moose::Util).
+constexpr bool NamesModule(std::string_view arguments, std::string_view name) {
+    if (name.empty() || !arguments.starts_with(name)) {
+        return false;
+    }
+    const auto after =
+        static_cast<unsigned char>(arguments.size() > name.size() ? arguments[name.size()] : ' ');
+    return !IsNameChar(after) && after != ':';
+}
 // Parentheses and kept arguments nest at most this deep: far beyond what people write, and
 // little enough stack whatever the input.
 constexpr std::size_t kMostNesting = 256;
@@ -548,7 +559,9 @@ class Reverser {
     // Refuses an assignment to a name the engine keeps for itself (rules_.reservedNames), or
     // notes it until a use of the module that reserves it.
     void ReservedName(std::string_view name, std::string_view declaredWith, std::size_t at);
-    void UsedModule(std::string_view module);
+    // A use of a module, at `start`: refused where it changes the script beyond what is read
+    // here, or putting its reserved names in force.
+    void UsedModule(std::string_view module, std::size_t start);
 
     // Writes the variable's value by reading its statements again; at_ is left as it was.
     void Replay(const Variable& variable, std::size_t at);

@@ -206,12 +206,14 @@ void Reverser::ReservedName(std::string_view name, std::string_view declaredWith
     }
 }
 
-void Reverser::UsedModule(std::string_view module) {
+void Reverser::UsedModule(std::string_view module, std::size_t start) {
+    for (const std::string_view changing : rules_.modulesThatChangeTheScript) {
+        if (NamesModule(module, changing)) {
+            Refuse(start, RefusalKind::NotModelled);
+        }
+    }
     for (std::size_t i = 0; i < rules_.reservedNames.size(); ++i) {
-        const std::string_view name = rules_.reservedNames[i].module;
-        const auto after = [&] { return static_cast<unsigned char>(module[name.size()]); };
-        if (name.empty() || !module.starts_with(name) ||
-            (module.size() > name.size() && (IsNameChar(after()) || after() == ':'))) {
+        if (!NamesModule(module, rules_.reservedNames[i].module)) {
             continue;
         }
         reservedInForce_[i] = true;
